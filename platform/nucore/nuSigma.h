@@ -1,0 +1,102 @@
+// nuSigma: the status channel of one simulation run. Every engine object
+// points to the one channel of its run; a level-1 line raises the error flag
+// and every engine operation returns at once while the flag is set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A user variable of a device (name and value text).
+struct _variable_w_t {
+    int reserved;          // not used by the engine
+    int defined;           // 1 once a value is stored
+    int isText;            // 1 when the value text starts with a double quote
+    wchar_t name[64];      // 63 used
+    wchar_t value[256];    // 255 used
+};
+
+class nuSigma {
+public:
+    // Output type: the high nibble 0x10 means verbose console output,
+    // bit 0 appends every line to the log file as well.
+    static constexpr uint8_t OUTPUT_VERBOSE = 0x10;
+    static constexpr uint8_t OUTPUT_LOGFILE = 0x01;
+
+    static constexpr size_t MESSAGE_SIZE = 1024;
+    static constexpr size_t PATH_SIZE = 1024;
+
+    // Fields the engine reads and writes directly, in this order.
+    int status = -1;                        // status code, -1 none
+    int err = 0;                            // error flag: nonzero stops every operation
+    wchar_t message[MESSAGE_SIZE] = {};     // last line given to update()
+    wchar_t caption[64] = {};               // cleared together with the message
+    uint8_t outputType = 0;
+    wchar_t logFilename[PATH_SIZE] = {};    // log file ("simulog.txt"), empty: none
+    wchar_t commFilename[PATH_SIZE] = {};   // exchange file ("simulcomm.txt"), empty: none
+    bool comm = false;                      // report lines on
+    bool debug = false;                     // debug lines on
+    bool nowarn = false;                    // some warnings suppressed
+    int version = 0;                        // the run entry stores 108 here
+    const wchar_t* summaryFilename = nullptr;  // appended summary lines, may be null
+    bool saveFull = false;                  // write a distribution file per point
+
+    nuSigma();
+    ~nuSigma();
+    nuSigma(const nuSigma&) = delete;
+    nuSigma& operator=(const nuSigma&) = delete;
+
+    // One log line: level 0 information, 1 error (raises the error flag),
+    // 2 warning. Printed to standard output as UTF-8 and, with bit 0 of the
+    // output type, appended to the log file. The text is kept in message.
+    void update(const wchar_t* text, int level = 0, const wchar_t* caption = nullptr);
+
+    // Appends one report line to the exchange file; false when there is no
+    // exchange file or it cannot be written.
+    bool writeComm(const wchar_t* line);
+
+    // True once the exchange file holds a line "Stop"; stays true. The file
+    // is read at most every few tens of milliseconds.
+    bool stopIt();
+
+    bool isOK() const { return err == 0; }
+    bool isNoWarn() const { return nowarn; }
+    bool isVerbose() const { return (outputType & 0xF0) == OUTPUT_VERBOSE; }
+    void setOutputType(uint8_t type) { outputType = type; }
+    void setSaveFull(bool on) { saveFull = on; }
+
+    // Clears status, error flag, message and caption (by element count).
+    void reset();
+
+    // Tracked blocks: null on failure or on a size that overflows (never an
+    // exception); a count of 0 still gives a block. The free twins take the
+    // pointer's address and clear it; they accept a null block.
+    double* mallocDbl(size_t n, bool zero = true);
+    void freeDbl(double** block);
+    uint8_t* mallocBt(size_t n, bool zero = true);
+    void freeBt(uint8_t** block);
+    // rows x columns, row pointers into one contiguous block (null for no
+    // rows or no columns).
+    double** mallocMat(size_t rows, size_t columns, bool zero = true);
+    void freeMat(double*** block);
+    wchar_t* mallocStr(size_t n);          // n characters and a terminator, zero-filled
+    void freeStr(wchar_t** block);
+    char* mallocStrA(size_t n);
+    void freeStrA(char** block);
+    _variable_w_t* mallocVar(bool zero = true);  // one record
+    void freeVar(_variable_w_t** block);
+
+    // Bytes currently held by the tracked blocks of this channel.
+    size_t allocatedBytes() const { return allocated_; }
+
+private:
+    void appendLine(const wchar_t* path, const wchar_t* line);
+    void* trackedAlloc(size_t count, size_t elementSize, size_t extraBytes, bool zero);
+    void trackedFree(void* block);
+
+    size_t allocated_ = 0;
+    bool stopSeen_ = false;
+    double lastStopCheckMs_ = -1.0e300;
+    long long stopScanOffset_ = 0;     // bytes of the exchange file already read
+    std::wstring stopScanFile_;        // the exchange file that offset belongs to
+};
