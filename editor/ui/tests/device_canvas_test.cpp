@@ -1,0 +1,97 @@
+// The device canvas in the real window: clicks select by the drawn
+// rectangles, the selected layer's border drags to a rounded thickness, and
+// a drag that is too short changes nothing.
+#include <cmath>
+#include <unistd.h>
+
+#include "DeviceCanvas.h"
+#include "MainWindowFixture.h"
+
+namespace {
+
+struct Rect {
+    int x0, y0, x1, y1;
+};
+Rect rect(const int r[4]) { return {r[0], r[1], r[2], r[3]}; }
+
+}  // namespace
+
+class CanvasTest : public MainWindowTest {
+protected:
+    Ihandle* canvas() { return h("KOV_DeviceCanvas"); }
+    void draw() { DeviceCanvas_draw(canvas(), 0, 0); }
+    void press(int x, int y, const char* status = "1         ") { DeviceCanvas_onButton(canvas(), IUP_BUTTON1, 1, x, y, const_cast<char*>(status)); }
+    void release(int x, int y) { DeviceCanvas_onButton(canvas(), IUP_BUTTON1, 0, x, y, const_cast<char*>("          ")); }
+    void motion(int x, int y)
+    {
+        usleep(25000);  // one motion is handled per 20 ms
+        DeviceCanvas_onMotion(canvas(), x, y, const_cast<char*>("1         "));
+    }
+};
+
+TEST_F(CanvasTest, ClicksSelectContactsAndLayersByTheirDrawnPlace)
+{
+    start({example("silicon-pn.kovra")});
+    draw();
+    Rect anode = rect(device()->anode->canvasRect);
+    Rect base = rect(device()->layers[1]->canvasRect);
+    ASSERT_GT(base.y1, base.y0);
+    press(20, (anode.y0 + anode.y1) / 2);
+    release(20, (anode.y0 + anode.y1) / 2);
+    EXPECT_EQ(WindowMain_selectedContact(), 1);
+    press(20, (base.y0 + base.y1) / 2);
+    release(20, (base.y0 + base.y1) / 2);
+    EXPECT_EQ(WindowMain_selectedContact(), -1);
+    EXPECT_EQ(WindowMain_selectedLayerNumber(), 2);
+    EXPECT_EQ(IupGetInt(h("KOV_WindowMain_LayerList"), "VALUE"), 2);
+    EXPECT_EQ(attr("KOV_WindowMain_Thickness", "VALUE"), "20");
+    // The layers are stacked to scale: 0.5 um over 20 um.
+    Rect emitter = rect(device()->layers[0]->canvasRect);
+    EXPECT_LT(emitter.y1 - emitter.y0, (base.y1 - base.y0) / 10);
+}
+
+TEST_F(CanvasTest, DraggingTheSelectedLayersBorderSetsARoundedThickness)
+{
+    start({example("silicon-pn.kovra")});
+    draw();
+    // Select the base (last layer): its border is its top edge.
+    Rect base = rect(device()->layers[1]->canvasRect);
+    press(20, (base.y0 + base.y1) / 2);
+    release(20, (base.y0 + base.y1) / 2);
+    draw();
+    base = rect(device()->layers[1]->canvasRect);
+    const int h = base.y1 - base.y0;
+    press(20, base.y0);
+    motion(20, base.y0 + h / 4);
+    release(20, base.y0 + h / 4);
+    double t = layerReal(2, "Thickness");
+    EXPECT_LT(t, 20.0);
+    EXPECT_NEAR(t, 15.0, 1.0);
+    // Rounded to a step of 0.5 (a tenth of the decade over two).
+    EXPECT_DOUBLE_EQ(t * 2, std::round(t * 2));
+    EXPECT_TRUE(Document_isModified(doc()));
+}
+
+TEST_F(CanvasTest, ATinyDragChangesNothing)
+{
+    start({example("silicon-pn.kovra")});
+    draw();
+    Rect base = rect(device()->layers[1]->canvasRect);
+    press(20, (base.y0 + base.y1) / 2);
+    release(20, (base.y0 + base.y1) / 2);
+    draw();
+    base = rect(device()->layers[1]->canvasRect);
+    press(20, base.y0);
+    release(20, base.y0);
+    EXPECT_DOUBLE_EQ(layerReal(2, "Thickness"), 20.0);
+    EXPECT_FALSE(Document_isModified(doc()));
+}
+
+TEST_F(CanvasTest, KeysMoveTheSelectionAndEnterIsIgnoredWithoutADialog)
+{
+    start({example("silicon-pn.kovra")});
+    IupSetFocus(canvas());
+    DeviceCanvas_onKeyPress(canvas(), K_DOWN, 1);
+    EXPECT_EQ(WindowMain_selectedLayerNumber(), 2);
+    EXPECT_EQ(DeviceCanvas_onKeyPress(canvas(), K_F2, 1), IUP_CONTINUE);
+}
