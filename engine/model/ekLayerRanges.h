@@ -6,13 +6,9 @@
 #include <cmath>
 
 #include "ekHelpers.h"
+#include "kovText.h"
 
 namespace ekLayerRanges {
-
-inline bool inRange(double v, double lo, double hi)
-{
-    return v >= lo && v <= hi;
-}
 
 // Piezoelectric and polarisation constants: a value too small to be told
 // from rounding noise but not zero is kept at the smallest meaningful size.
@@ -24,67 +20,66 @@ inline double liftTiny(double v)
     return v;
 }
 
-inline constexpr const wchar_t* MSG_THICKNESS = L"[ERROR]   invalid layer thickness\n";
-inline constexpr const wchar_t* MSG_COMPOSITION = L"[ERROR]   invalid layer composition\n";
-inline constexpr const wchar_t* MSG_BOWING = L"[ERROR]   invalid bowing parameter\n";
-inline constexpr const wchar_t* MSG_TEMPERATURE = L"[ERROR]   invalid temperature\n";
-inline constexpr const wchar_t* MSG_ENERGY = L"[ERROR]   invalid layer energy parameters\n";
-inline constexpr const wchar_t* MSG_PERMITTIVITY = L"[ERROR]   invalid layer permittivity\n";
-inline constexpr const wchar_t* MSG_BANDGAP = L"[ERROR]   invalid layer bandgap parameters\n";
-inline constexpr const wchar_t* MSG_MASS = L"[ERROR]   invalid layer effective mass parameters\n";
-inline constexpr const wchar_t* MSG_URBACH = L"[ERROR]   invalid Urbach parameters\n";
+inline constexpr const wchar_t* MSG_THICKNESS = L"invalid layer thickness";
+inline constexpr const wchar_t* MSG_COMPOSITION = L"invalid layer composition";
+inline constexpr const wchar_t* MSG_BOWING = L"invalid bowing parameter";
+inline constexpr const wchar_t* MSG_TEMPERATURE = L"invalid temperature";
+inline constexpr const wchar_t* MSG_ENERGY = L"invalid layer energy parameters";
+inline constexpr const wchar_t* MSG_PERMITTIVITY = L"invalid layer permittivity";
+inline constexpr const wchar_t* MSG_BANDGAP = L"invalid layer bandgap parameters";
+inline constexpr const wchar_t* MSG_MASS = L"invalid layer effective mass parameters";
+inline constexpr const wchar_t* MSG_URBACH = L"invalid Urbach parameters";
 inline constexpr const wchar_t* MSG_URBACH_OFF =
     L"[INFO]    Urbach model disabled: energy/concentration too low\n";
-inline constexpr const wchar_t* MSG_THERM = L"[ERROR]   invalid layer optical parameters\n";
-inline constexpr const wchar_t* MSG_MOBILITY = L"[ERROR]   invalid layer mobility parameters\n";
-inline constexpr const wchar_t* MSG_RECOMB = L"[ERROR]   invalid recombination parameters\n";
+inline constexpr const wchar_t* MSG_THERM = L"invalid layer optical parameters";
+inline constexpr const wchar_t* MSG_MOBILITY = L"invalid layer mobility parameters";
+inline constexpr const wchar_t* MSG_RECOMB = L"invalid recombination parameters";
 inline constexpr const wchar_t* MSG_LATTICE =
-    L"[ERROR]   invalid lattice parameter (valid range: [0.1 ; 1] nm)\n";
+    L"invalid lattice parameter (valid range: [0.1 ; 1] nm)";
 inline constexpr const wchar_t* MSG_PIEZO =
-    L"[ERROR]   invalid piezoelectric parameters e31/e33 (max: 1e5 C/m2)\n";
+    L"invalid piezoelectric parameters e31/e33 (max: 1e5 C/m2)";
 inline constexpr const wchar_t* MSG_ELASTIC =
-    L"[ERROR]   invalid elastic parameters c13/c33 (max: 1e5 C/m2)\n";
+    L"invalid elastic parameters c13/c33 (max: 1e5 C/m2)";
 inline constexpr const wchar_t* MSG_SPONTANEOUS =
-    L"[ERROR]   invalid spontaneous polarization (max: 1e5 C/m2)\n";
-inline constexpr const wchar_t* MSG_MEMORY = L"[ERROR]   insufficient memory for simulation\n";
+    L"invalid spontaneous polarization (max: 1e5 C/m2)";
 
 inline bool energyValid(double eg, double chi, double nc, double nv)
 {
-    return inRange(eg, 0.001, 20.0) && inRange(chi, 0.001, 20.0) && inRange(nc, 1e6, 1e24) &&
-           inRange(nv, 1e6, 1e24);
+    return kov_inRange(eg, 0.001, 20.0) && kov_inRange(chi, 0.001, 20.0) && kov_inRange(nc, 1e6, 1e24) &&
+           kov_inRange(nv, 1e6, 1e24);
 }
 
 inline bool massValid(double me, double mhh, double mlh, double msh, double eso)
 {
-    return inRange(me, 0.001, 10.0) && inRange(mhh, 0.001, 10.0) && inRange(mlh, 0.001, 10.0) &&
-           inRange(msh, 0.001, 10.0) && inRange(eso, 0.0, 10.0);
+    return kov_inRange(me, 0.001, 10.0) && kov_inRange(mhh, 0.001, 10.0) && kov_inRange(mlh, 0.001, 10.0) &&
+           kov_inRange(msh, 0.001, 10.0) && kov_inRange(eso, 0.0, 10.0);
 }
 
 inline bool thermValid(double thermc, double heat)
 {
-    return inRange(thermc, 0.0, 100.0) && inRange(heat, 0.0, 100.0);
+    return kov_inRange(thermc, 0.0, 100.0) && kov_inRange(heat, 0.0, 100.0);
 }
 
 inline bool mobilityValid(double ebr, double mobn, double mobp)
 {
-    return inRange(ebr, 1.0, 1e12) && inRange(mobn, 0.001, 1e5) && inRange(mobp, 0.001, 1e5);
+    return kov_inRange(ebr, 1.0, 1e12) && kov_inRange(mobn, 0.001, 1e5) && kov_inRange(mobp, 0.001, 1e5);
 }
 
 inline bool recombValid(double beta, double cn, double cp, double taun, double taup)
 {
-    return inRange(beta, 1e-22, 1e-6) && inRange(cn, 1e-48, 1e-9) && inRange(cp, 1e-48, 1e-9) &&
-           inRange(taun, 1e-15, 1000.0) && inRange(taup, 1e-15, 1000.0);
+    return kov_inRange(beta, 1e-22, 1e-6) && kov_inRange(cn, 1e-48, 1e-9) && kov_inRange(cp, 1e-48, 1e-9) &&
+           kov_inRange(taun, 1e-15, 1000.0) && kov_inRange(taup, 1e-15, 1000.0);
 }
 
 inline bool piezoValid(double e31, double e33)
 {
-    return inRange(e31, -10.0, 10.0) && inRange(e33, -10.0, 10.0);
+    return kov_inRange(e31, -10.0, 10.0) && kov_inRange(e33, -10.0, 10.0);
 }
 
 inline bool elasticValid(double c11, double c12, double c13, double c33)
 {
-    return inRange(c11, 0.0, 1e4) && inRange(c12, 0.0, 1e4) && inRange(c13, 0.0, 1e4) &&
-           inRange(c33, 0.0, 1e4);
+    return kov_inRange(c11, 0.0, 1e4) && kov_inRange(c12, 0.0, 1e4) && kov_inRange(c13, 0.0, 1e4) &&
+           kov_inRange(c33, 0.0, 1e4);
 }
 
 }  // namespace ekLayerRanges
