@@ -7,11 +7,11 @@
 namespace nrv {
 
 namespace {
-constexpr float kEpsilon = 1e-7f;
-constexpr float kRmsDecay = 0.9f;
-constexpr float kBeta1 = 0.9f, kBeta2 = 0.999f;
+constexpr float EPSILON = 1e-7f;
+constexpr float RMS_DECAY = 0.9f;
+constexpr float BETA1 = 0.9f, BETA2 = 0.999f;
 // Rprop: step growth and shrink factors and the step's bounds.
-constexpr float kRpropUp = 1.2f, kRpropDown = 0.5f, kRpropMax = 50.f, kRpropMin = 1e-6f;
+constexpr float RPROP_UP = 1.2f, RPROP_DOWN = 0.5f, RPROP_MAX = 50.f, RPROP_MIN = 1e-6f;
 }  // namespace
 
 bool knownOptimizer(int o) { return o >= NRV_OPTIMIZER_SGD && o <= NRV_OPTIMIZER_ADAMAX; }
@@ -25,8 +25,8 @@ void updateParam(Param& p, int optimizer, float rate, int64_t step) {
   switch (optimizer) {
     case NRV_OPTIMIZER_RMSPROP:
       for (size_t i = 0; i < n; ++i) {
-        v[i] = kRmsDecay * v[i] + (1.f - kRmsDecay) * g[i] * g[i];
-        w[i] -= rate * g[i] / (std::sqrt(v[i]) + kEpsilon);
+        v[i] = RMS_DECAY * v[i] + (1.f - RMS_DECAY) * g[i] * g[i];
+        w[i] -= rate * g[i] / (std::sqrt(v[i]) + EPSILON);
       }
       break;
     case NRV_OPTIMIZER_RPROP:
@@ -37,9 +37,9 @@ void updateParam(Param& p, int optimizer, float rate, int64_t step) {
         float gi = g[i];
         const float s = gi * v[i];
         if (s > 0.f) {
-          m[i] = std::min(m[i] * kRpropUp, kRpropMax);
+          m[i] = std::min(m[i] * RPROP_UP, RPROP_MAX);
         } else if (s < 0.f) {
-          m[i] = std::max(m[i] * kRpropDown, kRpropMin);
+          m[i] = std::max(m[i] * RPROP_DOWN, RPROP_MIN);
           gi = 0.f;
         }
         w[i] -= (gi > 0.f ? m[i] : gi < 0.f ? -m[i] : 0.f);
@@ -48,22 +48,22 @@ void updateParam(Param& p, int optimizer, float rate, int64_t step) {
       break;
     case NRV_OPTIMIZER_ADAM: {
       // Bias corrections folded into two factors, so the loop only multiplies.
-      const float c1 = 1.f - float(std::pow(kBeta1, double(step)));
-      const float c2 = 1.f - float(std::pow(kBeta2, double(step)));
+      const float c1 = 1.f - float(std::pow(BETA1, double(step)));
+      const float c2 = 1.f - float(std::pow(BETA2, double(step)));
       const float stepSize = rate / c1, rootScale = 1.f / std::sqrt(c2);
       for (size_t i = 0; i < n; ++i) {
-        m[i] = kBeta1 * m[i] + (1.f - kBeta1) * g[i];
-        v[i] = kBeta2 * v[i] + (1.f - kBeta2) * g[i] * g[i];
-        w[i] -= stepSize * m[i] / (std::sqrt(v[i]) * rootScale + kEpsilon);
+        m[i] = BETA1 * m[i] + (1.f - BETA1) * g[i];
+        v[i] = BETA2 * v[i] + (1.f - BETA2) * g[i] * g[i];
+        w[i] -= stepSize * m[i] / (std::sqrt(v[i]) * rootScale + EPSILON);
       }
       break;
     }
     case NRV_OPTIMIZER_ADAMAX: {
-      const float c1 = 1.f - float(std::pow(kBeta1, double(step)));
+      const float c1 = 1.f - float(std::pow(BETA1, double(step)));
       for (size_t i = 0; i < n; ++i) {
-        m[i] = kBeta1 * m[i] + (1.f - kBeta1) * g[i];
-        v[i] = std::max(kBeta2 * v[i], std::fabs(g[i]));
-        w[i] -= rate / c1 * m[i] / (v[i] + kEpsilon);
+        m[i] = BETA1 * m[i] + (1.f - BETA1) * g[i];
+        v[i] = std::max(BETA2 * v[i], std::fabs(g[i]));
+        w[i] -= rate / c1 * m[i] / (v[i] + EPSILON);
       }
       break;
     }
