@@ -128,6 +128,14 @@ nrv_layer* layerArg(lua_State* L, int k, const char* function)
     return l;
 }
 
+nrv_tensor* optionalTensorArg(lua_State* L, int k, const char* function)
+{
+    if (lua_gettop(L) < k || !handleValue(L, k)) {
+        return nullptr;
+    }
+    return tensorArg(L, k, function);
+}
+
 const char* fileArg(lua_State* L, int k, const char* function)
 {
     size_t length = 0;
@@ -149,6 +157,15 @@ float finiteArg(lua_State* L, int k, const char* function)
         Lua_error(L, "nrvlua.%s: invalid argument #%d (not a finite number)", function, k);
     }
     return value;
+}
+
+float rateArg(lua_State* L, int k, const char* function)
+{
+    const float rate = finiteArg(L, k, function);
+    if (rate < 0.f) {
+        Lua_error(L, "nrvlua.%s: invalid argument #%d (negative rate)", function, k);
+    }
+    return rate;
 }
 
 void checkOpen(lua_State* L, const char* function)

@@ -56,6 +56,11 @@ void* lookupArg(lua_State* L, const char* key, int k);
 nrv_tensor* tensorArg(lua_State* L, int k, const char* function);
 nrv_network* networkArg(lua_State* L, int k, const char* function);
 nrv_layer* layerArg(lua_State* L, int k, const char* function);
+// An optional tensor (a source, a target, an output): absent or 0 is no
+// tensor; any other handle must name a live tensor. A handle whose tensor
+// is gone raises the nil message: taken as no tensor it would change what
+// the call computes (a class returned where a loss was asked for).
+nrv_tensor* optionalTensorArg(lua_State* L, int k, const char* function);
 // A file-name argument, refused when empty, and refused when the path names
 // something other than a regular file (a FIFO, a folder, a device): a FIFO
 // would block the call, and the script with it, until another program opens
@@ -67,6 +72,10 @@ const char* fileArg(lua_State* L, int k, const char* function);
 // would turn every weight or element it touches into nan, so it raises
 // "nrvlua.<function>: invalid argument #k (not a finite number)".
 float finiteArg(lua_State* L, int k, const char* function);
+// A learning rate: finite, and not negative (0 stands for the network's own
+// rate); a negative one raises "nrvlua.<function>: invalid argument #k
+// (negative rate)", as create refuses one.
+float rateArg(lua_State* L, int k, const char* function);
 // The functions that make a tensor or a network enter it in a handle table;
 // once the module is closed (the module table collected, its tables freed)
 // they raise "nrvlua.<function>: failed: 'module closed'" before the library

@@ -240,7 +240,7 @@ int update_parameters(lua_State* L)
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
     Lua_checkArgType(L, 2, NRVLUA_NUMBER);
     nrv_network* n = networkArg(L, 1, "update_parameters");
-    nrv_update_parameters(n, finiteArg(L, 2, "update_parameters"));
+    nrv_update_parameters(n, rateArg(L, 2, "update_parameters"));
     checkStatus(L, n, "update_parameters");
     return 0;
 }

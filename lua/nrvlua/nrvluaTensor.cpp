@@ -1,4 +1,6 @@
 // Tensor and utility functions of the module.
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 #include "kovText.h"
@@ -22,17 +24,33 @@ int version(lua_State* L)
     return 1;
 }
 
-// randn and rand: two numbers in, one draw out.
-int draw(lua_State* L, const char* function, float (*generator)(float, float))
+// randn and rand: two finite numbers in, one finite draw out.
+int randn(lua_State* L)
 {
-    checkCount(L, function, 2, 2, "(should be 2)");
+    checkCount(L, "randn", 2, 2, "(should be 2)");
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
     Lua_checkArgType(L, 2, NRVLUA_NUMBER);
-    lua_pushnumber(L, generator(float(lua_tonumber(L, 1)), float(lua_tonumber(L, 2))));
+    const float mean = finiteArg(L, 1, "randn");
+    const float stddev = finiteArg(L, 2, "randn");
+    // Normal draws stay within 9 standard deviations, so this bound keeps
+    // every draw a finite float, whatever the generator gives.
+    if (std::fabs(double(mean)) + 9.0 * std::fabs(double(stddev)) > double(FLT_MAX)) {
+        Lua_error(L, "nrvlua.randn: invalid argument #2 (draws could pass the single-precision "
+                     "range)");
+    }
+    lua_pushnumber(L, nrv_randn(mean, stddev));
     return 1;
 }
-int randn(lua_State* L) { return draw(L, "randn", nrv_randn); }
-int rand(lua_State* L) { return draw(L, "rand", nrv_rand); }
+
+int rand(lua_State* L)
+{
+    checkCount(L, "rand", 2, 2, "(should be 2)");
+    Lua_checkArgType(L, 1, NRVLUA_NUMBER);
+    Lua_checkArgType(L, 2, NRVLUA_NUMBER);
+    const float low = finiteArg(L, 1, "rand");
+    lua_pushnumber(L, nrv_rand(low, finiteArg(L, 2, "rand")));
+    return 1;
+}
 
 int milliseconds(lua_State* L)
 {
@@ -61,9 +79,7 @@ int tensor_create(lua_State* L)
     const int size = intArg(L, 1, "tensor_create");
     const int kind = intArg(L, 2, "tensor_create");
     const char* name = lua_tostring(L, 3);
-    // A source that names no tensor is no source, not an error.
-    auto* source =
-        lua_gettop(L) >= 4 ? static_cast<nrv_tensor*>(lookupArg(L, NRVLUA_TENSORS, 4)) : nullptr;
+    nrv_tensor* source = optionalTensorArg(L, 4, "tensor_create");
     checkOpen(L, "tensor_create");
     nrv_tensor* t = nrv_tensor_create(size, kind, name, source);
     if (t && !enter(L, NRVLUA_TENSORS, t)) {
@@ -93,8 +109,14 @@ int tensor_from_table(lua_State* L)
     }
     for (size_t i = 1; i <= n; ++i) {
         lua_rawgeti(L, 1, int(i));
-        t->data[i - 1] = float(lua_tonumber(L, -1));
+        const float value = float(lua_tonumber(L, -1));
         lua_pop(L, 1);
+        if (!std::isfinite(value)) {
+            removeEntry(L, NRVLUA_TENSORS, t);
+            nrv_tensor_destroy(t);
+            Lua_error(L, "nrvlua.tensor_from_table: invalid value #%zu (not a finite number)", i);
+        }
+        t->data[i - 1] = value;
     }
     clearStatistics(t);
     pushHandle(L, t);
@@ -124,8 +146,7 @@ int tensor_reset(lua_State* L)
     Lua_checkArgType(L, 2, NRVLUA_NUMBER);
     checkOptional(L, 3, NRVLUA_NUMBER);
     nrv_tensor* t = tensorArg(L, 1, "tensor_reset");
-    auto* source =
-        lua_gettop(L) >= 3 ? static_cast<nrv_tensor*>(lookupArg(L, NRVLUA_TENSORS, 3)) : nullptr;
+    nrv_tensor* source = optionalTensorArg(L, 3, "tensor_reset");
     nrv_tensor_reset(t, intArg(L, 2, "tensor_reset"), source);
     clearStatistics(t);
     checkStatus(L, t, "tensor_reset");
@@ -139,7 +160,8 @@ int tensor_set(lua_State* L)
         Lua_checkArgType(L, k, NRVLUA_NUMBER);
     }
     nrv_tensor* t = tensorArg(L, 1, "tensor_set");
-    nrv_tensor_set(t, intArg(L, 2, "tensor_set"), float(lua_tonumber(L, 3)));
+    const int index = intArg(L, 2, "tensor_set");
+    nrv_tensor_set(t, index, finiteArg(L, 3, "tensor_set"));
     clearStatistics(t);
     checkStatus(L, t, "tensor_set");
     return 0;
@@ -219,6 +241,7 @@ int tensor_normalize(lua_State* L)
         Lua_error(L, "nrvlua.tensor_normalize: invalid argument #3 (stddev <= 0)");
     }
     nrv_tensor_normalize(t, mean, stddev);
+    checkStatus(L, t, "tensor_normalize");
     return 0;
 }
 
@@ -226,7 +249,9 @@ int tensor_denormalize(lua_State* L)
 {
     checkCount(L, "tensor_denormalize", 1, 1, "(should be 1)");
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
-    nrv_tensor_denormalize(tensorArg(L, 1, "tensor_denormalize"));
+    nrv_tensor* t = tensorArg(L, 1, "tensor_denormalize");
+    nrv_tensor_denormalize(t);
+    checkStatus(L, t, "tensor_denormalize");
     lua_pushvalue(L, 1);
     return 1;
 }
@@ -266,8 +291,7 @@ int tensor_load(lua_State* L)
     Lua_checkArgType(L, 1, NRVLUA_STRING);
     checkOptional(L, 2, NRVLUA_NUMBER);
     const char* file = fileArg(L, 1, "tensor_load");
-    nrv_tensor* into =
-        lua_gettop(L) >= 2 ? static_cast<nrv_tensor*>(lookupArg(L, NRVLUA_TENSORS, 2)) : nullptr;
+    nrv_tensor* into = optionalTensorArg(L, 2, "tensor_load");
     checkOpen(L, "tensor_load");
     FILE* f = std::fopen(file, "rb");
     if (!f) {

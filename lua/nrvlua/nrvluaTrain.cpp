@@ -93,7 +93,7 @@ int train(lua_State* L)
     nrv_network* n = networkArg(L, 1, "train");
     const float cost =
         nrv_train(n, intArg(L, 2, "train"), intArg(L, 3, "train"), intArg(L, 4, "train"),
-                  finiteArg(L, 5, "train"), intArg(L, 6, "train"));
+                  rateArg(L, 5, "train"), intArg(L, 6, "train"));
     checkStatus(L, n, "train");
     lua_pushnumber(L, cost);
     return 1;
@@ -122,10 +122,8 @@ int predict(lua_State* L)
         result = nrv_predict_byindex(n, intArg(L, 2, "predict", 1));
     } else {
         nrv_tensor* input = tensorArg(L, 2, "predict");
-        auto* target = static_cast<nrv_tensor*>(lookupArg(L, NRVLUA_TENSORS, 3));
-        auto* output = lua_gettop(L) >= 4
-                           ? static_cast<nrv_tensor*>(lookupArg(L, NRVLUA_TENSORS, 4))
-                           : nullptr;
+        nrv_tensor* target = optionalTensorArg(L, 3, "predict");
+        nrv_tensor* output = optionalTensorArg(L, 4, "predict");
         result = nrv_predict(n, input, target, output);
         if (output) {
             clearStatistics(output);

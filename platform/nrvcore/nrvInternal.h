@@ -165,7 +165,17 @@ const std::vector<float>& outputOf(const nrv_network* n);
 int inputSize(const nrv_network* n);
 int outputSize(const nrv_network* n);
 void backward(nrv_network* n);
-void update(nrv_network* n, float rate);
+bool allFinite(const std::vector<float>& values);
+// Initial scales above this could draw an infinite weight: normal draws
+// stay within 9 standard deviations (Box-Muller on 53-bit uniforms).
+constexpr float MAX_INIT_SCALE = 3.4e38f / 9.f;
+bool initScaleOk(nrv_network* n, float initScale);  // fails the network beyond it
+// Copies the last pass's output into the network's output tensor, so that
+// nrv_get_output answers the pass a caller asked for last.
+bool publishOutput(nrv_network* n);
+// One optimiser step; false (the network failed, its weights as before the
+// step) when the step would leave a weight or bias non-finite.
+bool update(nrv_network* n, float rate);
 void zeroGradients(nrv_network* n);
 bool buildLayers(nrv_network* n);  // checks the chain of sizes and sizes the parameters
 // The trainable values of a layer (weights and biases), in double: a

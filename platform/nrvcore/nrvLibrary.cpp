@@ -111,7 +111,15 @@ int nrv_open_count() { return nrv::openCount; }
 
 float nrv_randn(float mean, float stddev) { return mean + stddev * nrv::globalRandom().normal(); }
 
-float nrv_rand(float low, float high) { return low + (high - low) * nrv::globalRandom().uniform(); }
+float nrv_rand(float low, float high)
+{
+    // In double the span cannot overflow, and a draw that rounds up to high
+    // in float is moved to the float just inside it: the result lies in
+    // [low, high) for every pair of finite floats with low < high.
+    const double u = nrv::globalRandom().uniform();
+    const float x = float(double(low) + (double(high) - double(low)) * u);
+    return x == high && low != high ? std::nextafter(high, low) : x;
+}
 
 void nrv_seed(uint64_t seed) { nrv::globalRandom().reseed(seed); }
 
@@ -136,7 +144,9 @@ void nrv_print_duration(const char* label, int value, char unit)
         return;
     }
     const char* sign = seconds < 0 ? "-" : "";
-    seconds = std::fabs(seconds);
+    // Rounded to the printed millisecond first, so that 119.9999999 s reads
+    // 2 min 0.000 s and never 1 min 60.000 s.
+    seconds = std::round(std::fabs(seconds) * 1000.0) / 1000.0;
     const long hours = long(seconds / 3600);
     const long minutes = long((seconds - hours * 3600.0) / 60);
     const double rest = seconds - hours * 3600.0 - minutes * 60.0;

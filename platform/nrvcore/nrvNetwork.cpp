@@ -3,6 +3,7 @@
 #include "nrvInternal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -103,14 +104,64 @@ void zeroGradients(nrv_network* n)
     }
 }
 
-void update(nrv_network* n, float rate)
+bool allFinite(const std::vector<float>& values)
 {
+    return std::all_of(values.begin(), values.end(), [](float x) { return std::isfinite(x); });
+}
+
+bool initScaleOk(nrv_network* n, float initScale)
+{
+    if (std::isnan(initScale) || initScale > MAX_INIT_SCALE) {
+        return fail(n, "initial scale %g is too large (at most %g)", double(initScale),
+                    double(MAX_INIT_SCALE));
+    }
+    return true;
+}
+
+bool publishOutput(nrv_network* n)
+{
+    nrv_tensor* out = n->impl->owned[OWNED_OUTPUT];
+    const auto& y = outputOf(n);
+    if (!resizeTensor(out, int(y.size()))) {
+        return fail(n, "%s", KOV_NO_MEMORY);
+    }
+    std::copy(y.begin(), y.end(), out->data);
+    markWritten(out);
+    return true;
+}
+
+bool update(nrv_network* n, float rate)
+{
+    // A step that leaves a weight inf or nan (a rate too large for the
+    // gradients, or a diverging run) would make every later output nan; the
+    // network is kept as it was before the step instead, so it stays usable.
     nrv_network_impl* m = n->impl;
+    std::vector<Param> before;
+    before.reserve(m->layers.size() * 2);
+    for (const nrv_layer* l : m->layers) {
+        before.push_back(l->weights);
+        before.push_back(l->bias);
+    }
     ++m->step;
+    bool finite = true;
     for (nrv_layer* l : m->layers) {
         updateParam(l->weights, m->optimizer, rate, m->step);
         updateParam(l->bias, m->optimizer, rate, m->step);
+        finite = finite && allFinite(l->weights.value) && allFinite(l->bias.value);
     }
+    if (finite) {
+        return true;
+    }
+    --m->step;
+    size_t k = 0;
+    for (nrv_layer* l : m->layers) {
+        l->weights = std::move(before[k++]);
+        l->bias = std::move(before[k++]);
+    }
+    return fail(n,
+                "the update with rate %g would make the weights non-finite; the network "
+                "is kept as before it",
+                double(rate));
 }
 
 double parameterCount(const nrv_layer* l)
@@ -271,6 +322,9 @@ nrv_layer* nrv_add_layer(nrv_network* n, int size, int activation, float initSca
     if (!nrv::knownActivation(activation)) {
         return fail(n, "unknown activation %d", activation), nullptr;
     }
+    if (!nrv::initScaleOk(n, initScale)) {
+        return nullptr;
+    }
     const bool first = m->layers.empty();
     if (first && activation != NRV_ACTIVATION_NONE) {
         return fail(n, "the input layer takes no activation"), nullptr;
@@ -299,8 +353,16 @@ nrv_layer* nrv_add_layer_conv(nrv_network* n, int channels, int height, int widt
         return fail(n, "network already compiled"), nullptr;
     }
     if (channels <= 0 || height <= 0 || width <= 0 || filters <= 0 || kernel <= 0 || stride <= 0 ||
-        padding < 0 || padding >= kernel) {
+        padding < 0) {
         return fail(n, "invalid convolution geometry"), nullptr;
+    }
+    if (padding >= kernel) {
+        return fail(n, "invalid convolution geometry: padding %d must be below the kernel size %d",
+                    padding, kernel),
+               nullptr;
+    }
+    if (!nrv::initScaleOk(n, initScale)) {
+        return nullptr;
     }
     // Sizes in long from here on, the product in double first: the geometry
     // of a damaged file may overflow any integer.
@@ -387,14 +449,7 @@ void nrv_propagate_forward(nrv_network* n, const nrv_tensor* input)
         return;
     }
     nrv::forward(n, input->data, input->size / in, true);
-    nrv_tensor* out = n->impl->owned[nrv::OWNED_OUTPUT];
-    const auto& y = nrv::outputOf(n);
-    if (!nrv::resizeTensor(out, int(y.size()))) {
-        fail(n, "%s", KOV_NO_MEMORY);
-        return;
-    }
-    std::copy(y.begin(), y.end(), out->data);
-    nrv::markWritten(out);
+    nrv::publishOutput(n);
 }
 
 float nrv_loss(nrv_network* n, const nrv_tensor* target)
@@ -433,6 +488,10 @@ void nrv_propagate_backward(nrv_network* n)
 void nrv_update_parameters(nrv_network* n, float rate)
 {
     if (!nrv::computeReady(n)) {
+        return;
+    }
+    if (rate < 0.f) {
+        fail(n, "learning rate %g is negative", double(rate));
         return;
     }
     nrv::update(n, rate > 0.f ? rate : n->impl->rate);

@@ -217,6 +217,18 @@ nrv_network* nrv_load(const char* file)
     if (!r.ok) {
         return nrv::fail(n, "'%s': truncated network file", file), n;
     }
+    // No operation of the library leaves a weight or a state value inf or
+    // nan, so a file that holds one is damaged.
+    for (const nrv_layer* l : m->layers) {
+        for (const nrv::Param* p : {&l->weights, &l->bias}) {
+            for (const auto* values : {&p->value, &p->m, &p->v}) {
+                if (!nrv::allFinite(*values)) {
+                    return nrv::fail(n, "'%s': damaged network file (a value is not finite)", file),
+                           n;
+                }
+            }
+        }
+    }
     m->step = withState ? step : 0;
     return n;
 }

@@ -1,6 +1,7 @@
 // Tensors: creation, element access, statistics, normalisation, files.
 #include "nrvInternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,32 @@ bool tensorIndexOk(nrv_tensor* t, int index)
     t->status = NRV_STATUS_FAILED;
     std::snprintf(t->message, sizeof t->message, "index out of range");
     return false;
+}
+
+bool tensorFail(nrv_tensor* t, const char* text)
+{
+    t->status = NRV_STATUS_FAILED;
+    std::snprintf(t->message, sizeof t->message, "%s", text);
+    return false;
+}
+
+bool allFinite(const float* values, size_t count)
+{
+    return std::all_of(values, values + count, [](float x) { return std::isfinite(x); });
+}
+
+// Whether map (the same float arithmetic the caller then stores) keeps
+// every element finite: checked before anything is written, so a refused
+// call leaves the tensor as it was.
+template <class Map>
+bool mapStaysFinite(const nrv_tensor* t, Map map)
+{
+    for (int i = 0; i < t->size; ++i) {
+        if (!std::isfinite(map(t->data[i]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void computeStats(nrv_tensor* t)
@@ -248,11 +275,20 @@ float nrv_tensor_min(nrv_tensor* t)
 
 void nrv_tensor_normalize(nrv_tensor* t, float mean, float stddev)
 {
+    t->status = 0;
+    t->message[0] = 0;
     if (!(stddev > 0.f)) {
         return;
     }
+    // A tiny deviation or a far mean would turn elements into inf; the
+    // tensor is then left as it is.
+    const auto normalised = [mean, stddev](float x) { return (x - mean) / stddev; };
+    if (!mapStaysFinite(t, normalised)) {
+        tensorFail(t, "normalising would make values non-finite");
+        return;
+    }
     for (int i = 0; i < t->size; ++i) {
-        t->data[i] = (t->data[i] - mean) / stddev;
+        t->data[i] = normalised(t->data[i]);
     }
     t->normMean = mean;
     t->normStddev = stddev;
@@ -262,11 +298,20 @@ void nrv_tensor_normalize(nrv_tensor* t, float mean, float stddev)
 void nrv_tensor_denormalize(nrv_tensor* t)
 {
     // Undoes the last normalisation once; a tensor never normalised is left alone.
+    t->status = 0;
+    t->message[0] = 0;
     if (!(t->normStddev > 0.f)) {
         return;
     }
+    const auto restored = [mean = t->normMean, stddev = t->normStddev](float x) {
+        return x * stddev + mean;
+    };
+    if (!mapStaysFinite(t, restored)) {
+        tensorFail(t, "denormalising would make values non-finite");
+        return;
+    }
     for (int i = 0; i < t->size; ++i) {
-        t->data[i] = t->data[i] * t->normStddev + t->normMean;
+        t->data[i] = restored(t->data[i]);
     }
     t->normMean = 0.f;
     t->normStddev = 0.f;
@@ -354,7 +399,11 @@ nrv_tensor* nrv_tensor_load(FILE* file, uint64_t* bytes, uint64_t* records, int 
         return nullptr;
     }
     std::vector<float> values(static_cast<size_t>(size));
-    if (std::fread(values.data(), sizeof(float), values.size(), file) != values.size()) {
+    // A record holding inf or nan is damaged: no operation of the library
+    // makes one.
+    if (std::fread(values.data(), sizeof(float), values.size(), file) != values.size() ||
+        !allFinite(values.data(), values.size()) || !std::isfinite(mean) ||
+        !std::isfinite(stddev)) {
         nrv_tensor_destroy(fresh);
         return nullptr;
     }

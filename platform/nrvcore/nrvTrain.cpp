@@ -102,6 +102,9 @@ nrv_tensor* sampleOutput(nrv_network* n, const DataSet& set, int sample, OwnedTe
         return fail(n, "index out of range"), nullptr;
     }
     forward(n, set.inputs.data() + size_t(sample) * set.inputSize, 1, true);
+    if (!publishOutput(n)) {
+        return nullptr;
+    }
     const auto& y = outputOf(n);
     nrv_tensor* t = n->impl->owned[which];
     if (!resizeTensor(t, int(y.size()))) {
@@ -176,7 +179,19 @@ int nrv_init_train(nrv_network* n, int samples, int inputSize, int targetSize,
     if (validationPercent < 0 || validationPercent > 99) {
         return fail(n, "validation share %d%% out of 0..99", validationPercent), 0;
     }
-    if (!nrv::allocate(n, n->impl->train, samples, inputSize, targetSize) && n->status) {
+    auto& set = n->impl->train;
+    if (samples == 0) {
+        // The share alone: the training set given before stays as it is.
+        if (inputSize <= 0 || targetSize <= 0) {
+            return fail(n, "invalid data set size"), 0;
+        }
+        if (!nrv::sizesMatch(n, inputSize, targetSize)) {
+            return 0;
+        }
+        n->impl->validationPercent = validationPercent;
+        return set.samples;
+    }
+    if (!nrv::allocate(n, set, samples, inputSize, targetSize) && n->status) {
         return 0;
     }
     n->impl->validationPercent = validationPercent;
@@ -245,6 +260,9 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
     if (batchSize <= 0) {
         return fail(n, "invalid batch size %d", batchSize), 0.f;
     }
+    if (rate < 0.f) {
+        return fail(n, "learning rate %g is negative", double(rate)), 0.f;
+    }
     if (!(rate > 0.f)) {
         rate = m->rate;
     }
@@ -303,7 +321,9 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
                                            m->outputGradient.data(), b, out)) *
                      b;
             nrv::backward(n);
-            nrv::update(n, rate);
+            if (!nrv::update(n, rate)) {
+                return 0.f;
+            }
         }
         const float costTrain = float(total / trainCount);
         float costValidation, accuracy;
@@ -374,6 +394,9 @@ float nrv_predict(nrv_network* n, const nrv_tensor* input, const nrv_tensor* tar
                0.f;
     }
     nrv::forward(n, input->data, batch, true);
+    if (!nrv::publishOutput(n)) {
+        return 0.f;
+    }
     const auto& y = nrv::outputOf(n);
     if (output) {
         std::copy(y.begin(), y.end(), output->data);

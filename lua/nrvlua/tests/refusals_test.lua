@@ -41,6 +41,51 @@ for _, case in ipairs(values) do
   end
 end
 
+-- Finite arguments that would still leave a weight or an element inf or nan
+-- (an update that overflows, a tiny deviation, a far mean, draws beyond the
+-- float range, a value too large for a float) are refused as well, and the
+-- network or tensor stays as it was.
+local before = nrv.predict(net, x)
+local w = nrv.tensor_from_table({1, 2, 3})
+local overflowing = {
+  {"nrvlua.update_parameters: failed: 'the update with rate 3e+38 would make the weights "
+    .. "non-finite; the network is kept as before it'", nrv.update_parameters, net, 3e38},
+  {"nrvlua.train: failed: 'the update with rate 3e+38 would make the weights non-finite; the "
+    .. "network is kept as before it'", nrv.train, net, 1, 4, 0, 3e38, 0},
+  {"nrvlua.tensor_normalize: failed: 'normalising would make values non-finite'",
+    nrv.tensor_normalize, w, 0, 1e-45},
+  {"nrvlua.tensor_normalize: failed: 'normalising would make values non-finite'",
+    nrv.tensor_normalize, w, 3e38, 1e-38},
+  {"nrvlua.randn: invalid argument #2 (not a finite number)", nrv.randn, 0, inf},
+  {"nrvlua.randn: invalid argument #1 (not a finite number)", nrv.randn, nan, 1},
+  {"nrvlua.randn: invalid argument #2 (draws could pass the single-precision range)", nrv.randn, 0, 1e38},
+  {"nrvlua.randn: invalid argument #2 (draws could pass the single-precision range)", nrv.randn, 3e38, 1e37},
+  {"nrvlua.rand: invalid argument #2 (not a finite number)", nrv.rand, 0, nan},
+  {"nrvlua.rand: invalid argument #1 (not a finite number)", nrv.rand, -inf, 0},
+  {"nrvlua.tensor_set: invalid argument #3 (not a finite number)", nrv.tensor_set, w, 0, 1e39},
+  {"nrvlua.tensor_from_table: invalid value #2 (not a finite number)", nrv.tensor_from_table, {1, 1e39}},
+  {"nrvlua.tensor_from_table: invalid value #1 (not a finite number)", nrv.tensor_from_table, {"1e999"}},
+  {"nrvlua.add_layer: failed: 'initial scale 3e+38 is too large (at most 3.77778e+37)'",
+    nrv.add_layer, nrv.add_layer(nrv.create("big"), 2, nrv.ACTIVATION_NONE), 2, nrv.ACTIVATION_TANH, 3e38},
+  -- A negative rate is refused as create refuses one; 0 takes the network's.
+  {"nrvlua.train: invalid argument #5 (negative rate)", nrv.train, net, 1, 4, 0, -0.01, 0},
+  {"nrvlua.update_parameters: invalid argument #2 (negative rate)", nrv.update_parameters, net, -1},
+  {"nrvlua.create: failed: 'learning rate must be positive'", nrv.create, "n", 1, 1, 1, false, -0.01},
+}
+for _, case in ipairs(overflowing) do
+  check.raises(case[1], unpack(case, 2))
+end
+check.eq(nrv.predict(net, x), before, "the refused updates left the weights as they were")
+check.eq(table.concat(nrv.tensor_to_table(w), ","), "1,2,3", "the refused writes left the tensor")
+-- Denormalising values written after the normalisation may overflow too.
+nrv.tensor_normalize(w, 0, 10)
+nrv.tensor_set(w, 0, 3e38)
+local stored = nrv.tensor_get(w, 0)
+check.raises("nrvlua.tensor_denormalize: failed: 'denormalising would make values non-finite'",
+  nrv.tensor_denormalize, w)
+check.eq(nrv.tensor_get(w, 0), stored, "the refused denormalisation wrote nothing")
+nrv.update_parameters(net, 0)  -- 0: the network's own rate
+
 -- The refusals left the network and the tensor as they were: training and
 -- prediction still give finite numbers.
 local cost = nrv.train(net, 2, 4, 0, 0.01, 0)

@@ -33,8 +33,8 @@ check.truthy(nrv.tensor_max(r) < 1 and nrv.tensor_min(r) >= 0 and nrv.tensor_max
 local sourced = nrv.tensor_create(6, nrv.TENSOR_ZERO, "s", a)
 check.eq(nrv.tensor_get(sourced, 3), -2, "source copied")
 check.eq(nrv.tensor_get(sourced, 5), 0, "rest by kind")
-local unsourced = nrv.tensor_create(2, nrv.TENSOR_ZERO, "u", 12345)
-check.truthy(unsourced ~= 0, "a source naming no tensor is no source")
+local unsourced = nrv.tensor_create(2, nrv.TENSOR_ZERO, "u", 0)
+check.truthy(unsourced ~= 0, "a source of 0 is no source")
 check.eq(nrv.tensor_create(0, nrv.TENSOR_ZERO, "empty"), 0, "refused size gives 0")
 
 -- Tables.

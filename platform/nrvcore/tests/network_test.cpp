@@ -147,6 +147,9 @@ TEST(NetworkTest, DamagedNetworkFilesAreRefusedWithTheirReason)
         {"short.nrv", bytes.substr(0, bytes.size() - 3), "truncated network file"},
         {"header.nrv", bytes.substr(0, 20), "truncated network file"},
         {"version.nrv", otherVersion, "unsupported network file version 9"},
+        // The last bias as a NaN: no run of the library writes one.
+        {"nan.nrv", bytes.substr(0, bytes.size() - 4) + std::string("\x00\x00\xc0\x7f", 4),
+         "damaged network file (a value is not finite)"},
     };
     for (const auto& c : cases) {
         const std::string path = folder.write(c.name, c.content);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -138,6 +139,16 @@ TEST(TensorTest, FilesHoldSeveralTensorsAndRefuseDamage)
     EXPECT_EQ(nrv_tensor_load(f, nullptr, nullptr, 0, &into), nullptr);
     EXPECT_EQ(into->data[0], -1.f);
     std::fclose(f);
+    // An element that is inf: damaged, since no operation writes one.
+    f = std::fopen(path.c_str(), "wb");
+    nrv_tensor* infinite = fromValues({1.f, 2.f});
+    infinite->data[1] = INFINITY;
+    EXPECT_EQ(nrv_tensor_save(f, infinite, nullptr, 0), 1);
+    std::fclose(f);
+    nrv_tensor_destroy(infinite);
+    f = std::fopen(path.c_str(), "rb");
+    EXPECT_EQ(nrv_tensor_load(f, nullptr, nullptr, 0, nullptr), nullptr);
+    std::fclose(f);
     f = std::fopen(path.c_str(), "rb+");
     std::fputs("XXXX", f);
     std::fclose(f);
@@ -171,6 +182,58 @@ TEST(LibraryTest, OpensAreCountedAndRandomDrawsRepeatAfterTheFirstOpen)
     EXPECT_NEAR(mean, 3.0, 0.06);
     EXPECT_NEAR(std::sqrt(squares / 20000 - mean * mean), 2.0, 0.06);
     nrv_close();
+}
+
+// A duration is rounded to the printed millisecond before the minutes and
+// hours are split off, so no part reads 60.
+TEST(LibraryTest, DurationsRoundBeforeMinutesAreSplitOff)
+{
+    const struct {
+        int value;
+        char unit;
+        const char* printed;
+    } cases[] = {
+        {119999999, 'u', "t: 2 min 0.000 s\n"},
+        {119999000, 'u', "t: 1 min 59.999 s\n"},
+        {59999999, 'u', "t: 1 min 0.000 s\n"},
+        {2147483647, 'u', "t: 35 min 47.484 s\n"},
+        {3599999, 'm', "t: 59 min 59.999 s\n"},
+        {7200, 's', "t: 2 h 0 min 0.000 s\n"},
+        {1500, 'm', "t: 1.500 s\n"},
+        {-61, 's', "t: -1 min 1.000 s\n"},
+        {999999, 'u', "t: 1.000 s\n"},
+        {3, 'x', "t: 3\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        nrv_print_duration("t", c.value, c.unit);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.value << c.unit;
+    }
+}
+
+// rand(a, b) stays below b where a + (b - a) u rounds up to b in single
+// precision (1000 + 0.99999994 is 1001 as a float), and its span may pass
+// the float range without the draw doing so.
+TEST(LibraryTest, UniformDrawsStayInsideTheirHalfOpenInterval)
+{
+    Library library;
+    const std::pair<float, float> ranges[] = {{1000.f, 1001.f},
+                                              {-1.f, 1.f},
+                                              {1e7f, 1e7f + 1.f},
+                                              {-3e38f, 3e38f},
+                                              {16777215.f, 16777216.f}};
+    for (const auto& [low, high] : ranges) {
+        float largest = low;
+        for (int i = 0; i < 200000; ++i) {
+            const float x = nrv_rand(low, high);
+            ASSERT_TRUE(x >= low && x < high) << x << " from [" << low << ", " << high << ")";
+            largest = std::max(largest, x);
+        }
+        if (std::nextafter(low, high) < high) {  // the interval holds more than low
+            EXPECT_GT(largest, low);
+        }
+    }
+    EXPECT_EQ(nrv_rand(5.f, 5.f), 5.f);
 }
 
 }  // namespace
