@@ -86,6 +86,7 @@ struct nrv_network_impl {
     std::vector<float> outputGradient;  // loss gradient at the network output
     float lastLoss = 0.f;
     std::vector<float> inputGradient;  // scratch of the backward pass
+    std::vector<float> updateBackup;   // the parameters before an optimiser step
 
     // Data sets: samples × input size, samples × target size.
     struct DataSet {

@@ -3,6 +3,7 @@
 #include "nrvInternal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -135,12 +136,25 @@ bool update(nrv_network* n, float rate)
     // A step that leaves a weight inf or nan (a rate too large for the
     // gradients, or a diverging run) would make every later output nan; the
     // network is kept as it was before the step instead, so it stays usable.
+    // The copy goes to a buffer the network keeps, so that a training run
+    // does not allocate it anew at every step.
     nrv_network_impl* m = n->impl;
-    std::vector<Param> before;
-    before.reserve(m->layers.size() * 2);
-    for (const nrv_layer* l : m->layers) {
-        before.push_back(l->weights);
-        before.push_back(l->bias);
+    std::vector<float>& backup = m->updateBackup;
+    const auto arraysOf = [](Param& p) { return std::array{&p.value, &p.m, &p.v}; };
+    size_t total = 0;
+    for (nrv_layer* l : m->layers) {
+        for (Param* p : {&l->weights, &l->bias}) {
+            total += 3 * p->value.size();
+        }
+    }
+    backup.resize(total);
+    auto at = backup.begin();
+    for (nrv_layer* l : m->layers) {
+        for (Param* p : {&l->weights, &l->bias}) {
+            for (const std::vector<float>* a : arraysOf(*p)) {
+                at = std::copy(a->begin(), a->end(), at);
+            }
+        }
     }
     ++m->step;
     bool finite = true;
@@ -153,10 +167,14 @@ bool update(nrv_network* n, float rate)
         return true;
     }
     --m->step;
-    size_t k = 0;
+    at = backup.begin();
     for (nrv_layer* l : m->layers) {
-        l->weights = std::move(before[k++]);
-        l->bias = std::move(before[k++]);
+        for (Param* p : {&l->weights, &l->bias}) {
+            for (std::vector<float>* a : arraysOf(*p)) {
+                std::copy(at, at + long(a->size()), a->begin());
+                at += long(a->size());
+            }
+        }
     }
     return fail(n,
                 "the update with rate %g would make the weights non-finite; the network "

@@ -130,6 +130,50 @@ TEST(NetworkTest, SavedNetworkPredictsAndTrainsOnLikeTheOriginal)
     nrv_destroy(loaded);
 }
 
+// An optimiser step that would leave a weight non-finite is refused and
+// undone whole: weights, optimiser state and step count. A network that met
+// such a refusal then trains on exactly as its twin that never did.
+TEST(NetworkTest, AnUpdateThatOverflowsLeavesTheNetworkAsItWas)
+{
+    Library lib;
+    // These three scale each step to about the rate, so 3e38 overflows.
+    for (int optimizer : {NRV_OPTIMIZER_RMSPROP, NRV_OPTIMIZER_ADAM, NRV_OPTIMIZER_ADAMAX}) {
+        nrv_network* refused = xorNetwork(optimizer, 0.05f);
+        nrv_network* twin = xorNetwork(optimizer, 0.05f);
+        trainXor(refused, 5);
+        trainXor(twin, 5);
+        nrv_tensor* x = fromValues(XOR_INPUTS);
+        nrv_tensor* t = fromValues(XOR_TARGETS);
+        nrv_reset_gradient(refused);
+        nrv_propagate_forward(refused, x);
+        nrv_loss(refused, t);
+        nrv_propagate_backward(refused);
+        nrv_update_parameters(refused, 3e38f);
+        EXPECT_EQ(refused->status & NRV_STATUS_MASK, NRV_STATUS_FAILED) << optimizer;
+        EXPECT_NE(std::string(refused->message).find("would make the weights non-finite"),
+                  std::string::npos)
+            << refused->message;
+        EXPECT_EQ(nrv_train(refused, 1, 4, 0, 3e38f, 0), 0.f);
+        EXPECT_EQ(refused->status & NRV_STATUS_MASK, NRV_STATUS_FAILED) << optimizer;
+        trainXor(refused, 20);
+        trainXor(twin, 20);
+        nrv_tensor* a = nrv_tensor_create(4, NRV_TENSOR_ZERO, "a", nullptr);
+        nrv_tensor* b = nrv_tensor_create(4, NRV_TENSOR_ZERO, "b", nullptr);
+        nrv_predict(refused, x, nullptr, a);
+        nrv_predict(twin, x, nullptr, b);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(a->data[i], b->data[i]) << "optimizer " << optimizer << ", sample " << i;
+        }
+        for (nrv_tensor* tensor : {x, t, a, b}) {
+            nrv_tensor_destroy(tensor);
+        }
+        nrv_update_parameters(refused, -0.1f);
+        EXPECT_STREQ(refused->message, "learning rate -0.1 is negative");
+        nrv_destroy(refused);
+        nrv_destroy(twin);
+    }
+}
+
 TEST(NetworkTest, DamagedNetworkFilesAreRefusedWithTheirReason)
 {
     Library lib;
