@@ -5,14 +5,13 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QLogValueAxis>
-#include <QtCharts/QValueAxis>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
 
 #include "PlotAxis.h"
+#include "PlotChartView.h"
 
 namespace {
 
@@ -43,45 +42,46 @@ void styleAxis(QAbstractAxis* axis, const QString& title)
     axis->setLinePenColor(QColor(0x44, 0x44, 0x44));
 }
 
-// A linear axis with a label at each tick, each written on its own.
-QCategoryAxis* linearAxis(const LinearAxis& numbers, const QString& title)
+// An axis with a label at each tick, each written on its own: linear or
+// over the logarithms of the values (PlotChartView sets its numbers).
+QCategoryAxis* categoryAxis(const QString& title)
 {
     auto* axis = new QCategoryAxis;
-    axis->setRange(numbers.low, numbers.high);
-    axis->setStartValue(numbers.low);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (size_t i = 0; i < numbers.ticks.size(); ++i) {
-        axis->append(QString::fromStdString(numbers.labels[i]), numbers.ticks[i]);
-    }
     styleAxis(axis, title);
     return axis;
 }
 
-QLogValueAxis* logAxis(const LogAxis& numbers, const QString& title)
+// The line pieces of a series: a break starts a new piece.
+std::vector<QList<QPointF>> piecesOf(const PlotSeries& s, const ChartAxes& numbers)
 {
-    auto* axis = new QLogValueAxis;
-    axis->setBase(numbers.base);
-    // A hair beyond the whole decades, so that a rounding in the axis's own
-    // logarithms never drops the label of the first or the last one.
-    const double top = numbers.high * (1.0 + 1e-12);
-    axis->setRange(numbers.low * (1.0 - 1e-12), std::isfinite(top) ? top : numbers.high);
-    axis->setLabelFormat("%.0e");
-    const int decades = static_cast<int>(std::lround(std::log10(numbers.base)));
-    axis->setMinorTickCount(decades == 1 ? 8 : decades - 1);
-    axis->setMinorGridLineColor(QColor(0xf0, 0xf0, 0xf0));
-    styleAxis(axis, title);
-    return axis;
+    std::vector<QList<QPointF>> pieces(1);
+    size_t nextBreak = 0;
+    for (size_t i = 0; i < s.x.size(); ++i) {
+        if (nextBreak < s.breaks.size() && s.breaks[nextBreak] == i) {
+            ++nextBreak;
+            if (!pieces.back().isEmpty()) {
+                pieces.emplace_back();
+            }
+        }
+        const double x = PlotAxis_toCoordinate(numbers.x, s.x[i]);
+        const double y = PlotAxis_toCoordinate(numbers.y, s.y[i]);
+        if (std::isfinite(x) && std::isfinite(y)) {
+            pieces.back().append(QPointF(x, y));
+        }
+    }
+    return pieces;
 }
 
 }  // namespace
 
-QChartView* ChartFactory_create(const PlotChart& description, QWidget* parent)
+PlotChartView* ChartFactory_create(const PlotChart& description, QWidget* parent)
 {
     auto* chart = new QChart;
     chart->setTitle(QString::fromStdString(description.title));
     chart->setTitleFont(titleFont(chart->titleFont(), 2, true));
     chart->setBackgroundRoundness(0);
-    // Room on the right for half of the last tick label ("1.0×10³⁰⁸"), which
+    // Room on the right for half of the last tick label ("90000"), which
     // stands centred on the end of a position axis.
     chart->setMargins(QMargins(6, 6, 24, 6));
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -91,43 +91,45 @@ QChartView* ChartFactory_create(const PlotChart& description, QWidget* parent)
     chart->legend()->setFont(legendFont);
 
     const ChartAxes numbers = PlotAxis_forChart(description);
-    QAbstractAxis* x = linearAxis(numbers.x, QString::fromStdString(description.xTitle));
-    const QString yTitle = QString::fromStdString(description.yTitle);
-    QAbstractAxis* y = description.logY ? static_cast<QAbstractAxis*>(logAxis(numbers.log, yTitle))
-                                        : linearAxis(numbers.y, yTitle);
+    QCategoryAxis* x = categoryAxis(QString::fromStdString(description.xTitle));
+    QCategoryAxis* y = categoryAxis(QString::fromStdString(description.yTitle));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
 
+    std::vector<QLineSeries*> lines;
     int index = 0;
     for (const PlotSeries& s : description.series) {
-        auto* series = new QLineSeries;
-        series->setName(QString::fromStdString(s.name));
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(s.x.size()));
-        for (size_t i = 0; i < s.x.size(); ++i) {
-            points.append(QPointF(s.x[i] / numbers.x.unit, s.y[i] / numbers.y.unit));
-        }
-        series->replace(points);
         QPen pen(PALETTE[index % std::size(PALETTE)]);
         pen.setWidthF(2.0);
         if (s.dashed) {
             pen.setStyle(Qt::DashLine);
             pen.setWidthF(1.5);
         }
-        series->setPen(pen);
-        // A single point draws no line: it is shown as a dot.
-        series->setPointsVisible(s.x.size() == 1);
-        chart->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        bool first = true;
+        for (const QList<QPointF>& piece : piecesOf(s, numbers)) {
+            auto* series = new QLineSeries;
+            series->setName(QString::fromStdString(s.name));
+            series->replace(piece);
+            series->setPen(pen);
+            // A single point draws no line: it is shown as a dot.
+            series->setPointsVisible(piece.size() == 1);
+            chart->addSeries(series);
+            series->attachAxis(x);
+            series->attachAxis(y);
+            // One legend entry for the pieces of a broken curve.
+            if (!first) {
+                for (QLegendMarker* marker : chart->legend()->markers(series)) {
+                    marker->setVisible(false);
+                }
+            }
+            first = false;
+            lines.push_back(series);
+        }
         ++index;
     }
 
-    auto* view = new QChartView(chart, parent);
+    auto* view = new PlotChartView(chart, x, y, numbers.x, numbers.y, std::move(lines), parent);
     view->setRenderHint(QPainter::Antialiasing);
-    // Drag a rectangle to zoom into a region (the junction of a thick
-    // device); the right button zooms back out.
-    view->setRubberBand(QChartView::RectangleRubberBand);
     view->setMinimumSize(360, 260);
     return view;
 }

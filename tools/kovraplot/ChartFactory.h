@@ -1,13 +1,13 @@
 // Turns a chart description into a Qt chart view: line series with a
 // palette that prints well, axes titled with their units, readable ticks,
 // and a logarithmic axis with whole decades where the description asks
-// (the numbers of both come from PlotAxis).
+// (the numbers of both come from PlotAxis); the view zooms (PlotChartView).
 #pragma once
 
-#include <QtCharts/QChartView>
+#include "PlotChartView.h"
 
 #include <string>
 
 #include "PlotRecipe.h"
 
-QChartView* ChartFactory_create(const PlotChart& chart, QWidget* parent = nullptr);
+PlotChartView* ChartFactory_create(const PlotChart& chart, QWidget* parent = nullptr);

@@ -8,37 +8,43 @@
 
 namespace {
 
-// Values drawn as they are: a chart maps a value to pixels through the span
-// of its axis, so spans beyond these magnitudes are drawn in units of a
-// power of ten instead (the map would overflow, or divide by a span that
-// rounds to nothing).
-constexpr double PLAIN_LARGEST = 1e100;
-constexpr double PLAIN_SMALLEST = 1e-100;
+// Linear coordinates are the values themselves while the values' magnitude
+// lies in these bounds and their span is wide enough for the chart; the
+// labels then read "0.005" to "90000".
+constexpr double PLAIN_SMALLEST = 1e-2;
+constexpr double PLAIN_LARGEST = 1e5;
+constexpr double PLAIN_SPAN = 1e-6;
 
 // A relative span below this is a constant series (a chart takes two ends
 // closer than about 1e-12 of their size for one).
 constexpr double FLAT_SPAN = 1e-9;
 
+// A zoom goes no deeper than this part of its values: below it the ticks
+// would need more digits than a double holds.
+constexpr double DEEPEST_ZOOM = 1e-7;
+
 // The most ticks an axis ever gets; the step gives about six.
 constexpr int MOST_TICKS = 64;
 
-// The decades a log axis may reach: 1e308 is the largest power of ten a
-// double holds, 1e-307 the smallest at full precision.
-constexpr int HIGHEST_DECADE = 308;
-constexpr int LOWEST_DECADE = -307;
+// The decades a log axis may reach: 4.9e-324 is the smallest double
+// (denormal), 1.8e308 the largest.
+constexpr int HIGHEST_DECADE = 309;
+constexpr int LOWEST_DECADE = -324;
 
 // Twenty decades below the largest value are plenty: a density that falls
 // to 1e-22 at a wide-gap contact would squeeze everything else.
-constexpr double LOG_DEPTH = 1e-20;
+constexpr double LOG_DEPTH = 20.0;
 
-// The power of ten whose unit keeps the values of magnitude near 1.
-int drawingExponent(double magnitude)
+// The narrowest log view, in decades, and the most decade labels.
+constexpr double THINNEST_LOG_VIEW = 1e-6;
+constexpr double MOST_DECADE_LABELS = 8.0;
+
+// 10^exponent for the exponents of doubles (1e-320 is denormal).
+double powerOfTen(int exponent) { return std::pow(10.0, std::clamp(exponent, -320, 308)); }
+
+int decadeOf(double magnitude)
 {
-    if (magnitude > PLAIN_LARGEST || (magnitude > 0.0 && magnitude < PLAIN_SMALLEST)) {
-        // 1e-320 is the smallest power of ten a double holds (denormal).
-        return std::clamp(static_cast<int>(std::floor(std::log10(magnitude))), -320, 308);
-    }
-    return 0;
+    return std::clamp(static_cast<int>(std::floor(std::log10(magnitude) + 1e-12)), -320, 308);
 }
 
 ValueRange rangeOf(const PlotChart& chart, bool yAxis)
@@ -50,6 +56,79 @@ ValueRange rangeOf(const PlotChart& chart, bool yAxis)
         }
     }
     return r;
+}
+
+std::string superscript(int number)
+{
+    static const char* const DIGITS[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+    std::string text = number < 0 ? "⁻" : "";
+    for (char digit : std::to_string(std::abs(number))) {
+        text += DIGITS[digit - '0'];
+    }
+    return text;
+}
+
+// Ticks of a log view from low to high decades: every step-th decade
+// ("10⁻¹⁴") over a few decades; 1, 2 and 5 times a power of ten over one to
+// two; 1 to 9 times one below that; round values of the view's own span
+// ("1.15×10⁻¹⁴") where even those are too far apart.
+void logTicks(AxisNumbers& axis, int step)
+{
+    const double low = axis.low, high = axis.high, span = high - low;
+    auto put = [&](double position, const std::string& label) {
+        if (position >= low - 1e-9 * span && position <= high + 1e-9 * span &&
+            axis.ticks.size() < MOST_TICKS) {
+            axis.ticks.push_back(position);
+            axis.labels.push_back(label);
+        }
+    };
+    if (span >= 2.0) {
+        for (double k = std::ceil(low / step - 1e-9); k * step <= high + 1e-9; k += 1.0) {
+            put(k * step, "10" + superscript(static_cast<int>(k) * step));
+        }
+        return;
+    }
+    if (span >= 0.48) {
+        static const int ALL[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        static const int ROUND[] = {1, 2, 5};
+        const bool round = span >= 1.0;
+        for (int decade = static_cast<int>(std::floor(low)); decade <= std::ceil(high); ++decade) {
+            for (int m : round ? std::vector<int>(std::begin(ROUND), std::end(ROUND))
+                               : std::vector<int>(std::begin(ALL), std::end(ALL))) {
+                const std::string label = m == 1 ? "10" + superscript(decade)
+                                                 : std::to_string(m) + "×10" + superscript(decade);
+                put(decade + std::log10(static_cast<double>(m)), label);
+            }
+        }
+        return;
+    }
+    // Less than a factor of three: round values, counted from the view's
+    // lower end so that 10^low never overflows or underflows alone.
+    const int base = static_cast<int>(std::floor(low));
+    const double from = std::pow(10.0, low - base), to = std::pow(10.0, high - base);
+    const double valueStep = PlotAxis_tickStep(to - from);
+    for (double k = std::ceil(from / valueStep - 1e-9); k * valueStep <= to * (1 + 1e-12);
+         k += 1.0) {
+        const double value = k * valueStep;
+        put(base + std::log10(value), PlotAxis_tickLabel(value, valueStep, base));
+    }
+}
+
+// The log axis over a view from low to high decades, ticks every step-th
+// decade when the view spans several.
+AxisNumbers logView(double low, double high, int step)
+{
+    AxisNumbers axis;
+    axis.log = true;
+    axis.low = low;
+    axis.high = high;
+    logTicks(axis, step);
+    return axis;
+}
+
+int decadeStep(double decades)
+{
+    return std::max(1, static_cast<int>(std::ceil(decades / MOST_DECADE_LABELS - 1e-9)));
 }
 
 }  // namespace
@@ -72,24 +151,34 @@ ChartAxes PlotAxis_forChart(const PlotChart& chart)
     ChartAxes axes;
     axes.x = PlotAxis_linear(rangeOf(chart, false), true);
     if (chart.logY) {
-        axes.log = PlotAxis_log(rangeOf(chart, true));
+        axes.y = PlotAxis_log(rangeOf(chart, true));
     } else {
-        axes.y = PlotAxis_linear(
-            chart.yWindow ? ValueRange{chart.yLow, chart.yHigh} : rangeOf(chart, true), false);
+        ValueRange y = chart.yWindow ? ValueRange{chart.yLow, chart.yHigh} : rangeOf(chart, true);
+        // Lone points are drawn as dots: a margin keeps those at the ends
+        // off the frame (the EQE and IQE of one wavelength).
+        const bool dotsOnly = std::all_of(chart.series.begin(), chart.series.end(),
+                                          [](const PlotSeries& s) { return s.x.size() <= 1; });
+        if (dotsOnly && !y.empty() && !chart.yWindow) {
+            const double margin = (y.high / 2 - y.low / 2) * 0.2;
+            y = {y.low - margin, y.high + margin};
+        }
+        axes.y = PlotAxis_linear(y, false);
     }
     return axes;
 }
 
-LinearAxis PlotAxis_linear(ValueRange range, bool tight)
+AxisNumbers PlotAxis_linear(ValueRange range, bool tight)
 {
-    LinearAxis axis;
+    AxisNumbers axis;
     if (range.empty() || !std::isfinite(range.low) || !std::isfinite(range.high)) {
         range = {0.0, 1.0};
     }
-    const int exponent = drawingExponent(std::max(std::fabs(range.low), std::fabs(range.high)));
-    axis.unit = std::pow(10.0, exponent);
-    double low = range.low / axis.unit;
-    double high = range.high / axis.unit;
+    // Counted in a power of ten near the values first, so that neither the
+    // span nor the padding below can overflow.
+    const double magnitude = std::max(std::fabs(range.low), std::fabs(range.high));
+    int exponent = magnitude > 0.0 ? decadeOf(magnitude) : 0;
+    double low = range.low / powerOfTen(exponent);
+    double high = range.high / powerOfTen(exponent);
     const double size = std::max(std::fabs(low), std::fabs(high));
     if (high - low <= size * FLAT_SPAN) {
         // A constant series (a flat potential, a zero field) still needs a span.
@@ -97,6 +186,16 @@ LinearAxis PlotAxis_linear(ValueRange range, bool tight)
         low -= pad;
         high += pad;
     }
+    // Everyday values keep their own numbers: "0.02", "350".
+    const double shown = std::max(std::fabs(low), std::fabs(high)) * powerOfTen(exponent);
+    if (shown >= PLAIN_SMALLEST && shown < PLAIN_LARGEST &&
+        (high - low) * powerOfTen(exponent) >= PLAIN_SPAN) {
+        low *= powerOfTen(exponent);
+        high *= powerOfTen(exponent);
+        exponent = 0;
+    }
+    axis.exponent = exponent;
+    axis.unit = powerOfTen(exponent);
     const double step = PlotAxis_tickStep(high - low);
     if (!tight) {
         low = std::floor(low / step + 1e-9) * step;
@@ -110,35 +209,81 @@ LinearAxis PlotAxis_linear(ValueRange range, bool tight)
     const double last = std::floor(high / step + 1e-9);
     for (double k = first; k <= last && axis.ticks.size() < MOST_TICKS; k += 1.0) {
         axis.ticks.push_back(k * step);
-        axis.labels.push_back(PlotAxis_tickLabel(k * step, step, exponent));
+        axis.labels.push_back(PlotAxis_tickLabel(k * step, step));
     }
     return axis;
 }
 
-LogAxis PlotAxis_log(ValueRange range)
+AxisNumbers PlotAxis_log(ValueRange range)
 {
-    LogAxis axis;
-    if (range.empty() || !(range.low > 0.0) || !std::isfinite(range.high)) {
-        return axis;
+    if (range.empty() || !(range.high > 0.0) || !std::isfinite(range.high)) {
+        return logView(0.0, 1.0, 1);
     }
-    const double low = std::max(range.low, range.high * LOG_DEPTH);
-    axis.base = PlotAxis_logBase(low, range.high);
-    const int decades = static_cast<int>(std::lround(std::log10(axis.base)));
-    // Whole steps of the base around the data, so that labels are round,
+    const double top = std::log10(range.high);
+    const double bottom =
+        range.low > 0.0 ? std::max(std::log10(range.low), top - LOG_DEPTH) : top - LOG_DEPTH;
+    const int step = decadeStep(top - bottom);
+    // Whole steps of decades around the data, so that labels are round,
     // kept inside the decades a double holds.
-    int lowDecade = static_cast<int>(std::floor(std::log10(low) / decades)) * decades;
-    int highDecade = static_cast<int>(std::ceil(std::log10(range.high) / decades)) * decades;
+    int lowDecade = static_cast<int>(std::floor(bottom / step + 1e-12)) * step;
+    int highDecade = static_cast<int>(std::ceil(top / step - 1e-12)) * step;
     if (highDecade <= lowDecade) {
-        highDecade = lowDecade + decades;
+        highDecade = lowDecade + step;
     }
-    // Above 1e308 the next decade is no double: the axis ends at the
-    // largest double instead.
-    const bool beyond = highDecade > HIGHEST_DECADE;
     highDecade = std::min(highDecade, HIGHEST_DECADE);
     lowDecade = std::clamp(lowDecade, LOWEST_DECADE, highDecade - 1);
-    axis.low = std::pow(10.0, lowDecade);
-    axis.high = beyond ? std::numeric_limits<double>::max() : std::pow(10.0, highDecade);
-    return axis;
+    return logView(lowDecade, highDecade, step);
+}
+
+double PlotAxis_logFloor(ValueRange range) { return std::pow(10.0, PlotAxis_log(range).low); }
+
+AxisNumbers PlotAxis_view(const AxisNumbers& axis, double low, double high)
+{
+    if (!std::isfinite(low) || !std::isfinite(high)) {
+        return axis;
+    }
+    if (low > high) {
+        std::swap(low, high);
+    }
+    const double centre = low / 2 + high / 2;
+    if (axis.log) {
+        const double half = std::max((high - low) / 2, THINNEST_LOG_VIEW / 2);
+        low = std::max(centre - half, double(LOWEST_DECADE));
+        high = std::min(centre + half, double(HIGHEST_DECADE));
+        return logView(low, high, decadeStep(high - low));
+    }
+    const double thinnest = DEEPEST_ZOOM * std::max(std::fabs(low), std::fabs(high));
+    if (high - low < thinnest || high == low) {
+        const double half = std::max(thinnest, std::fabs(centre) * DEEPEST_ZOOM) / 2;
+        low = centre - (half > 0.0 ? half : 0.5);
+        high = centre + (half > 0.0 ? half : 0.5);
+    }
+    return PlotAxis_linear({low * axis.unit, high * axis.unit}, true);
+}
+
+double PlotAxis_toCoordinate(const AxisNumbers& axis, double value)
+{
+    if (!std::isfinite(value)) {
+        return NAN;
+    }
+    if (axis.log) {
+        return value > 0.0 ? std::log10(value) : NAN;
+    }
+    return value / axis.unit;
+}
+
+std::string PlotAxis_title(const std::string& title, const AxisNumbers& axis)
+{
+    if (axis.log || axis.exponent == 0) {
+        return title;
+    }
+    const std::string factor = "×10" + superscript(axis.exponent);
+    // The factor goes in front of the unit in the closing parentheses.
+    const size_t open = title.rfind('(');
+    if (!title.empty() && title.back() == ')' && open != std::string::npos) {
+        return title.substr(0, open + 1) + factor + " " + title.substr(open + 1);
+    }
+    return title + " (" + factor + ")";
 }
 
 std::string PlotAxis_tickLabel(double value, double step, int exponent)
@@ -156,17 +301,9 @@ std::string PlotAxis_tickLabel(double value, double step, int exponent)
         return text;
     }
     // Large and small values as a mantissa times a power of ten.
-    static const char* const SUPERSCRIPT[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
     std::snprintf(text, sizeof text, "%.*f", std::max(0, decade - stepDecade),
                   value / std::pow(10.0, valueDecade));
-    std::string label = std::string(text) + "×10";
-    if (decade < 0) {
-        label += "⁻";
-    }
-    for (char digit : std::to_string(std::abs(decade))) {
-        label += SUPERSCRIPT[digit - '0'];
-    }
-    return label;
+    return std::string(text) + "×10" + superscript(decade);
 }
 
 double PlotAxis_tickStep(double span)
@@ -189,7 +326,5 @@ double PlotAxis_logBase(double low, double high)
     if (!(low > 0.0) || !(high > low) || !std::isfinite(high)) {
         return 10.0;
     }
-    const double decades = std::log10(high) - std::log10(low);
-    const int step = std::max(1, static_cast<int>(std::ceil(decades / 8.0)));
-    return std::pow(10.0, step);
+    return std::pow(10.0, decadeStep(std::log10(high) - std::log10(low)));
 }

@@ -3,11 +3,59 @@
 
 #include "kovraVersion.h"
 
-PlotCommand PlotCommandLine_parse(const std::vector<std::string>& args)
+namespace {
+
+// Qt's own options, which QApplication takes out of the command line: those
+// that take the next argument as their value ("-platform xcb", also written
+// "-platform=xcb" or with two dashes), and flags.
+const char* const QT_VALUED[] = {"platform",        "platformpluginpath",
+                                 "platformtheme",   "plugin",
+                                 "qwindowgeometry", "qwindowicon",
+                                 "qwindowtitle",    "style",
+                                 "stylesheet",      "session",
+                                 "display",         "geometry"};
+const char* const QT_FLAGS[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// 0 for no option of Qt's, 1 for one standing alone, 2 for one taking the
+// next argument.
+int qtOptionLength(const std::string& arg)
+{
+    if (arg.size() < 2 || arg[0] != '-') {
+        return 0;
+    }
+    std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+    const size_t equals = name.find('=');
+    const bool valued = equals != std::string::npos;
+    name = name.substr(0, equals);
+    for (const char* option : QT_VALUED) {
+        if (name == option) {
+            return valued ? 1 : 2;
+        }
+    }
+    for (const char* option : QT_FLAGS) {
+        if (name == option && !valued) {
+            return 1;
+        }
+    }
+    return name == "qmljsdebugger" && valued ? 1 : 0;
+}
+
+}  // namespace
+
+PlotCommand PlotCommandLine_parse(const std::vector<std::string>& args, bool withQtOptions)
 {
     PlotCommand command;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (const int length = withQtOptions ? qtOptionLength(arg) : 0) {
+            if (length == 2 && i + 1 >= args.size()) {
+                command.action = PlotAction::REFUSE;
+                command.error = arg + " needs a value";
+                return command;
+            }
+            i += static_cast<size_t>(length - 1);
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             command.action = PlotAction::HELP;
             return command;

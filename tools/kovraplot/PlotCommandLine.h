@@ -25,8 +25,11 @@ struct PlotCommand {
     std::string error;  // for Refuse
 };
 
-// The arguments without the program name.
-PlotCommand PlotCommandLine_parse(const std::vector<std::string>& args);
+// The arguments without the program name. With withQtOptions, the options
+// Qt takes for itself (-platform xcb, -style fusion ...) are passed over:
+// the whole command line is checked so before Qt is started, so that a
+// wrong one is refused the same way with or without a display.
+PlotCommand PlotCommandLine_parse(const std::vector<std::string>& args, bool withQtOptions = false);
 
 // Marks the plot tool's own options and their values ("-kovra LIST",
 // "-title TITLE"). Qt takes "-title" for itself on X11 (the title of every

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "PlotAxis.h"
+
 namespace {
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to)
@@ -58,21 +60,63 @@ const std::vector<double>* columnOf(const ResultTable& table, size_t index)
     return index < table.values.size() ? &table.values[index] : nullptr;
 }
 
-// A series of y(x), leaving out points a log axis cannot show.
+// A series of y(x), leaving out values that are not finite. On a log axis
+// values at or below floor are left out too, and the curve is broken where
+// they were: a dopant that is zero in a middle layer leaves a gap there.
 PlotSeries makeSeries(const std::string& name, const std::vector<double>& x,
-                      const std::vector<double>& y, bool logY, bool absolute = false)
+                      const std::vector<double>& y, bool logY, bool absolute = false,
+                      double floor = 0.0)
 {
     PlotSeries series;
     series.name = name;
+    bool gap = false;
     for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
         const double value = absolute ? std::fabs(y[i]) : y[i];
-        if (!std::isfinite(x[i]) || !std::isfinite(value) || (logY && value <= 0.0)) {
+        if (!std::isfinite(x[i]) || !std::isfinite(value)) {
+            gap = gap || logY;
             continue;
         }
+        if (logY && (value <= 0.0 || value < floor)) {
+            gap = true;
+            continue;
+        }
+        if (gap && !series.x.empty()) {
+            series.breaks.push_back(series.x.size());
+        }
+        gap = false;
         series.x.push_back(x[i]);
         series.y.push_back(value);
     }
     return series;
+}
+
+// The lowest value a log chart over these columns shows.
+double logFloorOf(const std::vector<const std::vector<double>*>& columns, bool absolute)
+{
+    ValueRange range;
+    for (const std::vector<double>* values : columns) {
+        for (double v : *values) {
+            const double value = absolute ? std::fabs(v) : v;
+            if (value > 0.0) {
+                range.add(value);
+            }
+        }
+    }
+    return PlotAxis_logFloor(range);
+}
+
+// Notes the column's positive values below the floor of its log chart.
+void noteBelowFloor(const std::string& column, const std::vector<double>& values, bool absolute,
+                    double floor, std::vector<std::string>& notes)
+{
+    const size_t count =
+        static_cast<size_t>(std::count_if(values.begin(), values.end(), [&](double v) {
+            const double value = absolute ? std::fabs(v) : v;
+            return std::isfinite(value) && value > 0.0 && value < floor;
+        }));
+    if (count > 0) {
+        notes.push_back(PlotRecipe_floorNote(column, count, floor));
+    }
 }
 
 bool hasPositive(const std::vector<double>& values)
@@ -147,11 +191,13 @@ void jvCharts(const ResultTable& table, PlotTab& tab)
     }
     ResultColumn absolute = jc;
     absolute.name = "|" + jc.name + "|";
+    const double floor = logFloorOf({j}, true);
+    noteBelowFloor(absolute.name, *j, true, floor, tab.notes);
     PlotChart log{"Current density magnitude (log scale)",
                   PlotRecipe_axisTitle(table.columns[0]),
                   PlotRecipe_axisTitle(absolute),
                   true,
-                  {makeSeries(absolute.name, *v, *j, true, true)}};
+                  {makeSeries(absolute.name, *v, *j, true, true, floor)}};
     tab.charts = {linear, log};
 }
 
@@ -227,6 +273,13 @@ PlotChart distChart(const ResultTable& table, const std::string& title, const st
                     std::vector<std::string>& notes)
 {
     PlotChart chart{title, PlotRecipe_axisTitle(table.columns[0]), quantity, logY, {}};
+    std::vector<const std::vector<double>*> columns;
+    for (const char* name : names) {
+        if (const int c = table.columnIndex(name); c >= 1) {
+            columns.push_back(&table.values[static_cast<size_t>(c)]);
+        }
+    }
+    const double floor = logY ? logFloorOf(columns, false) : 0.0;
     std::string unit;
     for (const char* name : names) {
         const int c = table.columnIndex(name);
@@ -237,6 +290,9 @@ PlotChart distChart(const ResultTable& table, const std::string& title, const st
         if (const size_t negative = logY ? negativeCount(values) : 0) {
             notes.push_back(PlotRecipe_negativeNote(name, negative));
         }
+        if (logY) {
+            noteBelowFloor(name, values, false, floor, notes);
+        }
         // A density that is zero everywhere (no traps, no acceptors in the
         // device) has no place on a log axis.
         if (logY && !hasPositive(values)) {
@@ -245,7 +301,7 @@ PlotChart distChart(const ResultTable& table, const std::string& title, const st
         if (unit.empty()) {
             unit = table.columns[static_cast<size_t>(c)].unit;
         }
-        PlotSeries series = makeSeries(describe(name), table.values[0], values, logY);
+        PlotSeries series = makeSeries(describe(name), table.values[0], values, logY, false, floor);
         series.dashed = std::string_view(name).substr(0, 1) == "N";
         chart.series.push_back(std::move(series));
     }
@@ -255,20 +311,33 @@ PlotChart distChart(const ResultTable& table, const std::string& title, const st
     return chart;
 }
 
+// The number after key in the state line, up to unit: "0.7" of
+// "Voltage = 0.7 V   Current = ..."; empty when the line lacks it.
+std::string stateValue(const std::string& state, const std::string& key, const std::string& unit)
+{
+    const size_t at = state.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t start = at + key.size();
+    const size_t end = state.find(unit, start);
+    return end == std::string::npos ? std::string() : state.substr(start, end - start);
+}
+
 void distCharts(const ResultTable& table, PlotTab& tab)
 {
     if (table.kind == ResultKind::EE) {
         tab.title = "Band diagram (equilibrium)";
     } else {
         tab.title = "Band diagram";
-        const auto* v =
-            table.state.find("Voltage = ") != std::string::npos ? &table.state : nullptr;
-        if (v != nullptr) {
-            const size_t start = v->find("Voltage = ") + 10;
-            const size_t end = v->find(" V", start);
-            if (end != std::string::npos) {
-                tab.title += " (V = " + v->substr(start, end - start) + " V)";
-            }
+        // A distribution of a quantum-efficiency sweep is told apart by its
+        // wavelength (its bias is the same for all), others by their bias.
+        const std::string wavelength = stateValue(table.state, "Wavelength = ", " um");
+        const std::string voltage = stateValue(table.state, "Voltage = ", " V");
+        if (!wavelength.empty()) {
+            tab.title += " (λ = " + wavelength + " µm)";
+        } else if (!voltage.empty()) {
+            tab.title += " (V = " + voltage + " V)";
         }
     }
     if (table.columns.empty()) {
@@ -337,6 +406,13 @@ std::string PlotRecipe_negativeNote(const std::string& column, size_t count)
     return column + ": " +
            (count == 1 ? "1 negative value is" : std::to_string(count) + " negative values are") +
            " not drawn on the log scale";
+}
+
+std::string PlotRecipe_floorNote(const std::string& column, size_t count, double floor)
+{
+    return column + ": " + (count == 1 ? "1 value" : std::to_string(count) + " values") +
+           " under the log scale's floor of " + PlotAxis_tickLabel(floor, floor) +
+           " (20 decades below the largest) " + (count == 1 ? "is" : "are") + " not drawn";
 }
 
 std::vector<std::string> PlotRecipe_figureLines(const ResultTable& table)

@@ -15,6 +15,11 @@ struct PlotSeries {
     std::vector<double> x;
     std::vector<double> y;
     bool dashed = false;
+    // Points the line does not join to the point before, in increasing
+    // order: the file holds values between them that the axis cannot show
+    // (a zero density on a log axis), so the curve is broken there rather
+    // than drawn across.
+    std::vector<size_t> breaks;
 };
 
 struct PlotChart {
@@ -55,6 +60,11 @@ std::string PlotRecipe_nonFiniteNote(size_t count);
 // The note for a column's negative values left out of a log-scale chart:
 // "n: 3 negative values are not drawn on the log scale".
 std::string PlotRecipe_negativeNote(const std::string& column, size_t count);
+
+// The note for a column's values left out of a log-scale chart because they
+// lie below its floor: "n: 2 values under the log scale's floor of
+// 1×10⁻⁴ (20 decades below the largest) are not drawn".
+std::string PlotRecipe_floorNote(const std::string& column, size_t count, double floor);
 
 // The named figures as lines: "Eff = 14.3186 %".
 std::vector<std::string> PlotRecipe_figureLines(const ResultTable& table);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -229,7 +230,8 @@ PlotWindow::PlotWindow(const QString& title, QWidget* parent) : QMainWindow(pare
     reporter = [this](const QString& message) { QMessageBox::warning(this, "KovraPlot", message); };
     chooser = [this](bool save) {
         const QString filter =
-            save ? QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)")
+            save ? QStringLiteral(
+                       "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg)")
                  : QStringLiteral("Result files (simul*.txt *.txt);;All files (*)");
         return save ? QFileDialog::getSaveFileName(this, "Save plot", QString(), filter)
                     : QFileDialog::getOpenFileName(this, "Open result file", QString(), filter);
@@ -248,22 +250,23 @@ void PlotWindow::buildMenus()
             openResult(path);
         }
     });
-    QAction* save = file->addAction("&Save as PNG or SVG...", QKeySequence::Save, this, [this] {
-        if (tabWidget->count() == 0) {
-            report("There is no plot to save.");
-            return;
-        }
-        QString path = chooser(true);
-        if (path.isEmpty()) {
-            return;
-        }
-        if (QFileInfo(path).suffix().isEmpty()) {
-            path += ".png";
-        }
-        if (saveCurrent(path)) {
-            statusBar()->showMessage("Saved " + path, 5000);
-        }
-    });
+    QAction* save =
+        file->addAction("&Save as PNG, JPEG or SVG...", QKeySequence::Save, this, [this] {
+            if (tabWidget->count() == 0) {
+                report("There is no plot to save.");
+                return;
+            }
+            QString path = chooser(true);
+            if (path.isEmpty()) {
+                return;
+            }
+            if (QFileInfo(path).suffix().isEmpty()) {
+                path += ".png";
+            }
+            if (saveCurrent(path)) {
+                statusBar()->showMessage("Saved " + path, 5000);
+            }
+        });
     save->setObjectName("save");
     file->addSeparator();
     file->addAction("&Close tab", QKeySequence::Close, this, [this] {
@@ -272,6 +275,12 @@ void PlotWindow::buildMenus()
         }
     });
     file->addAction("&Quit", QKeySequence::Quit, this, [this] { close(); });
+    // Each chart zooms on its own (drag, right-click, double-click); this
+    // takes every chart of the tab back at once.
+    QMenu* view = menuBar()->addMenu("&View");
+    QAction* original = view->addAction("&Original view", QKeySequence(Qt::Key_Home), this,
+                                        [this] { showOriginalViews(); });
+    original->setObjectName("originalView");
 }
 
 void PlotWindow::showTabsOrHint() { stack->setCurrentIndex(tabWidget->count() > 0 ? 1 : 0); }
@@ -302,8 +311,10 @@ bool PlotWindow::addTab(const std::string& path, std::string& error, bool named)
             tab.notes.push_back(line);
         }
     }
-    if (tab.charts.empty() && tab.notes.empty()) {
-        error = path + ": nothing to draw (fewer than two columns)";
+    // A tab of notes alone is a summary's figures; a table that gives no
+    // chart (one column, perhaps of a single huge number) is no result file.
+    if (tab.charts.empty() && table.figures.empty()) {
+        error = path + ": not a result file, nothing to draw (fewer than two columns)";
         return false;
     }
     const QString kind = fromUtf8(tab.title);
@@ -469,11 +480,38 @@ QWidget* PlotWindow::page(int index) const
     return page;
 }
 
+namespace {
+
+// The picture formats a file name may ask for, by its ending: SVG and those
+// Qt writes (png, jpg, bmp ...).
+QStringList pictureFormats()
+{
+    QStringList formats;
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+        formats << QString::fromLatin1(format).toLower();
+    }
+    formats << "svg";
+    formats.sort();
+    formats.removeDuplicates();
+    return formats;
+}
+
+}  // namespace
+
 bool PlotWindow::saveCurrent(const QString& path)
 {
     QWidget* page = this->page(tabWidget->currentIndex());
     if (page == nullptr) {
         report("There is no plot to save.");
+        return false;
+    }
+    // The name's ending is the format: a picture of another format under
+    // that name would not open where the name promises it.
+    const QString format = QFileInfo(path).suffix().toLower();
+    const QStringList formats = pictureFormats();
+    if (!formats.contains(format)) {
+        report("Cannot write " + path + ": the name must end in one of ." + formats.join(", .") +
+               ", which gives the format");
         return false;
     }
     // Writing into a FIFO would block the window until another program
@@ -483,23 +521,42 @@ bool PlotWindow::saveCurrent(const QString& path)
         return false;
     }
     bool saved = false;
-    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+    if (format == "svg") {
         QSvgGenerator svg;
         svg.setFileName(path);
         svg.setSize(page->size());
         svg.setViewBox(QRect(QPoint(0, 0), page->size()));
         svg.setTitle(tabWidget->tabText(tabWidget->currentIndex()));
         svg.setDescription("KovraPlot: " + tabWidget->tabToolTip(tabWidget->currentIndex()));
+        // An SVG painter does not clip: the lines are cut at the plot area
+        // while it draws, as the screen and a PNG show them.
+        const QList<PlotChartView*> charts = page->findChildren<PlotChartView*>();
+        for (PlotChartView* chart : charts) {
+            chart->beginExport();
+        }
         QPainter painter;
         if (painter.begin(&svg)) {
             page->render(&painter);
             saved = painter.end();
         }
+        for (PlotChartView* chart : charts) {
+            chart->endExport();
+        }
     } else {
-        saved = page->grab().save(path, "PNG");
+        saved = page->grab().save(path, format.toLatin1().constData());
     }
     if (!saved) {
         report("Cannot write " + path);
     }
     return saved;
+}
+
+void PlotWindow::showOriginalViews()
+{
+    if (tabWidget->count() == 0) {
+        return;
+    }
+    for (PlotChartView* chart : page(tabWidget->currentIndex())->findChildren<PlotChartView*>()) {
+        chart->showOriginalView();
+    }
 }

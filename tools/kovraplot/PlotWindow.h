@@ -1,7 +1,7 @@
 // The plot tool's window: one tab per result file, each with the charts of
 // its kind; File > Open adds a result file, File > Save writes the shown tab
-// as PNG or SVG. Failures to read a file name it through one reporter, and
-// file choosers go through one chooser, so tests answer both.
+// as PNG, JPEG or SVG, View > Original view undoes the zooms of its charts. Failures to read a file
+// name it through one reporter, and file choosers go through one chooser, so tests answer both.
 #pragma once
 
 #include <QHash>
@@ -34,8 +34,12 @@ public:
     int openPlotList(const QString& listPath);
     // Adds a tab for each file, as a plot list does; returns how many opened.
     int openResults(const QStringList& paths);
-    // Writes the shown tab: SVG for a name ending ".svg", PNG otherwise.
+    // Writes the shown tab in the format its name ends with: ".svg", ".png",
+    // ".jpg" and the other picture formats Qt writes; another ending is
+    // refused with the formats offered.
     bool saveCurrent(const QString& path);
+    // Every chart of the shown tab back to the view it was opened with.
+    void showOriginalViews();
 
     QTabWidget* tabs() const { return tabWidget; }
     // The page of a tab with its charts made (a page makes them when first

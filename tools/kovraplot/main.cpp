@@ -43,10 +43,11 @@ int answerWithoutWindow(const PlotCommand& command)
 
 int main(int argc, char** argv)
 {
-    // Help and version need no display: they are answered before Qt starts.
+    // Help, version and a wrong command line need no display: they are
+    // answered before Qt starts, which without a display would abort.
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const PlotCommand early = PlotCommandLine_parse(args);
-    if (early.action == PlotAction::HELP || early.action == PlotAction::VERSION) {
+    const PlotCommand early = PlotCommandLine_parse(args, true);
+    if (early.action != PlotAction::SHOW) {
         return answerWithoutWindow(early);
     }
     // Qt's own options (-platform, -style ...) are known only to Qt: the rest

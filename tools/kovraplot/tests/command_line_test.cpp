@@ -109,4 +109,36 @@ TEST(PlotCommandLine, BadOptionIsRefusedWithStatusTwo)
         << output;
 }
 
+// A wrong command line is refused with status 2 and the usage before Qt is
+// started: without a display as with one, never Qt's abort for a missing
+// display. Qt's own options pass.
+TEST(PlotCommandLine, WrongCommandLineIsRefusedWithoutADisplay)
+{
+    const struct {
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {"--bogus", "kovraplot: unknown option '--bogus'"},
+        {"-kovra", "kovraplot: -kovra needs a value"},
+        {"-title", "kovraplot: -title needs a value"},
+        {"a_jv.txt -title", "kovraplot: -title needs a value"},
+        {"-platform", "kovraplot: -platform needs a value"},
+        {"-style fusion -x", "kovraplot: unknown option '-x'"},
+        {"-platform=offscreen -kovra", "kovraplot: -kovra needs a value"},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_EQ(run(c.args, output), 2) << c.args << "\n" << output;
+        EXPECT_EQ(output.rfind(std::string(c.error) + "\nusage: kovraplot", 0), 0u)
+            << c.args << "\n"
+            << output;
+    }
+    // Qt's options are passed over by the check, in both spellings.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-platform", "xcb", "a_jv.txt"},
+          std::vector<std::string>{"--style=fusion", "-reverse", "-kovra", "l.txt"}}) {
+        EXPECT_EQ(PlotCommandLine_parse(args, true).action, PlotAction::SHOW) << args[0];
+    }
+}
+
 }  // namespace

@@ -6,9 +6,13 @@
 #include <cfloat>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 #include "PlotAxis.h"
+#include "axisLabels.h"
 
 namespace {
 
@@ -66,13 +70,13 @@ TEST(PlotAxis, TickLabelsReadCleanly)
 
 TEST(PlotAxis, EverydayDataKeepsItsValuesAndRoundTicks)
 {
-    const LinearAxis axis = PlotAxis_linear(rangeOf({-0.0294, 0.0015}), false);
+    const AxisNumbers axis = PlotAxis_linear(rangeOf({-0.0294, 0.0015}), false);
     EXPECT_EQ(axis.unit, 1.0);
     EXPECT_DOUBLE_EQ(axis.low, -0.03);
     EXPECT_DOUBLE_EQ(axis.high, 0.01);
     EXPECT_EQ(axis.labels, (std::vector<std::string>{"-0.03", "-0.02", "-0.01", "0", "0.01"}));
     // A position axis spans exactly the device.
-    const LinearAxis z = PlotAxis_linear(rangeOf({0.0, 2.37}), true);
+    const AxisNumbers z = PlotAxis_linear(rangeOf({0.0, 2.37}), true);
     EXPECT_EQ(z.low, 0.0);
     EXPECT_EQ(z.high, 2.37);
     EXPECT_EQ(z.labels.back(), "2.0");
@@ -106,7 +110,7 @@ TEST(PlotAxis, ExtremeRangesStayFiniteWithFewTicks)
     for (const auto& c : cases) {
         for (bool tight : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (tight ? " (tight)" : ""));
-            const LinearAxis axis = PlotAxis_linear(c.range, tight);
+            const AxisNumbers axis = PlotAxis_linear(c.range, tight);
             ASSERT_TRUE(std::isfinite(axis.unit) && axis.unit > 0.0);
             ASSERT_TRUE(std::isfinite(axis.low) && std::isfinite(axis.high));
             ASSERT_TRUE(std::isfinite(axis.high - axis.low));
@@ -133,13 +137,147 @@ TEST(PlotAxis, ExtremeRangesStayFiniteWithFewTicks)
     }
 }
 
-TEST(PlotAxis, HugeSpanIsLabelledWithTheValuesThemselves)
+TEST(PlotAxis, HugeSpanCountsInAPowerOfTen)
 {
-    const LinearAxis axis = PlotAxis_linear(rangeOf({-1e308, 1e308}), false);
+    const AxisNumbers axis = PlotAxis_linear(rangeOf({-1e308, 1e308}), false);
+    EXPECT_EQ(axis.exponent, 308);
     EXPECT_EQ(axis.unit, 1e308);
-    EXPECT_EQ(axis.labels.front(), "-1.0×10³⁰⁸");
-    EXPECT_EQ(axis.labels.back(), "1.0×10³⁰⁸");
+    EXPECT_EQ(axis.labels.front(), "-1.0");
+    EXPECT_EQ(axis.labels.back(), "1.0");
     EXPECT_NE(std::find(axis.labels.begin(), axis.labels.end(), "0"), axis.labels.end());
+    EXPECT_EQ(PlotAxis_title("J (A/cm²)", axis), "J (×10³⁰⁸ A/cm²)");
+    EXPECT_EQ(PlotAxis_title("EQE", axis), "EQE (×10³⁰⁸)");
+    // Everyday values keep their own numbers and title.
+    const AxisNumbers plain = PlotAxis_linear(rangeOf({-0.0294, 0.0015}), false);
+    EXPECT_EQ(PlotAxis_title("J (A/cm²)", plain), "J (A/cm²)");
+}
+
+// Every label names the value at its tick, inside the shown range, and the
+// view has at least two of them.
+void expectLabelsMatchTheView(const AxisNumbers& axis)
+{
+    ASSERT_GE(axis.ticks.size(), 2u);
+    ASSERT_EQ(axis.ticks.size(), axis.labels.size());
+    const double span = axis.high - axis.low;
+    // The chart library takes spans of about 1e-12 and below for none.
+    ASSERT_GE(span, 1e-9);
+    ASSERT_TRUE(std::isfinite(span));
+    for (size_t i = 0; i < axis.ticks.size(); ++i) {
+        const double tick = axis.ticks[i];
+        EXPECT_GE(tick, axis.low - 1e-9 * span) << axis.labels[i];
+        EXPECT_LE(tick, axis.high + 1e-9 * span) << axis.labels[i];
+        const double step = i > 0 ? tick - axis.ticks[i - 1] : axis.ticks[1] - tick;
+        // Within a thousandth of the step to the next tick.
+        EXPECT_NEAR(labelCoordinate(axis.labels[i], axis.log), tick, std::fabs(step) * 1e-3)
+            << axis.labels[i];
+    }
+    // No wide stretch of the view without a label.
+    EXPECT_LE(axis.ticks.front() - axis.low, span / 2 + 1e-9 * span);
+    EXPECT_LE(axis.high - axis.ticks.back(), span / 2 + 1e-9 * span);
+}
+
+// Every magnitude a double holds: a table of offsets and spans from 1e-300
+// to 1e300, each read back from its axis's labels and power of ten.
+TEST(PlotAxis, EverySpanAndOffsetGetsLabelsThatNameItsValues)
+{
+    const double offsets[] = {0.0,  -1e-300, 1e-200, -1e-100, 1e-14,  -1.0,
+                              1e14, 1e100,   -1e200, 1e300,   1.7e308};
+    const double spans[] = {1e-300, 1e-200, 1e-100, 1e-20, 5.7e-14, 1.5e-12, 1e-11,
+                            1e-6,   1.0,    1e6,    1e100, 1e200,   1e300};
+    for (double offset : offsets) {
+        for (double span : spans) {
+            const double top = offset + span;
+            if (!std::isfinite(top)) {
+                continue;
+            }
+            for (bool tight : {false, true}) {
+                char text[80];
+                std::snprintf(text, sizeof text, "offset %g span %g%s", offset, span,
+                              tight ? " tight" : "");
+                SCOPED_TRACE(text);
+                const AxisNumbers axis = PlotAxis_linear(rangeOf({offset, top}), tight);
+                expectLabelsMatchTheView(axis);
+                // The data lies in the shown range.
+                const double slack = 1e-9 * (axis.high - axis.low);
+                EXPECT_LE(axis.low, offset / axis.unit + slack);
+                EXPECT_GE(axis.high, top / axis.unit - slack);
+                // A span the data has is shown as a span, not as a constant,
+                // when a double tells its ends apart by a billionth.
+                if (span >= 1e-8 * std::fabs(offset)) {
+                    EXPECT_LE(axis.high - axis.low, 10.0 * span / axis.unit) << text;
+                }
+            }
+        }
+    }
+}
+
+// The dark current of a wide-gap cell: 0 to 5.7e-14 A/cm², on a linear axis
+// in units of 1e-14 and on a log axis in decades.
+TEST(PlotAxis, DarkCurrentGetsAScale)
+{
+    const AxisNumbers linear = PlotAxis_linear(rangeOf({0.0, 5.7e-14}), false);
+    EXPECT_EQ(linear.exponent, -14);
+    EXPECT_EQ(PlotAxis_title("J (A/cm²)", linear), "J (×10⁻¹⁴ A/cm²)");
+    EXPECT_EQ(linear.labels.front(), "0");
+    EXPECT_EQ(linear.labels.back(), "6");
+    const AxisNumbers log = PlotAxis_log(rangeOf({1e-18, 5.7e-14}));
+    EXPECT_TRUE(log.log);
+    EXPECT_EQ(log.low, -18.0);
+    EXPECT_EQ(log.high, -13.0);
+    EXPECT_EQ(log.labels.front(), "10⁻¹⁸");
+    EXPECT_EQ(log.labels.back(), "10⁻¹³");
+    expectLabelsMatchTheView(log);
+}
+
+// Views of data of every kind, and zoom rectangles of every depth inside
+// them: each view has ticks and labels of its own, naming the values there.
+TEST(PlotAxis, EveryViewGetsTicksOfItsOwn)
+{
+    const struct {
+        const char* name;
+        ValueRange range;
+        bool log;
+    } data[] = {
+        {"band diagram z 0..100 um", rangeOf({0.0, 100.0}), false},
+        {"J-V around Jsc", rangeOf({-0.036, 0.036}), false},
+        {"dark J 0..5.7e-14", rangeOf({0.0, 5.7e-14}), false},
+        {"1/C² 4e14..1e15", rangeOf({4e14, 1e15}), false},
+        {"-1e308..1e308", rangeOf({-1e308, 1e308}), false},
+        {"densities 46..1e18", rangeOf({46.1, 1e18}), true},
+        {"|J| 1e-18..5.7e-14", rangeOf({1e-18, 5.7e-14}), true},
+        {"denormals to DBL_MAX", rangeOf({4.9e-324, DBL_MAX}), true},
+    };
+    // Zoom rectangles as parts of the shown span: from - to.
+    const double parts[][2] = {{0.004, 0.08}, {0.5, 0.68},   {0.3, 0.3000001},  {0.0, 1.0},
+                               {0.9, 1.0},    {0.25, 0.251}, {0.1, 0.1 + 1e-12}};
+    for (const auto& d : data) {
+        const AxisNumbers whole = d.log ? PlotAxis_log(d.range) : PlotAxis_linear(d.range, false);
+        for (const auto& part : parts) {
+            char text[120];
+            std::snprintf(text, sizeof text, "%s, view %g..%g", d.name, part[0], part[1]);
+            SCOPED_TRACE(text);
+            const double span = whole.high - whole.low;
+            const double low = whole.low + span * part[0], high = whole.low + span * part[1];
+            const AxisNumbers view = PlotAxis_view(whole, low, high);
+            expectLabelsMatchTheView(view);
+            // The view is the rectangle (or, deeper than a double can
+            // label, widened about its centre).
+            const double scale = whole.unit / view.unit;
+            const double centre = (low + high) / 2 * scale;
+            EXPECT_NEAR((view.low + view.high) / 2, centre, 1e-6 * (view.high - view.low));
+            if ((high - low) > 1e-6 * std::max(std::fabs(low), std::fabs(high))) {
+                EXPECT_NEAR(view.low, low * scale, 1e-9 * (view.high - view.low));
+                EXPECT_NEAR(view.high, high * scale, 1e-9 * (view.high - view.low));
+            }
+            // Zooming further into the view, again and again, keeps labels.
+            AxisNumbers deeper = view;
+            for (int i = 0; i < 60; ++i) {
+                const double s = deeper.high - deeper.low;
+                deeper = PlotAxis_view(deeper, deeper.low + 0.3 * s, deeper.low + 0.4 * s);
+                expectLabelsMatchTheView(deeper);
+            }
+        }
+    }
 }
 
 TEST(PlotAxis, LogRangeStaysInsideTheDecadesOfADouble)
@@ -159,22 +297,36 @@ TEST(PlotAxis, LogRangeStaysInsideTheDecadesOfADouble)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const LogAxis axis = PlotAxis_log(c.range);
+        const AxisNumbers axis = PlotAxis_log(c.range);
+        ASSERT_TRUE(axis.log);
         ASSERT_TRUE(std::isfinite(axis.low) && std::isfinite(axis.high));
-        ASSERT_GT(axis.low, 0.0);
         ASSERT_GT(axis.high, axis.low);
-        ASSERT_TRUE(std::isfinite(axis.base) && axis.base >= 10.0);
+        ASSERT_GE(axis.low, -324.0);
+        ASSERT_LE(axis.high, 309.0);
         // At most about eight labels over the range.
-        EXPECT_LE(std::log10(axis.high / axis.low) / std::log10(axis.base), 10.0);
-        if (!c.range.empty() && c.range.low > 0.0 && c.range.high >= 1e-300) {
-            EXPECT_GE(axis.high, c.range.high * (1 - 1e-15));
-            EXPECT_LE(axis.low, c.range.high);
+        EXPECT_LE(axis.ticks.size(), 10u);
+        expectLabelsMatchTheView(axis);
+        if (!c.range.empty() && c.range.low > 0.0) {
+            EXPECT_GE(axis.high, std::log10(c.range.high) - 1e-12);
+            EXPECT_LE(axis.low, std::log10(c.range.high));
         }
     }
-    const LogAxis densities = PlotAxis_log(rangeOf({46.1, 1e18}));
-    EXPECT_EQ(densities.low, 1.0);
-    EXPECT_EQ(densities.high, 1e18);
-    EXPECT_EQ(densities.base, 1000.0);
+    const AxisNumbers densities = PlotAxis_log(rangeOf({46.1, 1e18}));
+    EXPECT_EQ(densities.low, 0.0);
+    EXPECT_EQ(densities.high, 18.0);
+    EXPECT_EQ(densities.labels,
+              (std::vector<std::string>{"10⁰", "10³", "10⁶", "10⁹", "10¹²", "10¹⁵", "10¹⁸"}));
+}
+
+// A log axis reaches twenty decades below the largest value, in whole
+// steps: values below that floor are not drawn.
+TEST(PlotAxis, LogFloorLiesTwentyDecadesBelowTheLargest)
+{
+    EXPECT_EQ(PlotAxis_logFloor(rangeOf({1.8e-8, 1e18})), 1e-3);
+    EXPECT_EQ(PlotAxis_logFloor(rangeOf({46.1, 1e18})), 1.0);
+    EXPECT_EQ(PlotAxis_logFloor(rangeOf({1e-12, 1e-3})), 1e-12);
+    EXPECT_LE(PlotAxis_logFloor(rangeOf({1e-40, 1e-3})), 1e-23);
+    EXPECT_GE(PlotAxis_logFloor(rangeOf({1e-40, 1e-3})), 1e-27);
 }
 
 }  // namespace

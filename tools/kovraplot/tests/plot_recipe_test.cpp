@@ -3,6 +3,8 @@
 // values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 
 #include "PlotRecipe.h"
@@ -226,6 +228,93 @@ TEST(PlotRecipe, SummaryGivesNotesOnly)
     EXPECT_EQ(tab.notes[0], "Eff = 14.3186 %");
     EXPECT_EQ(tab.notes[1], "Jsc = 0.029421 A/cm²");
     EXPECT_EQ(tab.notes[5], "RS = 1.1 Ω·cm²");
+}
+
+// A distribution of rows: z, then n, p, Nax, Ndx; the other 19 columns 0.
+std::string distribution(const std::vector<std::vector<double>>& rows)
+{
+    std::string text = fixtures::header("EN") + fixtures::DIST_TITLES;
+    for (const auto& row : rows) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%g\t0\t0\t0\t0\t0\t0\t0\t%g\t%g\t%g\t%g", row[0], row[1],
+                      row[2], row[3], row[4]);
+        text += line;
+        for (int c = 12; c < 24; ++c) {
+            text += "\t0";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A p|n|p device: Na⁻ is zero over the middle layer. On the log axis its
+// curve breaks there (no line across 1 .. 2 µm); on every log chart the
+// points that cannot be shown break the curve, whatever their kind.
+TEST(PlotRecipe, LogCurvesBreakWhereTheFileHoldsWhatTheAxisCannotShow)
+{
+    const PlotTab tab = PlotRecipe_forTable(parse(distribution({{0, 1e2, 1e17, 1e17, 0},
+                                                                {1, 1e3, 1e16, 1e17, 0},
+                                                                {1.5, 1e15, 1e5, 0, 1e16},
+                                                                {2, 1e4, 1e16, 0, 1e16},
+                                                                {2.01, 1e4, 1e16, 1e17, 0},
+                                                                {3, 1e2, 1e17, 1e17, 0}})));
+    const PlotChart& densities = tab.charts[1];
+    ASSERT_EQ(names(densities),
+              (std::vector<std::string>{"n", "p", "Na⁻ (ionised)", "Nd⁺ (ionised)"}));
+    const PlotSeries& na = densities.series[2];
+    EXPECT_EQ(na.x, (std::vector<double>{0, 1, 2.01, 3}));
+    EXPECT_EQ(na.breaks, (std::vector<size_t>{2}));
+    const PlotSeries& nd = densities.series[3];
+    EXPECT_EQ(nd.x, (std::vector<double>{1.5, 2}));
+    EXPECT_TRUE(nd.breaks.empty());  // the zeros are at its ends
+    EXPECT_TRUE(densities.series[0].breaks.empty());
+
+    // |J| of a J-V: the zero at 0.2 V breaks the log curve.
+    const PlotTab jv = PlotRecipe_forTable(parse(fixtures::JV));
+    EXPECT_EQ(jv.charts[1].series[0].breaks, (std::vector<size_t>{2}));
+    // Linear charts draw every finite point, joined.
+    EXPECT_TRUE(jv.charts[0].series[0].breaks.empty());
+}
+
+// Densities more than twenty decades below the chart's largest lie under
+// the log axis's floor: left out, breaking the curve, and noted per column.
+TEST(PlotRecipe, DensitiesUnderTheFloorAreNoted)
+{
+    const PlotTab tab = PlotRecipe_forTable(parse(distribution({{0, 1.8e-8, 1e17, 1e17, 0},
+                                                                {1, 1e5, 1e16, 1e17, 0},
+                                                                {2, 1e-4, 1e5, 1e17, 0},
+                                                                {3, 1e10, 9.2e-9, 1e17, 0}})));
+    const PlotChart& densities = tab.charts[1];
+    EXPECT_EQ(densities.series[0].x, (std::vector<double>{1, 3}));
+    EXPECT_EQ(densities.series[0].breaks, (std::vector<size_t>{1}));
+    EXPECT_EQ(densities.series[1].x, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(tab.notes,
+              (std::vector<std::string>{
+                  "n: 2 values under the log scale's floor of 0.001 (20 decades below the "
+                  "largest) are not drawn",
+                  "p: 1 value under the log scale's floor of 0.001 (20 decades below the "
+                  "largest) is not drawn"}));
+}
+
+// Tabs are captioned by the state their file was written in.
+TEST(PlotRecipe, DistributionCaptionsNameTheirState)
+{
+    const std::string bias = "# Voltage = 0.7 V   Current = 1.81 A/cm2\n";
+    const struct {
+        const char* state;
+        const char* caption;
+    } cases[] = {
+        {"# Voltage = 0.7 V   Current = 1.81 A/cm2\n", "Band diagram (V = 0.7 V)"},
+        {"# Voltage = 0 V   Current = -0.02 A/cm2\n# Wavelength = 1.2 um\n",
+         "Band diagram (λ = 1.2 µm)"},
+        {"# Wavelength = 0.35 um\n", "Band diagram (λ = 0.35 µm)"},
+        {"", "Band diagram"},
+    };
+    for (const auto& c : cases) {
+        std::string text = fixtures::dist("EN");
+        text.replace(text.find(bias), bias.size(), c.state);
+        EXPECT_EQ(PlotRecipe_forTable(parse(text)).title, c.caption) << c.state;
+    }
 }
 
 }  // namespace

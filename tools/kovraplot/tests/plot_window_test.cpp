@@ -3,7 +3,9 @@
 // PNG and SVG.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QtCharts/QLineSeries>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
@@ -17,12 +19,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include <set>
 
 #include "ChartFactory.h"
+#include "PlotChartView.h"
 #include "PlotWindow.h"
 #include "resultFixtures.h"
 #include "tempFolder.h"
@@ -89,9 +93,7 @@ TEST(PlotWindow, PlotListOpensATabPerResult)
     // The densities chart has a log axis; the J-V tab a linear and a log one.
     int logAxes = 0;
     for (QChartView* view : f.charts(0)) {
-        logAxes +=
-            !view->chart()->axes(Qt::Vertical, nullptr).isEmpty() &&
-            qobject_cast<QLogValueAxis*>(view->chart()->axes(Qt::Vertical).first()) != nullptr;
+        logAxes += static_cast<PlotChartView*>(view)->yNumbers().log;
     }
     EXPECT_EQ(logAxes, 1);
     const QList<QChartView*> jvCharts = f.charts(3);
@@ -101,8 +103,7 @@ TEST(PlotWindow, PlotListOpensATabPerResult)
     ASSERT_NE(jAxis, nullptr);
     EXPECT_EQ(jAxis->titleText(), "J (A/cm²)");
     EXPECT_TRUE(jAxis->categoriesLabels().contains("0"));
-    EXPECT_NE(qobject_cast<QLogValueAxis*>(jvCharts[1]->chart()->axes(Qt::Vertical).first()),
-              nullptr);
+    EXPECT_TRUE(static_cast<PlotChartView*>(jvCharts[1])->yNumbers().log);
     // The photovoltaic figures stand beside the J-V curve.
     QLabel* notes = tabs->widget(3)->findChild<QLabel*>("notes");
     ASSERT_NE(notes, nullptr);
@@ -460,6 +461,198 @@ TEST(PlotWindow, BinaryPlotListGivesAShortReadableMessage)
         EXPECT_TRUE(c == '\n' || (c.isPrint() && c != QChar::ReplacementCharacter))
             << "unprintable U+" << std::hex << static_cast<unsigned>(c.unicode());
     }
+}
+
+// The points of the curves a written SVG draws, in page pixels: polylines
+// stroked in a curve colour, moved by their group's transform.
+std::vector<QPointF> curvePointsOf(const std::string& svg)
+{
+    static const QStringList CURVE_COLOURS = {"#1f4e9c", "#c0392b", "#1e8449", "#d3840b"};
+    std::vector<QPointF> points;
+    const QString text = QString::fromStdString(svg);
+    const QRegularExpression group("<g ([^>]*)>");
+    const QRegularExpression polyline("<polyline[^>]*points=\"([^\"]*)\"");
+    const QRegularExpression matrix("matrix\\(([^)]*)\\)");
+    qsizetype at = 0;
+    QPointF shift;
+    bool curve = false;
+    while (true) {
+        const QRegularExpressionMatch g = group.match(text, at);
+        const QRegularExpressionMatch line = polyline.match(text, at);
+        if (!line.hasMatch()) {
+            break;
+        }
+        if (g.hasMatch() && g.capturedStart() < line.capturedStart()) {
+            const QString attributes = g.captured(1);
+            curve = false;
+            for (const QString& colour : CURVE_COLOURS) {
+                curve = curve || attributes.contains("stroke=\"" + colour + "\"");
+            }
+            const QStringList m = matrix.match(attributes).captured(1).split(',');
+            shift = m.size() == 6 ? QPointF(m[4].toDouble(), m[5].toDouble()) : QPointF();
+            at = g.capturedEnd();
+            continue;
+        }
+        if (curve) {
+            for (const QString& pair : line.captured(1).split(' ', Qt::SkipEmptyParts)) {
+                const QStringList xy = pair.split(',');
+                points.push_back(QPointF(xy[0].toDouble(), xy[1].toDouble()) + shift);
+            }
+        }
+        at = line.capturedEnd();
+    }
+    return points;
+}
+
+// A written SVG keeps its curves inside the plot areas, as the screen and a
+// PNG show them: on the "around Jsc" view of a J-V under light, and on a
+// zoomed band diagram. The whole curves come back after writing.
+TEST(PlotWindow, SvgCurvesStayInsideThePlotArea)
+{
+    Fixture f;
+    std::string jv = fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n";
+    for (int i = 0; i <= 45; ++i) {
+        const double v = i * 0.02;
+        jv +=
+            std::to_string(v) + "\t" + std::to_string(-0.03 + 1e-12 * std::expm1(v / 0.026)) + "\n";
+    }
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_jv.txt", jv))));
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_dist_1.txt", fixtures::dist("EN")))));
+    f.window->show();
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        f.window->tabs()->setCurrentIndex(tab);
+        app().processEvents();
+        QWidget* page = f.window->page(tab);
+        const QList<PlotChartView*> views = page->findChildren<PlotChartView*>();
+        ASSERT_FALSE(views.isEmpty());
+        if (tab == 1) {
+            // Zoomed into a part of the band diagram.
+            PlotChartView* bands = views.front();
+            bands->showView(0.2, 0.4, -0.5, 0.0);
+        }
+        std::vector<QList<QPointF>> before;
+        std::vector<QRectF> areas;
+        for (PlotChartView* view : views) {
+            for (QAbstractSeries* s : view->chart()->series()) {
+                before.push_back(static_cast<QLineSeries*>(s)->points());
+            }
+            const QRectF area = view->chart()->plotArea();
+            areas.push_back(
+                QRectF(view->viewport()->mapTo(page, area.topLeft().toPoint()), area.size())
+                    .adjusted(-2, -2, 2, 2));
+        }
+        const std::string path = f.folder.file("page" + std::to_string(tab) + ".svg");
+        ASSERT_TRUE(f.window->saveCurrent(q(path)));
+        const std::vector<QPointF> points = curvePointsOf(readAll(path));
+        EXPECT_GT(points.size(), 4u);
+        for (const QPointF& p : points) {
+            const bool inside = std::any_of(areas.begin(), areas.end(),
+                                            [&](const QRectF& area) { return area.contains(p); });
+            EXPECT_TRUE(inside) << p.x() << ", " << p.y();
+        }
+        size_t i = 0;
+        for (PlotChartView* view : views) {
+            for (QAbstractSeries* s : view->chart()->series()) {
+                ASSERT_LT(i, before.size());
+                EXPECT_EQ(static_cast<QLineSeries*>(s)->points(), before[i++]);
+            }
+        }
+        EXPECT_EQ(i, before.size());
+    }
+}
+
+// The name's ending is the format: a .jpg is JPEG data, an ending that is
+// no picture format is refused with the formats offered.
+TEST(PlotWindow, PictureFormatFollowsTheName)
+{
+    Fixture f;
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_jv.txt", fixtures::JV))));
+    f.window->show();
+    app().processEvents();
+    const struct {
+        const char* name;
+        std::string magic;
+    } formats[] = {{"plot.jpg", "\xFF\xD8\xFF"},
+                   {"plot.JPEG", "\xFF\xD8\xFF"},
+                   {"plot.png", "\x89PNG"},
+                   {"plot.svg", "<?xml"}};
+    for (const auto& format : formats) {
+        const std::string path = f.folder.file(format.name);
+        ASSERT_TRUE(f.window->saveCurrent(q(path))) << format.name;
+        EXPECT_EQ(readAll(path).substr(0, format.magic.size()), format.magic) << format.name;
+    }
+    EXPECT_TRUE(f.messages.isEmpty());
+    const std::string odd = f.folder.file("plot.xyz");
+    EXPECT_FALSE(f.window->saveCurrent(q(odd)));
+    EXPECT_FALSE(std::filesystem::exists(odd));
+    ASSERT_EQ(f.messages.size(), 1);
+    for (const char* offered : {".jpg", ".png", ".svg"}) {
+        EXPECT_TRUE(f.messages[0].contains(offered)) << f.messages[0].toStdString();
+    }
+}
+
+// View > Original view (Home) takes every zoomed chart of the tab back.
+TEST(PlotWindow, OriginalViewUndoesEveryZoomOfTheTab)
+{
+    Fixture f;
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_dist_1.txt", fixtures::dist("EN")))));
+    f.window->show();
+    app().processEvents();
+    const QList<PlotChartView*> views = f.window->page(0)->findChildren<PlotChartView*>();
+    ASSERT_EQ(views.size(), 4);
+    for (PlotChartView* view : views) {
+        view->showView(0.1, 0.3, view->yNumbers().low, view->yNumbers().low + 1e-3);
+        EXPECT_TRUE(view->isZoomed());
+    }
+    auto* action = f.window->findChild<QAction*>("originalView");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_Home));
+    action->trigger();
+    for (PlotChartView* view : views) {
+        EXPECT_FALSE(view->isZoomed());
+    }
+}
+
+// A distribution of a quantum-efficiency sweep is captioned by its
+// wavelength; a sweep of one wavelength keeps its dots off the frame.
+TEST(PlotWindow, QuantumEfficiencyTabsShowTheirWavelength)
+{
+    Fixture f;
+    std::string dist = fixtures::dist("EN");
+    const std::string state = "# Voltage = 0.7 V   Current = 1.81 A/cm2\n";
+    dist.replace(dist.find(state), state.size(),
+                 "# Voltage = 0 V   Current = -0.02 A/cm2\n# Wavelength = 1.2 um\n");
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_dist_9.txt", dist))));
+    EXPECT_EQ(f.window->tabs()->tabText(0), "Band diagram (λ = 1.2 µm)");
+
+    ASSERT_TRUE(f.window->openResult(
+        q(f.write("simulout_qw.txt",
+                  fixtures::header("QW") + "# Wavelength (um)\tEQE\tIQE\n#\n0.93\t0.91\t0.95\n"))));
+    f.window->tabs()->setCurrentIndex(1);
+    f.window->show();
+    app().processEvents();
+    auto* view = f.window->page(1)->findChild<PlotChartView*>();
+    ASSERT_NE(view, nullptr);
+    // Each dot lies a few pixels inside the frame.
+    const QRectF inner = view->chart()->plotArea().adjusted(4, 4, -4, -4);
+    for (QAbstractSeries* s : view->chart()->series()) {
+        auto* series = static_cast<QLineSeries*>(s);
+        ASSERT_EQ(series->count(), 1);
+        EXPECT_TRUE(inner.contains(view->chart()->mapToPosition(series->at(0), series)));
+    }
+}
+
+// A file of one column, here a single number of millions of digits, is no
+// result file: refused, no empty tab.
+TEST(PlotWindow, OneHugeNumberIsNoResultFile)
+{
+    Fixture f;
+    const std::string path = f.write("simulout_dist_1.txt", std::string(3000000, '7') + "\n");
+    EXPECT_FALSE(f.window->openResult(q(path)));
+    EXPECT_EQ(f.window->tabs()->count(), 0);
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].contains("not a result file")) << f.messages[0].toStdString();
 }
 
 }  // namespace

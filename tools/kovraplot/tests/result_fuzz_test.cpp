@@ -149,22 +149,26 @@ void expectDrawable(const PlotChart& chart, const std::string& text)
                 ASSERT_GT(s.y[i], 0.0) << text;
             }
         }
+        for (size_t b = 0; b < s.breaks.size(); ++b) {
+            ASSERT_TRUE(s.breaks[b] > 0 && s.breaks[b] < s.x.size()) << text;
+            ASSERT_TRUE(b == 0 || s.breaks[b] > s.breaks[b - 1]) << text;
+        }
     }
     const ChartAxes axes = PlotAxis_forChart(chart);
-    for (const LinearAxis* axis : {&axes.x, &axes.y}) {
+    for (const AxisNumbers* axis : {&axes.x, &axes.y}) {
         ASSERT_TRUE(std::isfinite(axis->unit) && axis->unit > 0.0) << text;
         ASSERT_TRUE(std::isfinite(axis->high - axis->low) && axis->high > axis->low) << text;
         // A chart maps values to pixels through the span: finite too.
         ASSERT_TRUE(std::isfinite(1000.0 / (axis->high - axis->low))) << text;
+        // A span the chart library can tell from none, with labels.
+        ASSERT_GE(axis->high - axis->low, 1e-9) << text;
         ASSERT_EQ(axis->ticks.size(), axis->labels.size());
+        ASSERT_GE(axis->ticks.size(), 2u) << text;
         ASSERT_LE(axis->ticks.size(), 12u) << text;
         for (const std::string& label : axis->labels) {
             ASSERT_EQ(label.find_first_of("ian"), std::string::npos) << label << "\n" << text;
         }
     }
-    ASSERT_TRUE(std::isfinite(axes.log.low) && std::isfinite(axes.log.high)) << text;
-    ASSERT_GT(axes.log.low, 0.0) << text;
-    ASSERT_GT(axes.log.high, axes.log.low) << text;
 }
 
 }  // namespace
