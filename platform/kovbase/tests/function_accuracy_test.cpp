@@ -70,9 +70,8 @@ TEST(KovFunctionAccuracy, EveryFunctionAgreesWithItsReferenceOverItsDomain)
         }
         char* end = nullptr;
         const double got = kov_strtod(answer, &end);
-        const bool close = besselBesideZero(c)
-                               ? std::fabs(got - c.reference) <= BESSEL_ABSOLUTE
-                               : ulpsBetween(got, c.reference) <= ULPS;
+        const bool close = besselBesideZero(c) ? std::fabs(got - c.reference) <= BESSEL_ABSOLUTE
+                                               : ulpsBetween(got, c.reference) <= ULPS;
         const bool ok = r == 1 && *end == '\0' && close;
         EXPECT_TRUE(ok) << unit << " " << c.expression << " -> " << answer << " (" << r
                         << "), reference " << std::hexfloat << c.reference << " = "
