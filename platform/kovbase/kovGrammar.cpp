@@ -18,6 +18,7 @@
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr long double PI_LONG = 3.141592653589793238462643383279502884L;
 
 // The first domain error of the evaluation under way; a NaN result is
 // explained by it. One evaluation runs at a time per thread.
@@ -36,18 +37,19 @@ double radians(void* context, double angle)
     return angle * static_cast<kov_GrammarContext*>(context)->radiansPerUnit;
 }
 
-double angle(void* context, double radiansValue)
+// An angle given in radians, in the chosen unit. The radians come in long
+// double and are turned into the unit there, so the result is rounded to
+// double once: asin(0.5) is exactly 30 degrees, atan(1) exactly 50 grad.
+double angle(void* context, long double radiansValue)
 {
-    // Multiplying by the exact reciprocal gives round figures ("90", "100")
-    // where dividing by pi/180 would leave the last digit off.
     const double perUnit = static_cast<kov_GrammarContext*>(context)->radiansPerUnit;
     if (perUnit == 1.0) {
-        return radiansValue;
+        return static_cast<double>(radiansValue);
     }
-    const double unitsPerRadian = perUnit == M_PI / 180.0
-                                      ? 180.0 / M_PI
-                                      : (perUnit == M_PI / 200.0 ? 200.0 / M_PI : 1.0 / perUnit);
-    return radiansValue * unitsPerRadian;
+    const long double unitsPerRadian =
+        perUnit == M_PI / 180.0 ? 180.0L / PI_LONG
+                                : (perUnit == M_PI / 200.0 ? 200.0L / PI_LONG : 1.0L / perUnit);
+    return static_cast<double>(radiansValue * unitsPerRadian);
 }
 
 // A right angle in the chosen unit: 90 in degrees, 100 in grads, 0 in
@@ -76,11 +78,12 @@ void quarterTurnSinCos(double x, double right, double* sine, double* cosine)
         c = M_SQRT1_2;
     } else if (right == 90.0 && std::fabs(d) == 30.0) {
         s = std::copysign(0.5, d);
-        c = std::cos(d * (M_PI / 180.0));
+        c = static_cast<double>(std::cos(d * (PI_LONG / 180.0L)));
     } else if (d != 0.0) {
-        const double radiansValue = d * (M_PI / (2.0 * right));
-        s = std::sin(radiansValue);
-        c = std::cos(radiansValue);
+        // In long double: the rest and its sine are rounded to double once.
+        const long double radiansValue = d * (PI_LONG / (2.0L * right));
+        s = static_cast<double>(std::sin(radiansValue));
+        c = static_cast<double>(std::cos(radiansValue));
     }
     switch ((static_cast<int>(q) % 4 + 4) % 4) {
     case 0: *sine = s, *cosine = c; break;
@@ -90,6 +93,16 @@ void quarterTurnSinCos(double x, double right, double* sine, double* cosine)
     }
     *sine += 0.0;  // no "-0" answers
     *cosine += 0.0;
+}
+
+// The long double form of a C library function, rounded to double once:
+// the C library's double functions are off by a unit or two in the last
+// place in places (erfc's tail, lgamma beside its zeros, the Bessel
+// functions beside theirs); eleven guard bits make the one rounding at the
+// end the only one that shows.
+double inLong(long double (*f)(long double), double x)
+{
+    return static_cast<double>(f(static_cast<long double>(x)));
 }
 
 // ---- trigonometric functions (angles in the chosen unit) -----------------
@@ -128,23 +141,28 @@ double fTan(void* c, double x)
 }
 double fAsin(void* c, double x)
 {
-    return std::fabs(x) <= 1.0 ? angle(c, std::asin(x)) : fault("asin: argument outside [-1, 1]");
+    return std::fabs(x) <= 1.0 ? angle(c, std::asin(static_cast<long double>(x)))
+                               : fault("asin: argument outside [-1, 1]");
 }
 double fAcos(void* c, double x)
 {
-    return std::fabs(x) <= 1.0 ? angle(c, std::acos(x)) : fault("acos: argument outside [-1, 1]");
+    return std::fabs(x) <= 1.0 ? angle(c, std::acos(static_cast<long double>(x)))
+                               : fault("acos: argument outside [-1, 1]");
 }
-double fAtan(void* c, double x) { return angle(c, std::atan(x)); }
+double fAtan(void* c, double x) { return angle(c, std::atan(static_cast<long double>(x))); }
 
 // ---- hyperbolic ------------------------------------------------------------
-double fSinh(double x) { return std::sinh(x); }
-double fCosh(double x) { return std::cosh(x); }
-double fTanh(double x) { return std::tanh(x); }
-double fAsinh(double x) { return std::asinh(x); }
-double fAcosh(double x) { return x >= 1.0 ? std::acosh(x) : fault("acosh: argument below 1"); }
+double fSinh(double x) { return inLong(std::sinh, x); }
+double fCosh(double x) { return inLong(std::cosh, x); }
+double fTanh(double x) { return inLong(std::tanh, x); }
+double fAsinh(double x) { return inLong(std::asinh, x); }
+double fAcosh(double x)
+{
+    return x >= 1.0 ? inLong(std::acosh, x) : fault("acosh: argument below 1");
+}
 double fAtanh(double x)
 {
-    return std::fabs(x) < 1.0 ? std::atanh(x) : fault("atanh: argument outside (-1, 1)");
+    return std::fabs(x) < 1.0 ? inLong(std::atanh, x) : fault("atanh: argument outside (-1, 1)");
 }
 
 // ---- rounding and parts ----------------------------------------------------
@@ -211,8 +229,8 @@ double fSqrt(double x) { return x >= 0.0 ? std::sqrt(x) : fault("sqrt: negative 
 double fHypot(double x, double y) { return std::hypot(x, y); }
 
 // ---- special functions -------------------------------------------------------
-double fErf(double x) { return std::erf(x); }
-double fErfc(double x) { return std::erfc(x); }
+double fErf(double x) { return inLong(std::erf, x); }
+double fErfc(double x) { return inLong(std::erfc, x); }
 double fFact(double n)
 {
     const double r = kov_fact(n);
@@ -220,7 +238,7 @@ double fFact(double n)
 }
 double fGammaln(double x)
 {
-    return x > 0.0 || x != std::floor(x) ? std::lgamma(x)
+    return x > 0.0 || x != std::floor(x) ? inLong(std::lgamma, x)
                                          : fault("gammaln: argument is 0 or a negative integer");
 }
 double fBeta(double a, double b)
@@ -239,20 +257,28 @@ double fLorentz(double x, double x0, double gamma)
     return gamma > 0.0 ? kov_lorentz(x, x0, gamma) : fault("lorentz: gamma must be positive");
 }
 bool isOrder(double n) { return n == std::floor(n) && std::fabs(n) <= 10000.0; }
-double fJ0(double x) { return ::j0(x); }
-double fJ1(double x) { return ::j1(x); }
+double fJ0(double x) { return static_cast<double>(::j0l(x)); }
+double fJ1(double x) { return static_cast<double>(::j1l(x)); }
 double fJn(double n, double x)
 {
-    return isOrder(n) ? ::jn(static_cast<int>(n), x) : fault("jn: order must be an integer");
+    return isOrder(n) ? static_cast<double>(::jnl(static_cast<int>(n), x))
+                      : fault("jn: order must be an integer");
 }
-double fY0(double x) { return x > 0.0 ? ::y0(x) : fault("y0: argument must be positive"); }
-double fY1(double x) { return x > 0.0 ? ::y1(x) : fault("y1: argument must be positive"); }
+double fY0(double x)
+{
+    return x > 0.0 ? static_cast<double>(::y0l(x)) : fault("y0: argument must be positive");
+}
+double fY1(double x)
+{
+    return x > 0.0 ? static_cast<double>(::y1l(x)) : fault("y1: argument must be positive");
+}
 double fYn(double n, double x)
 {
     if (!isOrder(n)) {
         return fault("yn: order must be an integer");
     }
-    return x > 0.0 ? ::yn(static_cast<int>(n), x) : fault("yn: argument must be positive");
+    return x > 0.0 ? static_cast<double>(::ynl(static_cast<int>(n), x))
+                   : fault("yn: argument must be positive");
 }
 
 // Constants, CODATA 2018 (SI units).

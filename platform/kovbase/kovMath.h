@@ -9,8 +9,9 @@ double kov_bern(double x);
 // Its derivative d/dx bern(x) (-1/2 at 0).
 double kov_bernDerivative(double x);
 // The divided difference (bern(x) - bern(y)) / (x - y), equal to the
-// derivative at x when y = x; accurate for y close to x, where the plain
-// quotient would cancel.
+// derivative at x when y = x; accurate to the last digit for every pair,
+// close (where the plain quotient would cancel) or far apart (where x - y
+// or x + y overflows a double).
 double kov_dbern(double x, double y);
 // Normalised profiles: the Gaussian of mean mu and standard deviation sigma,
 // and the Lorentzian of centre x0 and half width gamma (both integrate to 1).
@@ -18,7 +19,8 @@ double kov_gauss(double x, double mu, double sigma);
 double kov_lorentz(double x, double x0, double gamma);
 // n! for an integral n in 0..170, else NaN.
 double kov_fact(double n);
-// The beta function B(a, b) = Γ(a)Γ(b)/Γ(a+b).
+// The beta function B(a, b) = Γ(a)Γ(b)/Γ(a+b), also where a Γ alone
+// overflows a double (B(171, 1) = 1/171); NaN at a pole of a Γ.
 double kov_beta(double a, double b);
 // -1, 0 or 1.
 double kov_sign(double x);

@@ -1,9 +1,10 @@
 // The root search behind the grammar's solve(f, x, x0).
 #include "kovRootFinder.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -11,19 +12,12 @@ namespace {
 
 constexpr double EPSILON = std::numeric_limits<double>::epsilon();
 
+// The shortest digits that read back to v ("100", "1e+16", "0.3").
 std::string numberText(double v)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.17g", v);
-    // The shortest digits that read back to v.
-    for (int digits = 1; digits <= 17; ++digits) {
-        char shorter[32];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, v);
-        if (std::strtod(shorter, nullptr) == v) {
-            return shorter;
-        }
-    }
-    return buffer;
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, r.ptr);
 }
 
 bool negative(double v) { return std::signbit(v); }
@@ -46,11 +40,43 @@ double fromOrderKey(int64_t key)
     return v;
 }
 
+// The key one beyond the largest finite double on either side: a search
+// along the doubles stops at the last finite one.
+const int64_t HIGHEST_KEY = orderKey(std::numeric_limits<double>::max());
+const int64_t LOWEST_KEY = orderKey(-std::numeric_limits<double>::max());
+
+// The key steps from key in direction (+1 or -1), held to the finite doubles.
+int64_t keyStep(int64_t key, int direction, uint64_t steps)
+{
+    if (direction > 0) {
+        const uint64_t room = static_cast<uint64_t>(HIGHEST_KEY) - static_cast<uint64_t>(key);
+        return steps >= room ? HIGHEST_KEY
+                             : static_cast<int64_t>(static_cast<uint64_t>(key) + steps);
+    }
+    const uint64_t room = static_cast<uint64_t>(key) - static_cast<uint64_t>(LOWEST_KEY);
+    return steps >= room ? LOWEST_KEY : static_cast<int64_t>(static_cast<uint64_t>(key) - steps);
+}
+
+// The distance of two keys as an unsigned number: from the most negative
+// double to the largest it exceeds the signed range.
+uint64_t keyDistance(int64_t from, int64_t to)
+{
+    return from < to ? static_cast<uint64_t>(to) - static_cast<uint64_t>(from)
+                     : static_cast<uint64_t>(from) - static_cast<uint64_t>(to);
+}
+
+int64_t keyBetween(int64_t a, int64_t b)
+{
+    const uint64_t half = keyDistance(a, b) / 2;
+    return a < b ? static_cast<int64_t>(static_cast<uint64_t>(a) + half)
+                 : static_cast<int64_t>(static_cast<uint64_t>(a) - half);
+}
+
 struct Search {
     const kov_RootFunction& function;
     const std::string& name;
     std::string* error;
-    double largest = 0.0;  // the largest |f| met so far: the size of its terms
+    double largest = 0.0;  // the largest |f| met on the search path: the size of its terms
 
     bool f(double x, double* value)
     {
@@ -63,7 +89,8 @@ struct Search {
 
     // The level below which |f(x)| is rounding: where x is only known to a
     // few units in its last place, f is only known to the change those
-    // units make in it.
+    // units make in it. It tells Newton's steps that they are done and a
+    // jump from a pole or a step; it never makes a point a root.
     static double roundingLevel(double x, double slope)
     {
         return 4.0 * EPSILON * std::fabs(x * slope);
@@ -71,30 +98,35 @@ struct Search {
 
     std::string at(double x) const { return name + " = " + numberText(x); }
 
-    // The central-difference slope at x. The step starts a millionth of |x|
-    // and grows while the two values read the same: beside a large value
-    // (x - 1e20 at x = 1) a small step is lost in the rounding and would
-    // read as a zero slope.
+    // The difference slope at x. The step starts a millionth of |x| and
+    // grows while the values read the same, up to the largest double: beside
+    // a large value (x - 1e107 at x = 1) a small step is lost in the
+    // rounding and would read as a zero slope. Where the two sides read the
+    // same although f moved (x^2 - 1e250 at 1 with a step of 1e125, where
+    // 1 + h and 1 - h are h and -h), a one-sided difference gives it. The
+    // probes are not the search's path, so they leave `largest` alone.
     bool slope(double x, double fx, double* result)
     {
-        double h = x != 0.0 ? 1e-6 * std::fabs(x) : 1e-6;
-        for (int k = 0; k < 80; ++k, h *= 16.0) {
-            if (!std::isfinite(x + h) || !std::isfinite(x - h)) {
+        for (double h = x != 0.0 ? 1e-6 * std::fabs(x) : 1e-6;; h *= 16.0) {
+            const double xp = x + h, xm = x - h;
+            if (!std::isfinite(xp) || !std::isfinite(xm) || !std::isfinite(xp - xm)) {
                 break;
             }
             double fp = 0.0, fm = 0.0;
-            const bool okPlus = f(x + h, &fp);
-            const bool okMinus = f(x - h, &fm);
-            double s = 0.0;
-            if (okPlus && okMinus) {
-                s = (fp - fm) / ((x + h) - (x - h));
-            } else if (okPlus) {
-                s = (fp - fx) / ((x + h) - x);  // one side of a domain edge
-            } else if (okMinus) {
-                s = (fx - fm) / (x - (x - h));
-            } else {
+            const bool okPlus = function(xp, &fp);
+            const bool okMinus = function(xm, &fm);
+            if (!okPlus && !okMinus) {
                 break;
             }
+            const double central = okPlus && okMinus ? (fp - fm) / (xp - xm) : 0.0;
+            if (central != 0.0 && std::isfinite(central)) {
+                *result = central;
+                return true;
+            }
+            // One side of a domain edge, or an even function seen from afar.
+            const double forward = okPlus ? (fp - fx) / (xp - x) : 0.0;
+            const double backward = okMinus ? (fx - fm) / (x - xm) : 0.0;
+            const double s = std::fabs(forward) >= std::fabs(backward) ? forward : backward;
             if (s != 0.0 && std::isfinite(s)) {
                 *result = s;
                 return true;
@@ -104,6 +136,76 @@ struct Search {
         return false;
     }
 
+    // How f ends on one side of a point where it is 0.
+    struct Edge {
+        enum Kind { SIGN, UNDEFINED, UNBOUNDED } kind = UNBOUNDED;
+        int64_t lastZero = 0;  // the key of the outermost 0 on this side
+    };
+
+    // Walks from a zero of f in direction along the doubles, in strides
+    // that double, to the first point where f is not 0, then closes in on
+    // the edge of the zeros by halving.
+    Edge zeroEdge(int64_t key, int direction)
+    {
+        Edge edge;
+        edge.lastZero = key;
+        int64_t outer = key;
+        for (uint64_t stride = 1;; stride *= 2) {
+            if (edge.lastZero == (direction > 0 ? HIGHEST_KEY : LOWEST_KEY)) {
+                return edge;  // 0 up to the largest double
+            }
+            const int64_t next = keyStep(key, direction, stride);
+            double v = 0.0;
+            const bool ok = function(fromOrderKey(next), &v);
+            if (!ok || v != 0.0) {
+                outer = next;
+                edge.kind = ok ? Edge::SIGN : Edge::UNDEFINED;
+                break;
+            }
+            edge.lastZero = next;
+        }
+        while (keyDistance(edge.lastZero, outer) > 1) {
+            const int64_t middle = keyBetween(edge.lastZero, outer);
+            double v = 0.0;
+            const bool ok = function(fromOrderKey(middle), &v);
+            if (ok && v == 0.0) {
+                edge.lastZero = middle;
+            } else {
+                outer = middle;
+                edge.kind = ok ? Edge::SIGN : Edge::UNDEFINED;
+            }
+        }
+        return edge;
+    }
+
+    // f is 0 at x. That is a root unless f stays 0 from there to the end
+    // of the doubles on one side: then it only reads 0 because its value
+    // underflows or rounds away (e^-x beyond 745, atan(x) - pi/2 beyond
+    // 6e15), and no point of it can be told a root. Where f is 0 over a
+    // range of doubles (x^3 underflows within 1e-108 of 0), the middle of
+    // the range is answered.
+    bool settleZero(double x, double* root)
+    {
+        const int64_t key = orderKey(x);
+        const Edge up = zeroEdge(key, 1);
+        const Edge down = zeroEdge(key, -1);
+        if (up.kind == Edge::UNBOUNDED && down.kind == Edge::UNBOUNDED) {
+            *error = "solve: no root found: the function reads 0 everywhere it was tried";
+            return false;
+        }
+        if (up.kind == Edge::UNBOUNDED || down.kind == Edge::UNBOUNDED) {
+            const bool upward = up.kind == Edge::UNBOUNDED;
+            *error = "solve: no root found: the function reads 0 from " +
+                     at(fromOrderKey(upward ? down.lastZero : up.lastZero)) +
+                     (upward ? " upward" : " downward") +
+                     " only because its value underflows or rounds to 0 there";
+            return false;
+        }
+        const double low = fromOrderKey(down.lastZero), high = fromOrderKey(up.lastZero);
+        *root = low == high ? low : 0.5 * low + 0.5 * high;
+        return true;
+    }
+
     // f changes sign between a and b: closes the bracket to two neighbouring
     // doubles and answers the one with the smaller |f| when that is at the
     // rounding level; otherwise f jumps across 0 there (a pole, a step),
@@ -111,25 +213,15 @@ struct Search {
     bool closeBracket(double a, double fa, double b, double fb, double* root)
     {
         int64_t ka = orderKey(a), kb = orderKey(b);
-        // The distance of two keys as an unsigned number: from the most
-        // negative double to the largest it exceeds the signed range.
-        const auto distance = [](int64_t from, int64_t to) {
-            return from < to ? static_cast<uint64_t>(to) - static_cast<uint64_t>(from)
-                             : static_cast<uint64_t>(from) - static_cast<uint64_t>(to);
-        };
-        while (distance(ka, kb) > 1) {
-            const uint64_t half = distance(ka, kb) / 2;
-            const int64_t middle = ka < kb ? static_cast<int64_t>(static_cast<uint64_t>(ka) + half)
-                                           : static_cast<int64_t>(static_cast<uint64_t>(ka) - half);
-            const double m = fromOrderKey(middle);
+        while (keyDistance(ka, kb) > 1) {
+            const double m = fromOrderKey(keyBetween(ka, kb));
             double fm = 0.0;
             if (!f(m, &fm)) {
                 *error = "solve: the function is not defined near " + at(m);
                 return false;
             }
             if (fm == 0.0) {
-                *root = m;
-                return true;
+                return settleZero(m, root);
             }
             if (negative(fm) == negative(fa)) {
                 ka = orderKey(m);
@@ -161,6 +253,104 @@ struct Search {
         *root = best;
         return true;
     }
+
+    // Newton's steps have done what they can at x: a small |f| there is no
+    // root yet. Looks along the doubles beside x, first in the direction
+    // of the step, for a point where f is 0 or has the other sign: strides
+    // that double while |f| falls, then a search by thirds for the least
+    // |f| between the last strides. A root of f lies there if anywhere
+    // near; without one, the least |f| found is reported.
+    bool finish(double x, double fx, double slopeAtX, double* root)
+    {
+        const int direction = (fx / slopeAtX > 0.0) ? -1 : 1;
+        const int64_t start = orderKey(x);
+        // Checks one point: true when it settles the search (a zero or a
+        // sign change, with the answer in *found and *settled).
+        bool settled = false;
+        bool found = false;
+        const auto check = [&](int64_t key, double* value) -> bool {
+            const double y = fromOrderKey(key);
+            if (!f(y, value)) {
+                return false;
+            }
+            if (*value == 0.0) {
+                settled = true;
+                found = settleZero(y, root);
+            } else if (negative(*value) != negative(fx)) {
+                settled = true;
+                found = closeBracket(x, fx, y, *value, root);
+            }
+            return true;
+        };
+        int64_t bestKey = start, before = keyStep(start, -direction, 1), after = start;
+        double best = std::fabs(fx);
+        for (uint64_t stride = 1; stride != 0; stride *= 2) {
+            const int64_t key = keyStep(start, direction, stride);
+            double v = 0.0;
+            if (!check(key, &v)) {
+                after = key;
+                break;
+            }
+            if (settled) {
+                return found;
+            }
+            after = key;
+            if (std::fabs(v) >= best) {
+                break;
+            }
+            before = bestKey;
+            bestKey = key;
+            best = std::fabs(v);
+            if (key == HIGHEST_KEY || key == LOWEST_KEY) {
+                break;
+            }
+        }
+        // The least |f| lies between before and after (as far as f is
+        // unimodal there): narrow down by thirds.
+        int64_t low = std::min(before, after), high = std::max(before, after);
+        while (keyDistance(low, high) > 2) {
+            const uint64_t third = keyDistance(low, high) / 3;
+            const int64_t m1 = static_cast<int64_t>(static_cast<uint64_t>(low) + third);
+            const int64_t m2 = static_cast<int64_t>(static_cast<uint64_t>(high) - third);
+            double v1 = 0.0, v2 = 0.0;
+            const bool ok1 = check(m1, &v1);
+            if (settled) {
+                return found;
+            }
+            const bool ok2 = check(m2, &v2);
+            if (settled) {
+                return found;
+            }
+            if (!ok1 || !ok2) {
+                break;
+            }
+            if (std::fabs(v1) < best) {
+                best = std::fabs(v1), bestKey = m1;
+            }
+            if (std::fabs(v2) < best) {
+                best = std::fabs(v2), bestKey = m2;
+            }
+            if (std::fabs(v1) <= std::fabs(v2)) {
+                high = m2;
+            } else {
+                low = m1;
+            }
+        }
+        for (int64_t key = low; key <= high && keyDistance(low, key) <= 2; ++key) {
+            double v = 0.0;
+            if (check(key, &v) && !settled && std::fabs(v) < best) {
+                best = std::fabs(v), bestKey = key;
+            }
+            if (settled) {
+                return found;
+            }
+        }
+        double fBest = fx;
+        function(fromOrderKey(bestKey), &fBest);
+        *error = "solve: no root found: the function comes closest to 0 at " +
+                 at(fromOrderKey(bestKey)) + ", where it is " + numberText(fBest);
+        return false;
+    }
 };
 
 }  // namespace
@@ -178,19 +368,18 @@ bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double t
     }
     for (int i = 0; i < iterations; ++i) {
         if (fx == 0.0) {
-            *root = x;
-            return true;
+            return search.settleZero(x, root);
         }
         double slope = 0.0;
         if (!search.slope(x, fx, &slope)) {
             return false;
         }
         if (std::fabs(fx) <= search.roundingLevel(x, slope)) {
-            *root = x;
-            return true;
+            return search.finish(x, fx, slope, root);
         }
-        // Newton's step, halved while it does not bring |f| down (up to 30
-        // times). A point of the other sign on the way brackets a root.
+        // Newton's step, halved while it does not bring |f| down or leaves
+        // the function's domain (as often as it takes to come back from an
+        // overflow). A point of the other sign on the way brackets a root.
         const double newtonStep = fx / slope;
         double step = newtonStep;
         // Near a root of multiplicity m Newton's steps shrink by (m-1)/m
@@ -202,7 +391,7 @@ bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double t
         double next = x - step;
         double fnext = 0.0;
         bool ok = search.f(next, &fnext);
-        for (int k = 0; k < 30 && (!ok || std::fabs(fnext) >= std::fabs(fx)); ++k) {
+        for (int k = 0; k < 2200 && next != x && (!ok || std::fabs(fnext) >= std::fabs(fx)); ++k) {
             if (ok && negative(fnext) != negative(fx)) {
                 break;
             }
@@ -215,25 +404,20 @@ bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double t
             return false;
         }
         if (fnext == 0.0) {
-            *root = next;
-            return true;
+            return search.settleZero(next, root);
         }
         if (negative(fnext) != negative(fx)) {
             return search.closeBracket(x, fx, next, fnext, root);
         }
         if (std::fabs(fnext) >= std::fabs(fx) || next == x) {
-            *error = "solve: no root found: the search stalled at " + search.at(x) +
-                     ", where the function is " + numberText(fx);
-            return false;
+            return search.finish(x, fx, slope, root);  // stalled
         }
         const bool tiny = std::fabs(step) <= tolerance * std::fabs(next);
         previousStep = newtonStep;
         x = next;
         fx = fnext;
-        if (tiny && std::fabs(fx) > search.roundingLevel(x, slope)) {
-            *error = "solve: no root found: the search stalled at " + search.at(x) +
-                     ", where the function is " + numberText(fx);
-            return false;
+        if (tiny) {
+            return search.finish(x, fx, slope, root);
         }
     }
     *error = "solve: no root found in " + std::to_string(iterations) + " iterations";

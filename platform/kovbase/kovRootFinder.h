@@ -9,12 +9,14 @@
 using kov_RootFunction = std::function<bool(double point, double* value)>;
 
 // Newton's method from x0 with a difference slope, ending on a root only:
-// a point where f is exactly 0, where |f| has fallen to the rounding level
-// of f there (a few units in the last place of x times the slope), or one
-// of two neighbouring doubles between which f changes sign. A search that
-// finds none of these says so in *error (the variable's name in its
-// words): no wrong point is ever answered as a root. iterations bounds the
-// Newton steps; a step below tolerance times |x| that leaves f above its
-// rounding level counts as stalled.
+// a point where f is exactly 0 (the middle of the doubles where it is, when
+// there are several), or one of two neighbouring doubles between which f
+// changes sign. A small |f| makes no root: where Newton's steps are done,
+// the doubles beside the last point are searched for a zero or a sign
+// change, and a search that finds none says so in *error (the variable's
+// name and the least |f| met in its words). An f that reads 0 from some
+// point to the end of the doubles (e^-x) reads so by underflow or rounding
+// and is refused too. iterations bounds the Newton steps; a step below
+// tolerance times |x| ends them.
 bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double tolerance,
                   const std::string& name, double* root, std::string* error);

@@ -113,8 +113,8 @@ const Line session[] = {
     {"iter:100", 1, "iter: 100"},
     {"tol:1e-6", 1, "tol: 1e-06"},
     {"solve(t^2+1,t,1)", 0,
-     "solve: no root found: the search stalled at t = 5.551115123125783e-11, where the function "
-     "is 1"},
+     "solve: no root found: the function comes closest to 0 at t = 5.551115123125783e-11, where "
+     "it is 1"},
     {"solve(t^2,t,0)", 1, "0"},
     {"solve(1,t,0)", 0, "solve: zero or undefined slope at t = 0"},
     {"solve(t,sin,1)", 0, "solve: the second argument must be a variable name"},

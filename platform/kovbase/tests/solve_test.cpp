@@ -36,6 +36,23 @@ const Root roots[] = {
     // Newton's step overshoots a cube root threefold: from -1e300 to 2e300,
     // a sign change whose bracket spans nearly every double.
     {"solve(sign(x-0.25)*abs(x-0.25)^(1/3),x,-1e300)", 0.25, 0.0},
+    // Beside values so large that a step of a millionth of x is lost in
+    // their rounding, or that the step overflows: slopes 1 and 2.
+    {"solve(x-1e107,x,1)", 1e107, 0.0},
+    {"solve(x^2-1e250,x,1)", 1e125, 2.3e-16},
+    {"solve(x-1e300,x,0)", 1e300, 0.0},
+    {"solve(x^2-1e-300,x,1)", 1e-150, 2.3e-16},
+    // f is exactly 0 at one double only, with one sign on both sides.
+    {"solve((x-1e16)^2-4,x,1e16+8)", 1e16 + 2, 0.0},
+    {"solve((x-3)^2,x,5)", 3.0, 0.0},
+    {"solve((x-1)^3,x,2)", 1.0, 2.3e-16},
+    // f underflows or rounds to 0 over a range of doubles around the root:
+    // the middle of the range.
+    {"solve(x^5,x,1)", 0.0, 1e-300},
+    {"solve(cos(x)-1,x,0.5)", 0.0, 1e-300},
+    {"solve(x^3-2,x,1e5)", std::cbrt(2.0), 2.3e-16},
+    {"solve(tanh(x)-0.5,x,0)", std::atanh(0.5), 2.3e-16},
+    {"solve(1e-300*x-1e-301,x,1)", 0.1, 2.3e-16},
 };
 
 TEST(KovSolve, AnswersOnlyRootsAndFindsThemAtAnyScale)
@@ -56,6 +73,42 @@ struct Refusal {
     const char* line;
     const char* answerBegins;
 };
+
+// Functions without a root, where a small |f| far from 0 once passed for
+// one: beside a minimum of 1 at x = 1e16, where x alone is known to 2, or
+// of 1e-40 at x = 2; or where f reads 0 only because e^-x underflows or
+// atan(x) rounds to pi/2. Each says where f comes closest to 0.
+const Refusal noRoots[] = {
+    {"solve((x-1e16)^2+1,x,1e16+8)",
+     "solve: no root found: the function comes closest to 0 at x = 1e+16, where it is 1"},
+    {"solve((x-1e17)^2+100,x,1e17+64)",
+     "solve: no root found: the function comes closest to 0 at x = 1e+17, where it is 100"},
+    {"solve((x-3e15)^2+0.3,x,3e15+3)",
+     "solve: no root found: the function comes closest to 0 at x = 3e+15, where it is 0.3"},
+    {"solve((x-2)^4+1e-40,x,3)", "solve: no root found: the function comes closest to 0 at x = "},
+    {"solve(x^2+1e-300,x,1)", "solve: no root found: the function comes closest to 0 at x = "},
+    {"solve(cosh(x),x,3)", "solve: no root found: the function comes closest to 0 at x = "},
+    {"solve(exp(-x),x,1)",
+     "solve: no root found: the function reads 0 from x = 745.1332191019412 upward only because"},
+    {"solve(exp(x),x,0)", "solve: no root found: the function reads 0 from x = -745.13321910194"},
+    {"solve(atan(x)-pi/2,x,10)", "solve: no root found: the function reads 0 from x = "},
+    {"solve(1/x,x,1)", "solve: no root found"},
+};
+
+// With iterations enough for Newton's steps to walk all the way.
+TEST(KovSolve, SaysNoRootWhereFOnlyComesCloseToZeroOrUnderflows)
+{
+    kov_Parser* parser = kov_ParserCreate();
+    ASSERT_NE(parser, nullptr);
+    char answer[KOV_PARSER_LINE] = "";
+    ASSERT_EQ(kov_ParserRun("iter:2000", answer, parser), 1);
+    for (const Refusal& r : noRoots) {
+        EXPECT_EQ(kov_ParserRun(r.line, answer, parser), 0) << r.line << " -> " << answer;
+        EXPECT_EQ(std::strncmp(answer, r.answerBegins, std::strlen(r.answerBegins)), 0)
+            << r.line << " -> " << answer;
+    }
+    kov_ParserDelete(&parser);
+}
 
 // No root, or none the search can reach: said in words, never a point
 // where f is far from 0.

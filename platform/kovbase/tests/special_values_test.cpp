@@ -37,6 +37,16 @@ const Answer angles[] = {
     {"cos(315)", 1, "0.7071067811865476"},
     {"tan(90)", 0, "tan: undefined at an odd multiple of a right angle"},
     {"tan(-270)", 0, "tan: undefined at an odd multiple of a right angle"},
+    // the inverse functions at the sines, cosines and tangents of exact angles
+    {"asin(0.5)", 1, "30"},
+    {"asin(-0.5)", 1, "-30"},
+    {"acos(0.5)", 1, "60"},
+    {"acos(-0.5)", 1, "120"},
+    {"asin(1)", 1, "90"},
+    {"acos(0)", 1, "90"},
+    {"acos(-1)", 1, "180"},
+    {"atan(1)", 1, "45"},
+    {"atan(-1)", 1, "-45"},
     {"unit:grad", 1, "unit: grad"},
     {"cos(100)", 1, "0"},
     {"sin(200)", 1, "0"},
@@ -44,6 +54,10 @@ const Answer angles[] = {
     {"tan(50)", 1, "1"},
     {"sin(50)", 1, "0.7071067811865476"},
     {"tan(100)", 0, "tan: undefined at an odd multiple of a right angle"},
+    {"asin(1)", 1, "100"},
+    {"acos(-1)", 1, "200"},
+    {"atan(1)", 1, "50"},
+    {"acos(0.5)", 1, "66.66666666666667"},  // 200/3
     {"unit:radian", 1, "unit: radian"},
     {"cos(pi/2)", 1, "6.123233995736766e-17"},  // pi/2 itself is no double
 };
