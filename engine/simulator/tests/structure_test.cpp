@@ -433,7 +433,8 @@ TEST_F(StructureTest, TrapModelEnergyBeyondHalfTheGapIsCappedWithOneWarningPerLa
         const double Eg = layers[l]->getBandgap();
         SCOPED_TRACE(Eg);
         ASSERT_GT(0.9, Eg / 2.0);
-        EXPECT_EQ(count(cappedLine(l + 1, 0.9, "that Trap.Model gives trap index 0", Eg, "midgap")),
+        EXPECT_EQ(count(cappedLine(l + 1, 0.9, "that Trap.Model gives trap index 0", Eg,
+                                   "the intrinsic level")),
                   1)
             << log;
         // A point inside the layer holds the capped level and the other
@@ -521,7 +522,7 @@ TEST_F(StructureTest, DeviceFileEnergyBeyondTheGapOfABandgapModelIsWarnedOnceByT
     EXPECT_EQ(occurrences(log, cappedLine(1, 0.6,
                                           "that Trap.E gives the layer's trap 1 (in the order "
                                           "of the file)",
-                                          Eg, "midgap")),
+                                          Eg, "the intrinsic level")),
               1)
         << log;
     // The values used: half the model's gap, lowered with the density.
