@@ -23,5 +23,10 @@ fi
 ctest -j "$jobs" --output-on-failure "$@" 2>&1 |
   grep -Ev '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .*Passed)'
 status=${PIPESTATUS[0]}
+
+# CTest lists skipped tests without their reason, which only the test's own
+# output holds (GoogleTest prints it under "...: Skipped"): each skipped test
+# is named again with that reason.
+bash "$(dirname "$0")/skipped-reasons.sh" Testing/Temporary/LastTest.log
 [ -z "$unnamed" ] || status=1
 exit "$status"
