@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr double Q = 1.602176634e-19;     // C
-constexpr double VT300 = 0.02585202874;   // kT/q at 300 K, V
-constexpr double SI_EG = 1.12;            // eV, the built-in silicon
+constexpr double Q = 1.602176634e-19;              // C
+constexpr double VT300 = 0.02585202874;            // kT/q at 300 K, V
+constexpr double SI_EG = 1.12;                     // eV, the built-in silicon
 constexpr double SI_NC = 2.8e19, SI_NV = 1.04e19;  // 1/cm3 at 300 K
 constexpr double SI_MOBN = 1000, SI_MOBP = 500;    // cm2/Vs
 
@@ -47,9 +47,10 @@ protected:
 std::string siliconLayer(int number, const char* type, double N, double thickness,
                          const std::string& extra = "")
 {
-    return "[Layer" + std::to_string(number) + "]\n    Material=\"Si\"\n    Thickness=" +
-           std::to_string(thickness) + "\n    Dopant.Type=\"" + type + "\"\n    Dopant.N=" +
-           std::to_string(N) + "\n    Mesh.Points=200\n" + extra;
+    return "[Layer" + std::to_string(number) +
+           "]\n    Material=\"Si\"\n    Thickness=" + std::to_string(thickness) +
+           "\n    Dopant.Type=\"" + type + "\"\n    Dopant.N=" + std::to_string(N) +
+           "\n    Mesh.Points=200\n" + extra;
 }
 
 // An acceptor-like trap 0.25 eV above the intrinsic level, the dopant
@@ -107,8 +108,8 @@ TEST_F(GuideModels, TrapEnergyIsCountedFromTheIntrinsicLevel)
 TEST_F(GuideModels, TemperatureScalesTheBandDensitiesOnly)
 {
     for (const double T : {200.0, 300.0, 400.0}) {
-        const std::string device = "# Kovra <SL>\n[Device]\n    Temperature=" +
-                                   std::to_string(T) + "\n" + siliconLayer(1, "N", 1e16, 1.0) +
+        const std::string device = "# Kovra <SL>\n[Device]\n    Temperature=" + std::to_string(T) +
+                                   "\n" + siliconLayer(1, "N", 1e16, 1.0) +
                                    "[Command]\n    Command.OutDir=\".\"\n";
         ASSERT_TRUE(runDebug(write("temperature.kovra", device))) << log;
         const auto input = rows(at("simulout_input.txt"));
