@@ -9,6 +9,7 @@ build_dir=${1:-build}
 jobs=${2:-$(nproc)}
 shift $(( $# > 2 ? 2 : $# ))
 
+scripts_dir=$(cd "$(dirname "$0")" && pwd)
 cd "$build_dir" || exit 1
 
 # Every case of a parameterised test is named by what it checks: a number
@@ -27,6 +28,6 @@ status=${PIPESTATUS[0]}
 # CTest lists skipped tests without their reason, which only the test's own
 # output holds (GoogleTest prints it under "...: Skipped"): each skipped test
 # is named again with that reason.
-bash "$(dirname "$0")/skipped-reasons.sh" Testing/Temporary/LastTest.log
+bash "$scripts_dir/skipped-reasons.sh" Testing/Temporary/LastTest.log
 [ -z "$unnamed" ] || status=1
 exit "$status"
