@@ -9,6 +9,7 @@ build_dir=${1:-build}
 jobs=${2:-$(nproc)}
 shift $(( $# > 2 ? 2 : $# ))
 
+scripts_dir=$(cd "$(dirname "$0")" && pwd)
 cd "$build_dir" || exit 1
 
 # Every case of a parameterised test is named by what it checks: a number
@@ -23,5 +24,10 @@ fi
 ctest -j "$jobs" --output-on-failure "$@" 2>&1 |
   grep -Ev '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .*Passed)'
 status=${PIPESTATUS[0]}
+
+# CTest lists skipped tests without their reason, which only the test's own
+# output holds (GoogleTest prints it under "...: Skipped"): each skipped test
+# is named again with that reason.
+bash "$scripts_dir/skipped-reasons.sh" Testing/Temporary/LastTest.log
 [ -z "$unnamed" ] || status=1
 exit "$status"

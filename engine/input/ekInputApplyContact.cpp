@@ -3,6 +3,7 @@
 // anode keeps a kind the file names, the cathode turns Schottky whenever a
 // barrier is given.
 #include <cwchar>
+#include <string>
 
 #include "ElecDevice.h"
 #include "ekFormat.h"
@@ -56,8 +57,39 @@ bool ekInputReader::applyContact(bool anode)
     }
     double phi = 0.0;
     const bool hasPhi = real(section, key(L"Phi").c_str(), &phi);
+    const bool ohmicByFile = has(section, key(L"Type").c_str()) && isWord(word, {L"Ohmic"});
     if (hasPhi && phi >= ekContact::BARRIER_THRESHOLD && !typeByFile) {
         type = ekContact::TYPE_SCHOTTKY;
+        if (ohmicByFile) {
+            // The cathode's barrier decides its kind over the word.
+            changedValue(section, key(L"Type").c_str(), L"Schottky",
+                         ek_format(L"%ls.Phi = %ls eV at line %d is a barrier: a barrier of at "
+                                   L"least %ls eV always makes the %ls Schottky",
+                                   section, nu_numberText(phi).c_str(),
+                                   keyLine(section, key(L"Phi").c_str()) + 1,
+                                   nu_numberText(ekContact::BARRIER_THRESHOLD).c_str(), lower));
+        }
+    }
+    // The contact takes so low a barrier as none at all.
+    const std::wstring noBarrier = L"a barrier below " +
+                                   nu_numberText(ekContact::BARRIER_THRESHOLD) +
+                                   L" eV, kT at 100 K, is no barrier: the contact is ohmic";
+    if (hasPhi && phi < ekContact::BARRIER_THRESHOLD && type == ekContact::TYPE_SCHOTTKY &&
+        phi <= 0.0) {
+        changedValue(section, key(L"Type").c_str(), L"Ohmic",
+                     ek_format(L"%ls.Phi = 0 at line %d: ", section,
+                               keyLine(section, key(L"Phi").c_str()) + 1) +
+                         noBarrier);
+    }
+    if (hasPhi && phi > 0.0) {
+        if (phi < ekContact::BARRIER_THRESHOLD) {
+            changedValue(section, key(L"Phi").c_str(), L"0", noBarrier);
+        } else if (type == ekContact::TYPE_OHMIC) {
+            unusedValue(section, key(L"Phi").c_str(),
+                        written(section, key(L"Type").c_str()) + L" at line " +
+                            std::to_wstring(keyLine(section, key(L"Type").c_str()) + 1) +
+                            L": an ohmic contact has no barrier");
+        }
     }
     if (type == ekContact::TYPE_SCHOTTKY && !hasPhi) {
         const int at = keyLine(section, key(L"Type").c_str());
@@ -84,6 +116,23 @@ bool ekInputReader::applyContact(bool anode)
     bool tunnel = false;
     if (text(section, key(L"Tunnel").c_str(), &word)) {
         tunnel = isWord(word, {L"1", L"Yes", L"Y"});
+    }
+    if (tunnel && type == ekContact::TYPE_OHMIC) {
+        unusedValue(section, key(L"Tunnel").c_str(),
+                    L"an ohmic contact has no barrier to tunnel through");
+    } else if (tunnel) {
+        // What the switch adds is easily taken for a field-emission contact,
+        // which it is not: said in every log, not only a verbose one.
+        const int at = keyLine(section, key(L"Tunnel").c_str());
+        sigma->update(
+            ek_format(L"[INFO]    %ls.Tunnel at line %d: the %ls's electron flux Rn (n - n0) "
+                      L"gains the term exp(-K/a) Rn (n - n0), a WKB transmission through a "
+                      L"triangular barrier at the field of the first mesh step; it never exceeds "
+                      L"the thermionic flux and is no model of field emission through a thin "
+                      L"barrier\n",
+                      section, at + 1, lower)
+                .c_str(),
+            0);
     }
     double thickness = 0.0, n = 1.0, k = 0.0;
     real(section, key(L"Thickness").c_str(), &thickness);

@@ -102,9 +102,21 @@ bool ekInputReader::applyVoltage()
     if (text(s, L"Voltage.Source", &source)) {
         if (isWord(source, {L"Sweep"})) {
             if (!sweepGiven) {
-                return fail(line, ek_format(L"sweep voltage source start/end/step not "
-                                            L"specified at line %d",
-                                            line + 1));
+                std::wstring missing;
+                for (const auto& [key, given] :
+                     {std::pair{L"Voltage.Start", hasStart}, std::pair{L"Voltage.End", hasEnd},
+                      std::pair{L"Voltage.Step", hasStep}}) {
+                    if (!given) {
+                        missing += (missing.empty() ? L"" : L", ") + std::wstring(key);
+                    }
+                }
+                const int at = keyLine(s, L"Voltage.Source");
+                return fail(
+                    at, ek_format(L"sweep voltage source start/end/step not specified "
+                                  L"at line %d: %ls needs %ls (a sweep of one bias: "
+                                  L"Voltage.Start equal to Voltage.End, and "
+                                  L"Voltage.Step=0)",
+                                  at + 1, written(s, L"Voltage.Source").c_str(), missing.c_str()));
             }
             type = ekExcitation::BIAS_SWEEP;
         } else if (isWord(source, {L"None"})) {
@@ -169,6 +181,41 @@ bool ekInputReader::applyVoltage()
         }
     }
     return true;
+}
+
+void ekInputReader::lightNotGiven(const wchar_t* key, const std::wstring& rule) const
+{
+    const wchar_t* s = L"Light";
+    const int at = keyLine(s, key);
+    sigma->update(ek_format(L"[WARNING] at line %d: %ls gives no light (%ls): the run has no "
+                            L"light\n",
+                            at + 1, written(s, key).c_str(), rule.c_str())
+                      .c_str(),
+                  2);
+}
+
+void ekInputReader::warnNoLight(double start, double end, double step, double flux) const
+{
+    // Light parameters out of range switch the light off rather than refuse
+    // the file; the first key at fault is named with its rule.
+    const wchar_t* s = L"Light";
+    const wchar_t* wavelengthKey = has(s, L"Light.Start") ? L"Light.Start" : L"Light.Wavelength";
+    const std::wstring wavelengths = kov_toWide(kov_rangeText(limitOf(s, L"Light.Start")));
+    const std::wstring off = L"; light parameters out of range turn the light off";
+    if (!(start >= WAVELENGTH_MIN && start <= WAVELENGTH_MAX)) {
+        lightNotGiven(wavelengthKey, L"accepted: " + wavelengths + off);
+    } else if (!(end >= WAVELENGTH_MIN && end <= WAVELENGTH_MAX)) {
+        lightNotGiven(L"Light.End", L"accepted: " + wavelengths + off);
+    } else if (!(start <= end)) {
+        lightNotGiven(L"Light.End",
+                      L"accepted: at least the wavelength, " + nu_numberText(start) + L" um" + off);
+    } else if (!(step <= end - start)) {
+        lightNotGiven(L"Light.Step", L"accepted: at most End - Start, " +
+                                         nu_numberText(end - start) + L" um" + off);
+    } else if (!(flux >= 0.0 && flux <= FLUX_MAX)) {
+        lightNotGiven(L"Light.Flux",
+                      L"accepted: " + kov_toWide(kov_rangeText(limitOf(s, L"Light.Flux"))) + off);
+    }
 }
 
 bool ekInputReader::applyLight()
@@ -253,27 +300,36 @@ bool ekInputReader::applyLight()
     } else {
         excitation->lightType = ekExcitation::LIGHT_OFF;
         excitation->qeSweep = false;
-        // The ranges as the editor names them for the same keys.
-        const std::wstring ranges = L"wavelength: " +
-                                    kov_toWide(kov_rangeText(limitOf(s, L"Light.Start"))) +
-                                    L"; step at most End - Start; flux: " +
-                                    kov_toWide(kov_rangeText(limitOf(s, L"Light.Flux")));
-        if (type == ekExcitation::LIGHT_MONO || type == ekExcitation::LIGHT_AM15 ||
-            type == ekExcitation::LIGHT_FILE) {
-            sigma->update(
-                ek_format(L"[WARNING] light parameters at line %d not valid (%ls): the run "
-                          L"has no light\n",
-                          line + 1, ranges.c_str())
-                    .c_str(),
-                2);
-        }
         if (type == ekExcitation::LIGHT_SWEEP) {
+            // The ranges as the editor names them for the same keys.
+            const std::wstring ranges = L"wavelength: " +
+                                        kov_toWide(kov_rangeText(limitOf(s, L"Light.Start"))) +
+                                        L"; step at most End - Start; flux: " +
+                                        kov_toWide(kov_rangeText(limitOf(s, L"Light.Flux")));
             return fail(line, ek_format(L"light parameters not valid at line %d (%ls)", line + 1,
                                         ranges.c_str()));
         }
     }
+    if (valid && type == ekExcitation::LIGHT_MONO && flux < ekLimits::NO_LIGHT_FLUX) {
+        // The light of a flux this small is switched off as the run sets it
+        // up; the file asked for light, so the dark run is said here.
+        lightNotGiven(L"Light.Flux", L"a photon flux below " +
+                                         nu_numberText(ekLimits::NO_LIGHT_FLUX) +
+                                         L" 1/cm2/s counts as no light");
+    }
+    if (!has(s, L"Light.Source") && hasFlux != hasStart) {
+        // Half of a monochromatic source: the light it asks for needs both.
+        lightNotGiven(hasFlux                       ? L"Light.Flux"
+                      : has(s, L"Light.Wavelength") ? L"Light.Wavelength"
+                                                    : L"Light.Start",
+                      L"monochromatic light needs both Light.Wavelength and Light.Flux, or "
+                      L"Light.Source");
+    }
     if (type == ekExcitation::LIGHT_FILE) {
         excitation->setW(file.c_str());
+    }
+    if (!valid && type != ekExcitation::LIGHT_OFF && !excitation->isLightOn()) {
+        warnNoLight(start, end, step, flux);
     }
     // The whole spectrum and the single line are simulated along a bias;
     // only a sweep of wavelengths runs without one.

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "ElecDevice.h"
 #include "ekFormat.h"
@@ -129,6 +130,20 @@ bool ekInputReader::buildLayer(int number, const ekLayerInput& in)
             if (has(name.c_str(), key)) {
                 unusedValue(name.c_str(), key,
                             L"an alloy takes it from its end members, weighted by Composition.x");
+            }
+        }
+    } else {
+        // Composition and bowing weight two end members, which only an
+        // alloy has.
+        for (const auto& [key, value] :
+             {std::pair{L"Composition.x", in.x}, std::pair{L"Bandgap.Bowing", in.bandgapBowing},
+              std::pair{L"Affinity.Bowing", in.affinityBowing}}) {
+            if (value != 0.0 && has(name.c_str(), key)) {
+                unusedValue(name.c_str(), key,
+                            ek_format(L"%ls is no alloy: composition and bowing weight the two "
+                                      L"end members of an alloy (AlGaAs, InGaAs, InGaP, AlGaN, "
+                                      L"InGaN, SiGe)",
+                                      in.material.c_str()));
             }
         }
     }
@@ -326,7 +341,7 @@ void ekInputReader::warnCappedEnergies(int number, const ekLayer* layer,
         check(L"Dopant.E", in.dopantE, L"its band edge");
     }
     for (int i = 0; i < in.trapsAccepted; ++i) {
-        check(ek_format(L"Trap%01d.E", in.traps[i].number), in.traps[i].E, L"midgap");
+        check(ek_format(L"Trap%01d.E", in.traps[i].number), in.traps[i].E, L"the intrinsic level");
     }
 }
 

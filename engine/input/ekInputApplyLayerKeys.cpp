@@ -134,7 +134,16 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
         return false;
     }
     if (text(s, L"BandgapType", &word)) {
-        in->direct = isWord(word, {L"Direct", L"1"});
+        const bool direct = isWord(word, {L"Direct", L"1"});
+        if (!in->builtIn) {
+            in->direct = direct;
+        } else if (direct != in->direct) {
+            // A built-in material keeps the gap kind of its absorption law.
+            unusedValue(s, L"BandgapType",
+                        ek_format(L"the built-in material %ls keeps its %ls gap; BandgapType "
+                                  L"applies to materials of the database",
+                                  in->material.c_str(), in->direct ? L"direct" : L"indirect"));
+        }
     }
     in->bandgapBowing = realOr(L"Bandgap.Bowing", templ->getBandgapBowing());
     in->affinityBowing = realOr(L"Affinity.Bowing", templ->getAffinityBowing());

@@ -141,16 +141,26 @@ bool ekInputReader::outputFolder(const std::wstring& name)
                                   at + 1, written(L"Command", L"Command.OutDir").c_str(),
                                   static_cast<int>(ekOutputFolder::LENGTH_MAX)));
     }
+    const int at = keyLine(L"Command", L"Command.OutDir");
     if (!kov_dirExistsW(folder.c_str())) {
         std::error_code error;
         std::filesystem::create_directories(kov_toUtf8(folder), error);
         if (!kov_dirExistsW(folder.c_str())) {
-            const int at = keyLine(L"Command", L"Command.OutDir");
-            return fail(at,
-                        ek_format(L"cannot make the output folder at line %d: %ls (%ls)", at + 1,
-                                  written(L"Command", L"Command.OutDir").c_str(), folder.c_str()));
+            return fail(
+                at, ek_format(L"cannot make the output folder at line %d: %ls (%ls: "
+                              L"%ls)",
+                              at + 1, written(L"Command", L"Command.OutDir").c_str(),
+                              folder.c_str(), ekOutputFolder::whyNotMade(error.value()).c_str()));
         }
         info(ek_format(L"[INFO]    output folder made: %ls\n", folder.c_str()));
+    }
+    // The results cannot go where no file can be made; said here with the
+    // key rather than by the first file the run fails to write.
+    const std::wstring why = ekOutputFolder::whyNoFiles(folder);
+    if (!why.empty()) {
+        return fail(at, ek_format(L"cannot make the output files at line %d: %ls (%ls: %ls)",
+                                  at + 1, written(L"Command", L"Command.OutDir").c_str(),
+                                  folder.c_str(), why.c_str()));
     }
     param->setOutDir(folder.c_str());
     return true;

@@ -118,6 +118,11 @@ private:
     // naming the key, its value and the rule.
     bool checkSweep(double start, double end, double step);
     bool applyLight();
+    // Light the file asks for that the run will not give: the key, its line
+    // and the rule, shown also under -nowarn since the run is dark.
+    void lightNotGiven(const wchar_t* key, const std::wstring& rule) const;
+    // Names the first light key out of its range (the light is then off).
+    void warnNoLight(double start, double end, double step, double flux) const;
     bool applyNumeric();
     bool applyCommand();
     // Command.OutDir other than ".": resolved, made when missing.

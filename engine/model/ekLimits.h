@@ -26,6 +26,10 @@ inline constexpr double BIAS_STEP_MIN = 0.001;
 inline constexpr double QE_FLUX_MIN = 1e15;
 inline constexpr double QE_FLUX_MAX = 1e22;
 
+// A photon flux below this (1/cm2/s) counts as no light: the generation it
+// gives is lost in the rounding of the dark solution.
+inline constexpr double NO_LIGHT_FLUX = 1000.0;
+
 // Smallest residual norm an iteration reports (ten machine epsilons): a
 // norm of exactly 0 would make the relative error undefined.
 inline constexpr double NORM_FLOOR = 2.220446049250313e-15;

@@ -1,6 +1,13 @@
 #include "ekOutputFolder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "kovbase.h"
 
 namespace ekOutputFolder {
 
@@ -27,6 +34,42 @@ bool isRoot(const std::wstring& folder)
 bool isValidName(const std::wstring& folder)
 {
     return folder.size() >= LENGTH_MIN && folder.size() <= LENGTH_MAX && !isRoot(folder);
+}
+
+std::wstring whyNotMade(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return L"permission denied: the folder is not writable for this user";
+    case EROFS: return L"the file system there is read-only";
+    case ENOSPC:
+    case EDQUOT: return L"the disk is full";
+    case ENOTDIR: return L"a file stands where a folder of that path should be";
+    case ENOENT:
+    case EOPNOTSUPP:
+        return L"the file system there takes no new files (a system folder such as /proc or "
+               L"/sys)";
+    default: break;
+    }
+    return kov_toWide(std::strerror(error));
+}
+
+std::wstring whyNoFiles(const std::wstring& folder)
+{
+    std::string probe = kov_toUtf8(folder);
+    kov_normalizeSeparatorsA(probe.data());
+    if (probe.empty() || probe.back() != '/') {
+        probe += '/';
+    }
+    probe += ".simulprobe" + std::to_string(::getpid());
+    const int fd =
+        ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return errno == EEXIST ? std::wstring() : whyNotMade(errno);
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::wstring();
 }
 
 }  // namespace ekOutputFolder

@@ -14,4 +14,14 @@ constexpr size_t LENGTH_MIN = 3, LENGTH_MAX = 990;
 // root of the file system however written ("/", "//", "/./").
 bool isValidName(const std::wstring& folder);
 
+// Why a file or folder could not be made in a folder, from the system's
+// error number, in the user's terms: a folder that exists but takes no new
+// files (a system folder such as /proc answers "No such file or
+// directory") is named as such.
+std::wstring whyNotMade(int error);
+
+// Empty when a file can be made in the existing folder; else why not. A
+// probe file is made and removed at once.
+std::wstring whyNoFiles(const std::wstring& folder);
+
 }  // namespace ekOutputFolder

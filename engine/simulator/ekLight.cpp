@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "ekLimits.h"
 #include "ElecDevice.h"
 #include "ElecSweep.h"
 #include "ekContact.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr double FOUR_PI = 12.566370614359172;
 constexpr double PHOTON_EV_UM = 1.239842;  // photon energy (eV) times wavelength (um)
 constexpr double CHARGE = 1.602176e-19;    // C
-constexpr double NO_LIGHT_FLUX = 1000.0;   // 1/cm2/s: below it the light counts as off
 constexpr double THIN_CONTACT = 1e-5;      // um: a thinner contact absorbs nothing
 constexpr double WAVELENGTH_MIN = 0.1;     // um
 constexpr double WAVELENGTH_MAX = 10.0;
@@ -97,8 +97,8 @@ void reportLightOn(nuSigma* sigma, unsigned char kind, double incidentFlux, doub
     } else {
         sigma->update(L"[LIGHT]   Monochromatic light source switched ON\n", 0);
     }
-    if (kind >= ekExcitation::LIGHT_AM15 && incidentFlux > NO_LIGHT_FLUX && powerIn > 0.0 &&
-        powerOut > 0.0 && powerIn > powerOut) {
+    if (kind >= ekExcitation::LIGHT_AM15 && incidentFlux > ekLimits::NO_LIGHT_FLUX &&
+        powerIn > 0.0 && powerOut > 0.0 && powerIn > powerOut) {
         const std::wstring line = std::wstring(L"[LIGHT]   ") + name +
                                   L" light absorption in the anode A = " +
                                   nu_numberText((powerIn - powerOut) * 100.0 / powerIn) + L" %\n";
@@ -295,7 +295,7 @@ bool ekSimulator::setLightMono(ElecDevice* dev, double wavelength, double flux, 
         sigma->error(L"light spectrum not set: invalid [wavelength flux] data", L"light");
         return false;
     }
-    if (flux < NO_LIGHT_FLUX) {
+    if (flux < ekLimits::NO_LIGHT_FLUX) {
         lightState.totals = ekLightTotals{};
         lightState.type = 0;
         lightState.monoFlux = 0.0;
@@ -320,8 +320,8 @@ bool ekSimulator::setLightMono(ElecDevice* dev, double wavelength, double flux, 
         absorbedFraction = 1.0 - T;
     }
     if (!sigma->isNoWarn() && ekExcitation::isMonoLight(kind) &&
-        norm.photonFlux * lightState.totals.transmitted < NO_LIGHT_FLUX) {
-        if (norm.photonFlux * lightState.totals.incident > NO_LIGHT_FLUX) {
+        norm.photonFlux * lightState.totals.transmitted < ekLimits::NO_LIGHT_FLUX) {
+        if (norm.photonFlux * lightState.totals.incident > ekLimits::NO_LIGHT_FLUX) {
             sigma->update(L"[WARNING] monochromatic light flux decreases to almost zero (due to "
                           L"absorption in the anode)\n",
                           2);
@@ -338,7 +338,7 @@ bool ekSimulator::setLightMono(ElecDevice* dev, double wavelength, double flux, 
             L" 1/cm2/s   power = " + nu_numberText(lightState.totals.power) + L" W/cm2\n";
         sigma->update(line.c_str(), 0);
         if (ekExcitation::isMonoLight(kind) &&
-            norm.photonFlux * lightState.totals.incident > NO_LIGHT_FLUX &&
+            norm.photonFlux * lightState.totals.incident > ekLimits::NO_LIGHT_FLUX &&
             absorbedFraction > 0.0 && absorbedFraction <= 1.0) {
             const std::wstring absorption =
                 L"[INFO]    monochromatic light absorption in the anode A = " +

@@ -70,8 +70,8 @@ struct ekMaterialArrays {
     double* polPiezo = nullptr;         // its piezoelectric part, as a sheet charge of the point
 };
 
-// One trap slot on the mesh. A donor-like level sits E below midgap and an
-// acceptor-like one E above it; g is the ionisation term of the equilibrium
+// One trap slot on the mesh. A donor-like level sits E below the point's
+// intrinsic level and an acceptor-like one E above it; g is the ionisation term of the equilibrium
 // occupation, n1 and p1 the SRH emission terms (n1 p1 = ni^2).
 struct ekTrapArrays {
     uint8_t* kind = nullptr;  // 0 none, 0x10 donor-like, 0x20 acceptor-like

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ElecSweep.h"
+#include "ekLimits.h"
 #include "ekHelpers.h"
 #include "ekResultWriter.h"
 #include "ekSimulator.h"
@@ -116,9 +117,20 @@ void ekSimulator::warnPVReach()
                       2);
     }
     if (!(negative && positive)) {
-        sigma->update(L"[WARNING] the current keeps one sign over the whole J-V characteristic: "
-                      L"no open-circuit voltage (a cell delivers power where V x J < 0; with an "
-                      L"n-type anode side its forward bias is negative)\n",
+        // The side at the anode tells the user which way forward bias runs.
+        const unsigned char kind =
+            (mesh.mat.dopantKind != nullptr && Points > 0) ? mesh.mat.dopantKind[0] : 0;
+        const wchar_t* side = kind == ekLimits::KIND_ACCEPTOR
+                                  ? L"with its p-type anode side its forward bias is positive"
+                              : kind == ekLimits::KIND_DONOR
+                                  ? L"with its n-type anode side its forward bias is negative"
+                                  : L"its anode side is undoped: forward bias is positive where "
+                                    L"the p side is at the anode, negative where the n side is";
+        sigma->update((std::wstring(L"[WARNING] the current keeps one sign over the whole J-V "
+                                    L"characteristic: no open-circuit voltage (a cell delivers "
+                                    L"power where V x J < 0; ") +
+                       side + L")\n")
+                          .c_str(),
                       2);
     }
     ek_resetSigma(sigma);

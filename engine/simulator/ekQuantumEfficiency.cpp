@@ -27,7 +27,6 @@ namespace {
 
 constexpr double PHOTON_EV_UM = 1.239842;  // photon energy (eV) times wavelength (um)
 constexpr double CHARGE = 1.602176e-19;    // C
-constexpr double NO_LIGHT_FLUX = 1000.0;   // 1/cm2/s
 constexpr double THIN_CONTACT = 1e-5;      // um
 using ekLimits::EQUILIBRIUM_BIAS;
 constexpr double RAMP_START = 0.4;  // Vt
@@ -311,7 +310,7 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
         const double wavelength = light->getData(0, i);
         const double incident = light->getData(1, i);
         const double transmitted = light->getData(3, i);
-        if (sim.norm.photonFlux * transmitted < NO_LIGHT_FLUX) {
+        if (sim.norm.photonFlux * transmitted < ekLimits::NO_LIGHT_FLUX) {
             light->setData(4, i, 0.0);
             light->setData(5, i, 0.0);
             continue;

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "ekLimits.h"
 #include "ekPointLimits.h"
 #include "ElecDevice.h"
 #include "ElecSweep.h"
@@ -21,8 +22,6 @@
 #include "nucore.h"
 
 namespace {
-
-constexpr double NO_LIGHT_FLUX = 1000.0;  // 1/cm2/s
 
 }  // namespace
 
@@ -55,7 +54,7 @@ int ekSimulator::sweepQE(double voltage)
         }
     }
     const bool sweepKind = ekExcitation::isLightSweep(lightState.type);
-    if (!sweepKind || norm.photonFlux * lightState.totals.transmitted < NO_LIGHT_FLUX) {
+    if (!sweepKind || norm.photonFlux * lightState.totals.transmitted < ekLimits::NO_LIGHT_FLUX) {
         return -7;
     }
     if (SweepLight == nullptr || !SweepLight->isAllocated()) {

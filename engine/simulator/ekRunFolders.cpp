@@ -1,5 +1,6 @@
 // Folders of a run.
 #include "ekRunFolders.h"
+#include "ekOutputFolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -136,7 +137,7 @@ int ek_lockOutputFolder(const std::wstring& folder, nuSigma* sigma)
     const int lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (lock < 0) {
         sigma->error(L"cannot lock the output directory \"" + folder + L"\": " +
-                     kov_toWide(std::strerror(errno)));
+                     ekOutputFolder::whyNotMade(errno));
         return -1;
     }
     if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {

@@ -125,8 +125,9 @@ void ekStructureBuilder::storeDopant(int i, const ekLayerValues& v)
 
 namespace {
 
-// Occupancy terms of a trap level E from midgap (below it for a donor-like
-// level, above it for an acceptor-like one): g, p1, n1, with n1 p1 = ni^2.
+// Occupancy terms of a trap level E from the layer's intrinsic level Ei (where
+// n = p = ni; below it for a donor-like level, above it for an acceptor-like
+// one): g, p1, n1, with n1 p1 = ni^2.
 void trapTerms(uint8_t kind, double E, double F, double ni, double* g, double* p1, double* n1)
 {
     const double e = std::exp(E);
@@ -192,8 +193,9 @@ void ekStructureBuilder::warnCappedLevel(int l, int slot, const std::wstring& so
         return;
     }
     once = true;
-    // A dopant's energy is measured from its band edge, a trap's from midgap.
-    const wchar_t* from = slot == DOPANT_SLOT ? L"its band edge" : L"midgap";
+    // A dopant's energy is measured from its band edge, a trap's from the
+    // layer's intrinsic level.
+    const wchar_t* from = slot == DOPANT_SLOT ? L"its band edge" : L"the intrinsic level";
     sigma->update((L"[WARNING] Layer" + std::to_wstring(l + 1) + L": the energy " +
                    nu_numberText(E) + L" eV " + source + L" changed to " + nu_numberText(Eg / 2.0) +
                    L" eV (a level lies at most half the bandgap, " + nu_numberText(Eg) +

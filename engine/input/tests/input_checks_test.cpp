@@ -191,7 +191,19 @@ const Refusal REFUSALS[] = {
     {"output folder that cannot be made",
      LAYER + "[Command]\n    Command.OutDir=\"device.kovra/out\"\n",
      "[ERROR]   cannot make the output folder at line 7: Command.OutDir = \"device.kovra/out\" "
-     "({dir}/device.kovra/out)\n",
+     "({dir}/device.kovra/out: a file stands where a folder of that path should be)\n",
+     6},
+    // A folder that exists but takes no files: said with the key, not by
+    // the first file the run cannot make there.
+    {"output folder that takes no files", LAYER + "[Command]\n    Command.OutDir=\"/proc\"\n",
+     "[ERROR]   cannot make the output files at line 7: Command.OutDir = \"/proc\" (/proc: the "
+     "file system there takes no new files (a system folder such as /proc or /sys))\n",
+     6},
+    {"output folder inside a folder that takes no files",
+     LAYER + "[Command]\n    Command.OutDir=\"/proc/results\"\n",
+     "[ERROR]   cannot make the output folder at line 7: Command.OutDir = \"/proc/results\" "
+     "(/proc/results: the file system there takes no new files (a system folder such as /proc or "
+     "/sys))\n",
      6},
 };
 
@@ -288,6 +300,10 @@ TEST(InputRefusedValue, AnUnknownMaterialNamesItsLineAndTheKnownNames)
 
 namespace {
 
+// A bias sweep for the light that needs one (lines 6 to 9 after LAYER).
+const std::string SWEEP =
+    "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0.5\n    Voltage.Step=0.1\n";
+
 struct Change {
     const char* name;
     std::string body;
@@ -350,7 +366,7 @@ const Change CHANGES[] = {
      LAYER + "    Trap1.Type=\"A\"\n    Trap1.N=1e15\n    Trap1.Nr=1e19\n    Trap1.E=0.9\n"
              "    Trap1.Taun=1e-9\n    Trap1.Taup=1e-9\n",
      "[WARNING] at line 9: Trap1.E = \"0.9\" changed to 0.56 (a level lies at most half the "
-     "bandgap of Layer1, 1.12 eV, from midgap)\n"},
+     "bandgap of Layer1, 1.12 eV, from the intrinsic level)\n"},
     {"degeneracy factor that is no whole number", LAYER + "    Dopant.F=1.5\n",
      "[WARNING] at line 6: Dopant.F = \"1.5\" changed to 2 (a degeneracy factor is a whole "
      "number)\n"},
@@ -363,10 +379,89 @@ const Change CHANGES[] = {
              "    Light.Step=0.02\n    Light.Flux=1e14\n",
      "[WARNING] at line 11: Light.Flux = \"1e14\" changed to 1e+15 (a quantum-efficiency sweep "
      "takes a flux from 1e+15 to 1e+22 1/cm2/s)\n"},
+    // Light the file asks for and the run does not give: the key at fault,
+    // its line and the rule, whatever the no-warnings switch says.
     {"monochromatic light out of range",
      LAYER + "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.05\n    Light.Flux=1e17\n",
-     "[WARNING] light parameters at line 6 not valid (wavelength: from 0.1 to 10 um; step at "
-     "most End - Start; flux: from 0 to 1e+28 1/cm2/s): the run has no light\n"},
+     "[WARNING] at line 8: Light.Wavelength = \"0.05\" gives no light (accepted: from 0.1 to 10 "
+     "um; light parameters out of range turn the light off): the run has no light\n"},
+    {"flux above its range",
+     LAYER + SWEEP + "[Light]\n    Light.Wavelength=0.6\n    Light.Flux=1e29\n",
+     "[WARNING] at line 12: Light.Flux = \"1e29\" gives no light (accepted: from 0 to 1e+28 "
+     "1/cm2/s; light parameters out of range turn the light off): the run has no light\n"},
+    {"flux above its range under AM1.5",
+     LAYER + SWEEP + "[Light]\n    Light.Source=\"AM1.5\"\n    Light.Flux=1e29\n",
+     "[WARNING] at line 12: Light.Flux = \"1e29\" gives no light (accepted: from 0 to 1e+28 "
+     "1/cm2/s; light parameters out of range turn the light off): the run has no light\n"},
+    {"end below the wavelength",
+     LAYER + SWEEP +
+         "[Light]\n    Light.Source=\"AM1.5\"\n    Light.Start=0.6\n    Light.End=0.5\n",
+     "[WARNING] at line 13: Light.End = \"0.5\" gives no light (accepted: at least the "
+     "wavelength, 0.6 um; light parameters out of range turn the light off): the run has no "
+     "light\n"},
+    {"flux below the floor",
+     LAYER + SWEEP + "[Light]\n    Light.Wavelength=0.6\n    Light.Flux=100\n",
+     "[WARNING] at line 12: Light.Flux = \"100\" gives no light (a photon flux below 1000 1/cm2/s "
+     "counts as no light): the run has no light\n"},
+    {"zero flux of a named source",
+     LAYER + SWEEP +
+         "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.6\n    Light.Flux=0\n",
+     "[WARNING] at line 13: Light.Flux = \"0\" gives no light (a photon flux below 1000 1/cm2/s "
+     "counts as no light): the run has no light\n"},
+    {"flux without a wavelength", LAYER + SWEEP + "[Light]\n    Light.Flux=1e17\n",
+     "[WARNING] at line 11: Light.Flux = \"1e17\" gives no light (monochromatic light needs both "
+     "Light.Wavelength and Light.Flux, or Light.Source): the run has no light\n"},
+    {"wavelength without a flux", LAYER + SWEEP + "[Light]\n    Light.Wavelength=0.6\n",
+     "[WARNING] at line 11: Light.Wavelength = \"0.6\" gives no light (monochromatic light needs "
+     "both Light.Wavelength and Light.Flux, or Light.Source): the run has no light\n"},
+    // Layer keys a material does not use.
+    {"gap kind of a built-in material",
+     "[Layer1]\n    Material=\"Si\"\n    Thickness=1\n    BandgapType=\"Direct\"\n"
+     "    Dopant.Type=\"N\"\n    Dopant.N=1e16\n",
+     "[WARNING] at line 5: BandgapType = \"Direct\" is not used (the built-in material Si keeps "
+     "its indirect gap; BandgapType applies to materials of the database)\n"},
+    {"gap kind of a built-in direct material",
+     "[Layer1]\n    Material=\"GaAs\"\n    Thickness=1\n    BandgapType=\"0\"\n"
+     "    Dopant.Type=\"N\"\n    Dopant.N=1e16\n",
+     "[WARNING] at line 5: BandgapType = \"0\" is not used (the built-in material GaAs keeps its "
+     "direct gap; BandgapType applies to materials of the database)\n"},
+    {"composition of a material that is no alloy", LAYER + "    Composition.x=0.3\n",
+     "[WARNING] at line 6: Composition.x = \"0.3\" is not used (Si is no alloy: composition and "
+     "bowing weight the two end members of an alloy (AlGaAs, InGaAs, InGaP, AlGaN, InGaN, "
+     "SiGe))\n"},
+    {"bowing of a material that is no alloy", LAYER + "    Affinity.Bowing=0.2\n",
+     "[WARNING] at line 6: Affinity.Bowing = \"0.2\" is not used (Si is no alloy: composition "
+     "and bowing weight the two end members of an alloy (AlGaAs, InGaAs, InGaP, AlGaN, InGaN, "
+     "SiGe))\n"},
+    // Barriers the contact does not take.
+    {"barrier below the threshold", LAYER + "[Anode]\n    Anode.Phi=0.0086\n",
+     "[WARNING] at line 7: Anode.Phi = \"0.0086\" changed to 0 (a barrier below 0.00861734 eV, "
+     "kT at 100 K, is no barrier: the contact is ohmic)\n"},
+    {"cathode barrier below the threshold",
+     LAYER + "[Cathode]\n    Cathode.Type=\"Schottky\"\n    Cathode.Phi=0.00861\n",
+     "[WARNING] at line 8: Cathode.Phi = \"0.00861\" changed to 0 (a barrier below 0.00861734 "
+     "eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
+    {"Schottky contact of no barrier",
+     LAYER + "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=0\n",
+     "[WARNING] at line 7: Anode.Type = \"Schottky\" changed to Ohmic (Anode.Phi = 0 at line 8: a "
+     "barrier below 0.00861734 eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
+    {"barrier of an ohmic anode", LAYER + "[Anode]\n    Anode.Type=\"Ohmic\"\n    Anode.Phi=0.5\n",
+     "[WARNING] at line 8: Anode.Phi = \"0.5\" is not used (Anode.Type = \"Ohmic\" at line 7: an "
+     "ohmic contact has no barrier)\n"},
+    {"barrier of a cathode called ohmic",
+     LAYER + "[Cathode]\n    Cathode.Type=\"Ohmic\"\n    Cathode.Phi=0.5\n",
+     "[WARNING] at line 7: Cathode.Type = \"Ohmic\" changed to Schottky (Cathode.Phi = 0.5 eV at "
+     "line 8 is a barrier: a barrier of at least 0.00861734 eV always makes the cathode "
+     "Schottky)\n"},
+    {"tunnelling at an ohmic contact", LAYER + "[Anode]\n    Anode.Tunnel=\"Yes\"\n",
+     "[WARNING] at line 7: Anode.Tunnel = \"Yes\" is not used (an ohmic contact has no barrier "
+     "to tunnel through)\n"},
+    {"tunnelling said for what it is",
+     LAYER + "[Cathode]\n    Cathode.Phi=0.6\n    Cathode.Tunnel=\"Yes\"\n",
+     "[INFO]    Cathode.Tunnel at line 8: the cathode's electron flux Rn (n - n0) gains the term "
+     "exp(-K/a) Rn (n - n0), a WKB transmission through a triangular barrier at the field of the "
+     "first mesh step; it never exceeds the thermionic flux and is no model of field emission "
+     "through a thin barrier\n"},
 };
 
 class InputChangedValue : public testing::TestWithParam<Change> {};

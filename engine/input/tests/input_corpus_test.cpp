@@ -164,7 +164,10 @@ const Refusal REFUSALS[] = {
      6},
     // Voltage, light, numeric.
     {"voltage-sweep.kovra",
-     "[ERROR]   sweep voltage source start/end/step not specified at line 6\n", 5},
+     "[ERROR]   sweep voltage source start/end/step not specified at line 7: Voltage.Source = "
+     "\"Sweep\" needs Voltage.Step (a sweep of one bias: Voltage.Start equal to Voltage.End, and "
+     "Voltage.Step=0)\n",
+     6},
     {"voltage-range.kovra",
      "[ERROR]   invalid value at line 8: Voltage.End = \"200\" (accepted: from -100 to 100 V)\n",
      7},

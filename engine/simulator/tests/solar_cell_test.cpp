@@ -201,6 +201,35 @@ TEST_F(SolarCellTest, ASweepThatMissesVocSaysSo)
     }
 }
 
+// The warning of a current of one sign tells which way forward bias runs
+// from the doping the device has at its anode, not from one kind of cell.
+TEST_F(SolarCellTest, ACurrentOfOneSignNamesTheAnodeSideThere)
+{
+    const struct {
+        const char* example;
+        const char* from;
+        const char* to;
+        const char* side;
+    } cases[] = {
+        {"cds-cdte.kovra", "Voltage.Start=-0.9", "Voltage.Start=0",
+         "with its n-type anode side its forward bias is negative"},
+        {"gaas-cell.kovra", "Voltage.End=1.1", "Voltage.End=0.3",
+         "with its p-type anode side its forward bias is positive"},
+    };
+    for (const auto& c : cases) {
+        std::string text = replaced(example(c.example), c.from, c.to);
+        if (std::string(c.example) == "cds-cdte.kovra") {
+            text = replaced(text, "Voltage.End=0", "Voltage.End=0.9");
+        }
+        warnings = true;
+        ASSERT_TRUE(run(write(std::string("one-sign-") + c.example, text))) << log;
+        const size_t at = log.find("[WARNING] the current keeps one sign");
+        ASSERT_NE(at, std::string::npos) << c.example << log;
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find(c.side), std::string::npos) << line;
+    }
+}
+
 // Swept in 0.1 V steps up to 0 V, the CdS/CdTe cell keeps its 0 V point
 // (the last of the sweep, solved once, not again from equilibrium).
 TEST_F(SolarCellTest, ASweepEndingAtZeroVoltsUnderLightKeepsItsLastPoint)

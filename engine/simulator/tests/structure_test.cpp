@@ -398,7 +398,7 @@ TEST_F(StructureTest, DopantEnergyIsCappedAtHalfTheGapThenLowered)
 TEST_F(StructureTest, TrapModelEnergyBeyondHalfTheGapIsCappedWithOneWarningPerLayerAndTrap)
 {
     // A graded trap model, so every point asks it again: trap index 0 at
-    // 0.9 eV from midgap lies beyond half the gap of Si (1.12 eV) and of
+    // 0.9 eV from the intrinsic level lies beyond half the gap of Si (1.12 eV) and of
     // GaAs (1.42 eV); index 1 at 0.3 eV lies inside both.
     const std::wstring script =
         writeFile("trap.lua", "function kov_trap(index, z, t)\n"
@@ -433,7 +433,8 @@ TEST_F(StructureTest, TrapModelEnergyBeyondHalfTheGapIsCappedWithOneWarningPerLa
         const double Eg = layers[l]->getBandgap();
         SCOPED_TRACE(Eg);
         ASSERT_GT(0.9, Eg / 2.0);
-        EXPECT_EQ(count(cappedLine(l + 1, 0.9, "that Trap.Model gives trap index 0", Eg, "midgap")),
+        EXPECT_EQ(count(cappedLine(l + 1, 0.9, "that Trap.Model gives trap index 0", Eg,
+                                   "the intrinsic level")),
                   1)
             << log;
         // A point inside the layer holds the capped level and the other
@@ -485,7 +486,7 @@ TEST_F(StructureTest, DopantModelEnergyBeyondHalfTheGapIsCappedWithOneWarningPer
 TEST_F(StructureTest, DeviceFileEnergyBeyondTheGapOfABandgapModelIsWarnedOnceByTheRun)
 {
     // A bandgap model gives GaAs a gap of 1 eV: its dopant 0.55 eV from
-    // the band edge and its first trap 0.6 eV from midgap lie beyond half
+    // the band edge and its first trap 0.6 eV from the intrinsic level lie beyond half
     // of it (though inside half the material's 1.42 eV, all a reader could
     // check), its second trap at 0.3 eV inside. The Si layer without a
     // model holds a trap beyond half its gap too; the reader has said that
@@ -521,7 +522,7 @@ TEST_F(StructureTest, DeviceFileEnergyBeyondTheGapOfABandgapModelIsWarnedOnceByT
     EXPECT_EQ(occurrences(log, cappedLine(1, 0.6,
                                           "that Trap.E gives the layer's trap 1 (in the order "
                                           "of the file)",
-                                          Eg, "midgap")),
+                                          Eg, "the intrinsic level")),
               1)
         << log;
     // The values used: half the model's gap, lowered with the density.

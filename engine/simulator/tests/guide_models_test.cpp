@@ -1,0 +1,193 @@
+// The models as the user guide states them, each checked against whole runs
+// through their closed forms: the trap level counted from the layer's
+// intrinsic level, the temperature law of the band densities (gap and
+// mobilities held at their 300 K values), the thermionic current of a
+// Schottky contact, and the capacitance written as dQ/dV of the charge
+// written beside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runFixture.h"
+
+namespace {
+
+constexpr double Q = 1.602176634e-19;              // C
+constexpr double VT300 = 0.02585202874;            // kT/q at 300 K, V
+constexpr double SI_EG = 1.12;                     // eV, the built-in silicon
+constexpr double SI_NC = 2.8e19, SI_NV = 1.04e19;  // 1/cm3 at 300 K
+constexpr double SI_MOBN = 1000, SI_MOBP = 500;    // cm2/Vs
+
+double thermalVoltage(double T) { return VT300 * T / 300.0; }
+
+// Columns of a distribution file.
+enum Dist { D_EC = 6, D_EV = 7, D_FN = 4, D_FP = 5, D_N = 8, D_P = 9, D_RSRH = 23 };
+// Columns of the input data on the mesh (written with -debug).
+enum Input { I_EG = 1, I_NC = 3, I_NV = 4, I_NI = 5, I_MOBN = 6, I_MOBP = 7 };
+
+class GuideModels : public RunFixture {
+protected:
+    // A run with the debug flag, which adds the input data on the mesh.
+    bool runDebug(const std::string& device)
+    {
+        static wchar_t buffers[5][EK_FILENAME_SIZE];
+        const std::wstring file(device.begin(), device.end());
+        ::testing::internal::CaptureStdout();
+        const bool ok = ek_simulate(file.c_str(), true, false, false, nullptr, true, buffers[0],
+                                    buffers[1], buffers[2], buffers[3], buffers[4], nullptr);
+        log = ::testing::internal::GetCapturedStdout();
+        return ok;
+    }
+
+    static std::string nameOf(const std::wstring& name) { return {name.begin(), name.end()}; }
+};
+
+std::string siliconLayer(int number, const char* type, double N, double thickness,
+                         const std::string& extra = "")
+{
+    return "[Layer" + std::to_string(number) +
+           "]\n    Material=\"Si\"\n    Thickness=" + std::to_string(thickness) +
+           "\n    Dopant.Type=\"" + type + "\"\n    Dopant.N=" + std::to_string(N) +
+           "\n    Mesh.Points=200\n" + extra;
+}
+
+// An acceptor-like trap 0.25 eV above the intrinsic level, the dopant
+// level's own recombination made negligible beside it.
+const std::string TRAP = "    Dopant.Taun=1000\n    Dopant.Taup=1000\n"
+                         "    Trap1.Type=\"Acceptor\"\n    Trap1.N=1e12\n    Trap1.Nr=1e22\n"
+                         "    Trap1.E=0.25\n    Trap1.Taun=1e-8\n    Trap1.Taup=3e-7\n";
+
+// The SRH rate of the distribution at a forward bias is the trap's, with
+// n1 = ni exp(E/kT) and p1 = ni exp(-E/kT): E counted from the intrinsic
+// level Ei of the layer, not from midgap (Ec + Ev)/2, which lies 12.8 meV
+// above Ei in silicon and would put the rate percents away.
+TEST_F(GuideModels, TrapEnergyIsCountedFromTheIntrinsicLevel)
+{
+    const std::string device =
+        "# Kovra <SL>\n" + siliconLayer(1, "P", 1e16, 1.0, TRAP) +
+        siliconLayer(2, "N", 1e16, 1.0, TRAP) +
+        "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0.3\n    Voltage.Step=0.1\n"
+        "[Command]\n    Command.OutDir=\".\"\n";
+    std::wstring names[5];
+    ASSERT_TRUE(run(write("trap.kovra", device), names)) << log;
+    // ni from the equilibrium, where n p = ni^2 at every point.
+    const auto equilibrium = rows(nameOf(names[0]));
+    ASSERT_FALSE(equilibrium.empty());
+    const double ni = std::sqrt(equilibrium[10][D_N] * equilibrium[10][D_P]);
+    const double Vt = thermalVoltage(300);
+    EXPECT_NEAR(ni, std::sqrt(SI_NC * SI_NV) * std::exp(-SI_EG / (2 * Vt)), 1e-9 * ni);
+
+    const double factor = 1.0 / (1.0 + 1e12 / 1e22);  // the trap's 1/(1 + N/Nr)
+    const double E = 0.25 * factor, taun = 1e-8 * factor, taup = 3e-7 * factor;
+    auto srh = [&](double n, double p, double shift) {
+        const double n1 = ni * std::exp((E + shift) / Vt), p1 = ni * std::exp(-(E + shift) / Vt);
+        return (n * p - ni * ni) / (taup * (n + n1) + taun * (p + p1));
+    };
+    // Ei - (Ec + Ev)/2 = (kT/2) ln(NV/NC).
+    const double midgapShift = 0.5 * Vt * std::log(SI_NV / SI_NC);
+    EXPECT_NEAR(midgapShift, -0.0128, 0.0001);
+
+    int checked = 0;
+    for (const auto& row : rows(nameOf(names[1]))) {
+        const double R = row[D_RSRH];
+        if (!(R > 1e14)) {
+            continue;  // the neutral ends, where the rate is near the rounding of n p - ni^2
+        }
+        EXPECT_NEAR(R, srh(row[D_N], row[D_P], 0.0), 1e-6 * R);
+        EXPECT_GT(std::fabs(srh(row[D_N], row[D_P], -midgapShift) / R - 1.0), 1e-3);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// The band densities scale as (T/300)^1.5; the gap and the mobilities
+// keep their 300 K values at every temperature (a temperature sweep gives
+// Eg(T) and mu(T) as keys of its own), and ni follows from them.
+TEST_F(GuideModels, TemperatureScalesTheBandDensitiesOnly)
+{
+    for (const double T : {200.0, 300.0, 400.0}) {
+        const std::string device = "# Kovra <SL>\n[Device]\n    Temperature=" + std::to_string(T) +
+                                   "\n" + siliconLayer(1, "N", 1e16, 1.0) +
+                                   "[Command]\n    Command.OutDir=\".\"\n";
+        ASSERT_TRUE(runDebug(write("temperature.kovra", device))) << log;
+        const auto input = rows(at("simulout_input.txt"));
+        ASSERT_FALSE(input.empty());
+        const double scale = std::pow(T / 300.0, 1.5);
+        for (const auto& row : {input.front(), input.back()}) {
+            EXPECT_NEAR(row[I_NC], SI_NC * scale, 1e-9 * SI_NC * scale) << T << " K";
+            EXPECT_NEAR(row[I_NV], SI_NV * scale, 1e-9 * SI_NV * scale) << T << " K";
+            EXPECT_NEAR(row[I_EG], SI_EG, 1e-12) << T << " K";
+            EXPECT_NEAR(row[I_MOBN], SI_MOBN, 1e-9) << T << " K";
+            EXPECT_NEAR(row[I_MOBP], SI_MOBP, 1e-9) << T << " K";
+            const double ni =
+                std::sqrt(SI_NC * SI_NV) * scale * std::exp(-SI_EG / (2 * thermalVoltage(T)));
+            EXPECT_NEAR(row[I_NI], ni, 1e-9 * ni) << T << " K";
+        }
+    }
+}
+
+// Behind a Schottky barrier Phi the electron flux into the metal is
+// Rn (n - n0) with n0 = NC exp(-Phi/kT): in reverse bias the current
+// saturates at q Rn NC exp(-Phi/kT), an effective Richardson constant
+// A* = q Rn NC / T^2. A low velocity keeps the drift and diffusion through
+// the depletion region from limiting it; NC carries its (T/300)^1.5.
+TEST_F(GuideModels, SchottkyCurrentIsThermionicEmission)
+{
+    const double phi = 0.45, Rn = 1e3;
+    for (const double T : {300.0, 400.0}) {
+        const std::string device =
+            "# Kovra <SL>\n[Device]\n    Temperature=" + std::to_string(T) + "\n" +
+            siliconLayer(1, "N", 1e16, 1.0, "    Dopant.Taun=1000\n    Dopant.Taup=1000\n") +
+            "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=0.45\n    Anode.Rn=1e3\n"
+            "    Anode.Rp=1e-4\n"
+            "[Voltage]\n    Voltage.Start=-0.4\n    Voltage.End=0\n    Voltage.Step=0.1\n"
+            "[Command]\n    Command.OutDir=\".\"\n";
+        ASSERT_TRUE(run(write("schottky.kovra", device))) << log;
+        const double Vt = thermalVoltage(T);
+        const double NC = SI_NC * std::pow(T / 300.0, 1.5);
+        const double Js = Q * Rn * NC * std::exp(-phi / Vt);
+        if (T == 300.0) {
+            // The default Rn = 1e7 cm/s stands for A* = 498 A/cm2/K2.
+            EXPECT_NEAR(Q * 1e7 * NC / (T * T), 498.0, 1.0);
+        }
+        int checked = 0;
+        for (const auto& row : rows(at("simulout_jv.txt"))) {
+            if (row[0] > -0.05) {
+                continue;
+            }
+            const double expected = Js * (1.0 - std::exp(row[0] / Vt));
+            EXPECT_NEAR(std::fabs(row[1]), expected, 2e-3 * expected)
+                << T << " K, " << row[0] << " V";
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4) << T << " K";
+    }
+}
+
+// The C-V file writes C as the quasi-static difference quotient of the Q
+// column it writes beside it: central between the neighbouring points,
+// forward at the first and backward at the last, as a magnitude.
+TEST_F(GuideModels, CapacitanceIsTheSlopeOfTheWrittenCharge)
+{
+    const std::string device = "# Kovra <SL>\n" + siliconLayer(1, "P", 1e19, 0.5) +
+                               siliconLayer(2, "N", 1e16, 2.0) +
+                               "[Voltage]\n    Voltage.Start=-1\n    Voltage.End=0.2\n"
+                               "    Voltage.Step=0.05\n[Command]\n    Command.OutDir=\".\"\n";
+    ASSERT_TRUE(run(write("cv.kovra", device))) << log;
+    const auto cv = rows(at("simulout_cv.txt"));
+    ASSERT_EQ(cv.size(), 25u);
+    for (size_t i = 0; i < cv.size(); ++i) {
+        const size_t a = i == 0 ? 0 : i - 1;
+        const size_t b = i + 1 == cv.size() ? i : i + 1;
+        const double slope = std::fabs((cv[b][1] - cv[a][1]) / (cv[b][0] - cv[a][0]));
+        EXPECT_NEAR(cv[i][2], slope, 1e-7 * slope) << "at " << cv[i][0] << " V";
+        EXPECT_GT(cv[i][2], 0.0);
+    }
+    // The charge is the depletion charge of one side, growing with the
+    // reverse bias.
+    EXPECT_GT(std::fabs(cv.front()[1]), std::fabs(cv.back()[1]));
+}
+
+}  // namespace
