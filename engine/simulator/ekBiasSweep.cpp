@@ -153,11 +153,28 @@ void ekBiasDriver::keepEquilibrium()
         w.x[3 * k + 1] = w.x0[3 * k + 1] = 0.0;
         w.x[3 * k + 2] = w.x0[3 * k + 2] = 0.0;
     }
+    w.darkStart = true;
+    w.zeroLit = false;
 }
 
+// Under light the state at 0 V is the lit one, once solved: the half that
+// starts from it has no light to switch on again.
 void ekBiasDriver::restoreEquilibrium()
 {
     const int N = sim.Points;
+    if (w.lightOn && w.zeroLit) {
+        const int n = 3 * N;
+        std::copy(w.xZero, w.xZero + n, w.x);
+        std::copy(w.xZero, w.xZero + n, w.x0);
+        for (int k = 0; k < N; ++k) {
+            w.V[k] = w.V0[k] = w.xZero[3 * k];
+            w.Fn[k] = w.Fn0[k] = w.xZero[3 * k + 1];
+            w.Fp[k] = w.Fp0[k] = w.xZero[3 * k + 2];
+        }
+        w.darkStart = false;
+        return;
+    }
+    w.darkStart = true;
     for (int k = 0; k < N; ++k) {
         w.V[k] = w.V0[k] = w.Veq[k];
         w.Fn[k] = w.Fn0[k] = w.Fneq[k];
@@ -191,6 +208,7 @@ bool ekBiasDriver::runSegment(const ekSweepSegment& s, const ekSweepShape& shape
     case ekSweepStep::Announce: announce(shape); return true;
     case ekSweepStep::Start:
         sim.Va = s.from;
+        w.darkStart = true;
         return sim.transportInit(w.x, w.V, w.Fn, w.Fp, w.x0, w.V0, w.Fn0, w.Fp0, w.work,
                                  &w.previous, &w.start, &w.update, &w.rhs, &w.jacobian, &w.lower,
                                  &w.diag, &w.upper);

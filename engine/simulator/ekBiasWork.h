@@ -73,6 +73,15 @@ struct ekSimulator::BiasWork : ekSolutionWork {
 
     bool allocFailed = false;
     bool lightOn = false;
+    // The start vectors hold a dark state of the sweep (the equilibrium, or
+    // the start laid from it): under light, the next solve switches the
+    // light on, which moves the minority quasi-Fermi level of a wide-gap
+    // layer by a hundred Vt and more, whatever bias step comes with it.
+    bool darkStart = false;
+    // The state at 0 V under light (3N), once a light-on solve there
+    // converged: both halves of a lit sweep across 0 V start from it.
+    double* xZero = nullptr;
+    bool zeroLit = false;
     // The bias point a range ended at because neither method solved it,
     // as the warning that says so (empty: none).
     std::wstring failure;
@@ -106,6 +115,6 @@ struct ekSimulator::BiasWork : ekSolutionWork {
         State bestPower;  // the stored point of the largest power
     } pvStates;
 
-    double** vectors3N[5] = {&x, &x0, &work, &xLast, &xBefore};
+    double** vectors3N[6] = {&x, &x0, &work, &xLast, &xBefore, &xZero};
     double** vectorsN[9] = {&V, &Fn, &Fp, &V0, &Fn0, &Fp0, &Veq, &Fneq, &Fpeq};
 };
