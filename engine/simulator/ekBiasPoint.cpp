@@ -196,7 +196,7 @@ int ekSimulator::doBias(double bias, BiasWork& w)
     // (a ZnO or GaN window) a hundred Vt short of its place after the
     // iteration limit, and the relaxation passes, which damp harder, never
     // get it there.
-    const bool lightOn = w.lightOn && w.darkStart;
+    const bool lightOn = w.switchesLightOn();
     if (lightOn && param->dampMode != 0) {
         param->damp = std::min(param->damp, LIGHT_ON_DAMPING);
     }

@@ -130,7 +130,7 @@ int ekSimulator::doSweepBias(int from, int to, BiasWork& w, int* stored, bool ke
                 return total;
             }
             if (prevPoint == 0) {
-                w.failure = biasFailure(Va * norm.Vt, L"[WARNING] ");
+                w.failure = biasFailure(Va * norm.Vt, L"[WARNING] ", !w.switchesLightOn(), w.began);
                 break;
             }
         }

@@ -100,6 +100,7 @@ int ekSimulator::sweepBias(double /*Jinf*/, double /*Jsup*/, bool* jinfReached, 
     itersMin = itersMax = 0;
     BiasWork w;
     w.lightOn = !shape.dark;
+    w.began = param->method;
     int result = -1;
     if (!allocBiasWork(w)) {
         ekBiasDriver(*this, w).finish(0, &result);
@@ -427,7 +428,10 @@ void ekBiasDriver::finish(int stored, int* result)
     } else if (lastConverged) {
         sim.reportFailure(L"[ERROR]   J-V characteristic not simulated\n", 0);
     } else {
-        sim.reportFailure(sim.biasFailure(sim.Va * sim.norm.Vt, L"[ERROR]   ") + L"\n", 0);
+        sim.reportFailure(
+            sim.biasFailure(sim.Va * sim.norm.Vt, L"[ERROR]   ", !w.switchesLightOn(), w.began) +
+                L"\n",
+            0);
     }
     const ekContact* anode = sim.device->getAnode();
     const ekContact* cathode = sim.device->getCathode();

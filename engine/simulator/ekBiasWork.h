@@ -78,10 +78,14 @@ struct ekSimulator::BiasWork : ekSolutionWork {
     // light on, which moves the minority quasi-Fermi level of a wide-gap
     // layer by a hundred Vt and more, whatever bias step comes with it.
     bool darkStart = false;
+    // The next solve is the one that switches the light on.
+    bool switchesLightOn() const { return lightOn && darkStart; }
     // The state at 0 V under light (3N), once a light-on solve there
     // converged: both halves of a lit sweep across 0 V start from it.
     double* xZero = nullptr;
     bool zeroLit = false;
+    // The method the sweep began with (a failed point switches it).
+    uint8_t began = 0;
     // The bias point a range ended at because neither method solved it,
     // as the warning that says so (empty: none).
     std::wstring failure;

@@ -239,8 +239,8 @@ const Device WINDOWS[] = {
     {"GaN", "engine/simulator/tests/devices/gan-cigs.kovra", "", "", 0, 0, -1.0},
     {"TiO2", "engine/simulator/tests/devices/zno-cigs.kovra", "Material=\"ZnO\"",
      "Material=\"TiO2\"", 0, 0, -1.0},
-    {"CdS", "engine/simulator/tests/devices/zno-cigs.kovra", "Material=\"ZnO\"",
-     "Material=\"CdS\"", 0, 0, -1.0},
+    {"CdS", "engine/simulator/tests/devices/zno-cigs.kovra", "Material=\"ZnO\"", "Material=\"CdS\"",
+     0, 0, -1.0},
     {"ZnOGummel", "engine/simulator/tests/devices/zno-cigs.kovra", "[Command]",
      "[Numeric]\n    Numeric.Method=\"Gummel\"\n\n[Command]", 0, 0, -1.0},
 };
