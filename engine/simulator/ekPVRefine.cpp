@@ -352,18 +352,15 @@ void ekBiasDriver::refinePV()
     }
     // Said whatever the warnings switch: a figure the run asked for is
     // approximate or missing.
-    if (!approximated.empty()) {
-        const std::wstring line = L"[WARNING] " + approximated +
-                                  L" could not be solved for at its own voltage: taken from the "
-                                  L"sweep's points, so it depends on Voltage.Step\n";
-        sigma->update(line.c_str(), 2);
-        ek_resetSigma(sigma);
-    }
-    if (!missing.empty()) {
-        const std::wstring line = L"[WARNING] " + missing +
-                                  L" could not be solved for at its own voltage, and the sweep's "
-                                  L"points do not give it\n";
-        sigma->update(line.c_str(), 2);
-        ek_resetSigma(sigma);
-    }
+    auto warn = [&](const std::wstring& figures, const wchar_t* what) {
+        if (!figures.empty()) {
+            sigma->update((L"[WARNING] " + figures +
+                           L" could not be solved for at its own voltage" + what + L"\n")
+                              .c_str(),
+                          2);
+            ek_resetSigma(sigma);
+        }
+    };
+    warn(approximated, L": taken from the sweep's points, so it depends on Voltage.Step");
+    warn(missing, L", and the sweep's points do not give it");
 }
