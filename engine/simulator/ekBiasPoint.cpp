@@ -20,6 +20,10 @@ using ekLimits::EQUILIBRIUM_BIAS;
 constexpr int WHOLE_STEP_ITERATIONS = 12;
 // Furthest extrapolation, in steps of the last two points.
 constexpr double EXTRAPOLATION_MAX = 1.5;
+// Damping of the solve that switches the light on: that of a sub-step of a
+// long bias step, whose moves of up to 4 Vt an iteration carry a quasi-Fermi
+// level across a wide gap within the iteration limit.
+constexpr double LIGHT_ON_DAMPING = ek_dampingForStep(ekLimits::BIAS_SUBSTEP);
 
 void copy(double* to, const double* from, int n) { std::copy(from, from + n, to); }
 
@@ -187,6 +191,15 @@ int ekSimulator::doBias(double bias, BiasWork& w)
     prevPoint = 0;
     param->lastError = 1.0;
     ekBiasDriver driver(*this, w);
+    // Switching the light on is no bias step: the damping a fine sweep step
+    // sets would hold the minority quasi-Fermi level of a wide-gap layer
+    // (a ZnO or GaN window) a hundred Vt short of its place after the
+    // iteration limit, and the relaxation passes, which damp harder, never
+    // get it there.
+    const bool lightOn = w.switchesLightOn();
+    if (lightOn && param->dampMode != 0) {
+        param->damp = std::min(param->damp, LIGHT_ON_DAMPING);
+    }
     int iters = 0;
     if (std::fabs(Va) < EQUILIBRIUM_BIAS && isDark()) {
         iters = driver.solveEquilibrium();
@@ -196,6 +209,10 @@ int ekSimulator::doBias(double bias, BiasWork& w)
         iters = driver.solveGummel();
     }
     driver.finishPoint(iters);
+    if (lightOn && prevPoint != 0 && std::fabs(Va) < EQUILIBRIUM_BIAS) {
+        std::copy(w.x, w.x + 3 * Points, w.xZero);
+        w.zeroLit = true;
+    }
     return iters;
 }
 
@@ -207,6 +224,7 @@ void ekBiasDriver::finishPoint(int iters)
     if (converged) {
         ++sim.convergedCount;
         sim.prevPoint = 1;
+        w.darkStart = false;
         // The solution is the start of the next point.
         const int N = sim.Points;
         copy(w.V0, w.V, N);

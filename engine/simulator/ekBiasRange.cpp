@@ -36,11 +36,6 @@ void setDirichlet(ElecDevice* device)
     }
 }
 
-// The damping a sweep sets from its step h (Vt): 0.1 / h, but no stronger
-// than 1. A finer step (a 1 mV sweep is 0.04 Vt) damped every Newton update
-// so hard that the iteration stalled at its first point.
-double dampingForStep(double h) { return std::min(0.1 / h, 1.0); }
-
 }  // namespace
 
 int ekSimulator::retryPoint(BiasWork& w)
@@ -59,7 +54,7 @@ int ekSimulator::gotoBias(double from, double to, double step, BiasWork& w)
     const long steps = distance >= h ? std::lround(distance / h) + 1 : 1;
     setDirichlet(device);
     if (param->dampMode != 0) {
-        param->setDamp(dampingForStep(h));
+        param->setDamp(ek_dampingForStep(h));
     }
     w.damping = param->damp;
     w.tolerance = param->reltol;
@@ -108,7 +103,7 @@ int ekSimulator::doSweepBias(int from, int to, BiasWork& w, int* stored, bool ke
     const double h = substeps ? BIAS_SUBSTEP : d;
     setDirichlet(device);
     if (param->dampMode != 0 && h > 0.0) {
-        param->setDamp(dampingForStep(h));
+        param->setDamp(ek_dampingForStep(h));
     }
     w.damping = param->damp;
     w.tolerance = param->reltol;
@@ -135,7 +130,7 @@ int ekSimulator::doSweepBias(int from, int to, BiasWork& w, int* stored, bool ke
                 return total;
             }
             if (prevPoint == 0) {
-                w.failure = biasFailure(Va * norm.Vt, L"[WARNING] ");
+                w.failure = biasFailure(Va * norm.Vt, L"[WARNING] ", !w.switchesLightOn(), w.began);
                 break;
             }
         }

@@ -100,6 +100,7 @@ int ekSimulator::sweepBias(double /*Jinf*/, double /*Jsup*/, bool* jinfReached, 
     itersMin = itersMax = 0;
     BiasWork w;
     w.lightOn = !shape.dark;
+    w.began = param->method;
     int result = -1;
     if (!allocBiasWork(w)) {
         ekBiasDriver(*this, w).finish(0, &result);
@@ -153,11 +154,28 @@ void ekBiasDriver::keepEquilibrium()
         w.x[3 * k + 1] = w.x0[3 * k + 1] = 0.0;
         w.x[3 * k + 2] = w.x0[3 * k + 2] = 0.0;
     }
+    w.darkStart = true;
+    w.zeroLit = false;
 }
 
+// Under light the state at 0 V is the lit one, once solved: the half that
+// starts from it has no light to switch on again.
 void ekBiasDriver::restoreEquilibrium()
 {
     const int N = sim.Points;
+    if (w.lightOn && w.zeroLit) {
+        const int n = 3 * N;
+        std::copy(w.xZero, w.xZero + n, w.x);
+        std::copy(w.xZero, w.xZero + n, w.x0);
+        for (int k = 0; k < N; ++k) {
+            w.V[k] = w.V0[k] = w.xZero[3 * k];
+            w.Fn[k] = w.Fn0[k] = w.xZero[3 * k + 1];
+            w.Fp[k] = w.Fp0[k] = w.xZero[3 * k + 2];
+        }
+        w.darkStart = false;
+        return;
+    }
+    w.darkStart = true;
     for (int k = 0; k < N; ++k) {
         w.V[k] = w.V0[k] = w.Veq[k];
         w.Fn[k] = w.Fn0[k] = w.Fneq[k];
@@ -191,6 +209,7 @@ bool ekBiasDriver::runSegment(const ekSweepSegment& s, const ekSweepShape& shape
     case ekSweepStep::Announce: announce(shape); return true;
     case ekSweepStep::Start:
         sim.Va = s.from;
+        w.darkStart = true;
         return sim.transportInit(w.x, w.V, w.Fn, w.Fp, w.x0, w.V0, w.Fn0, w.Fp0, w.work,
                                  &w.previous, &w.start, &w.update, &w.rhs, &w.jacobian, &w.lower,
                                  &w.diag, &w.upper);
@@ -409,7 +428,10 @@ void ekBiasDriver::finish(int stored, int* result)
     } else if (lastConverged) {
         sim.reportFailure(L"[ERROR]   J-V characteristic not simulated\n", 0);
     } else {
-        sim.reportFailure(sim.biasFailure(sim.Va * sim.norm.Vt, L"[ERROR]   ") + L"\n", 0);
+        sim.reportFailure(
+            sim.biasFailure(sim.Va * sim.norm.Vt, L"[ERROR]   ", !w.switchesLightOn(), w.began) +
+                L"\n",
+            0);
     }
     const ekContact* anode = sim.device->getAnode();
     const ekContact* cathode = sim.device->getCathode();

@@ -4,10 +4,18 @@
 // segments of the sweep's plan and the closing results and messages.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "ekBiasWork.h"
 #include "ekSweepPlan.h"
+
+// The damping a sweep sets for a bias step of h (Vt): 0.1 / h, but no
+// stronger than 1. It bounds each iteration's move of the quasi-Fermi
+// levels away from the potential to 1 / damping Vt. A finer step (a 1 mV
+// sweep is 0.04 Vt) once damped every Newton update so hard that the
+// iteration stalled at its first point.
+constexpr double ek_dampingForStep(double h) { return std::min(0.1 / h, 1.0); }
 
 class ekBiasDriver {
 public:

@@ -73,6 +73,19 @@ struct ekSimulator::BiasWork : ekSolutionWork {
 
     bool allocFailed = false;
     bool lightOn = false;
+    // The start vectors hold a dark state of the sweep (the equilibrium, or
+    // the start laid from it): under light, the next solve switches the
+    // light on, which moves the minority quasi-Fermi level of a wide-gap
+    // layer by a hundred Vt and more, whatever bias step comes with it.
+    bool darkStart = false;
+    // The next solve is the one that switches the light on.
+    bool switchesLightOn() const { return lightOn && darkStart; }
+    // The state at 0 V under light (3N), once a light-on solve there
+    // converged: both halves of a lit sweep across 0 V start from it.
+    double* xZero = nullptr;
+    bool zeroLit = false;
+    // The method the sweep began with (a failed point switches it).
+    uint8_t began = 0;
     // The bias point a range ended at because neither method solved it,
     // as the warning that says so (empty: none).
     std::wstring failure;
@@ -106,6 +119,6 @@ struct ekSimulator::BiasWork : ekSolutionWork {
         State bestPower;  // the stored point of the largest power
     } pvStates;
 
-    double** vectors3N[5] = {&x, &x0, &work, &xLast, &xBefore};
+    double** vectors3N[6] = {&x, &x0, &work, &xLast, &xBefore, &xZero};
     double** vectorsN[9] = {&V, &Fn, &Fp, &V0, &Fn0, &Fp0, &Veq, &Fneq, &Fpeq};
 };

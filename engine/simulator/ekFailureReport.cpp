@@ -6,6 +6,12 @@
 // said once.
 #include <cmath>
 #include <string>
+#include <vector>
+
+#include "ElecSweep.h"
+#include "ekExcitation.h"
+#include "ekLimits.h"
+#include "ekPointLimits.h"
 
 #include "ekSimulator.h"
 #include "nucore.h"
@@ -16,9 +22,21 @@ const wchar_t* const EQUILIBRIUM_REMEDY =
     L"what usually helps: more mesh points (Mesh.Points of the layers, or Numeric.Mesh=\"Uniform\" "
     L"with Numeric.Points), a stronger damping (Numeric.Damp), or the solution of a run that "
     L"converged as the start (Numeric.Guess)";
-const wchar_t* const BIAS_REMEDY =
-    L"what usually helps: a smaller Voltage.Step, more mesh points (Mesh.Points of the layers), "
-    L"or starting with the Gummel method (Numeric.Method=\"Gummel\")";
+// Remedies joined as a sentence: "a, b, or c".
+std::wstring listOf(const std::vector<std::wstring>& items)
+{
+    std::wstring text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            text += items.size() > 2 ? L", " : L" ";
+            if (i + 1 == items.size()) {
+                text += L"or ";
+            }
+        }
+        text += items[i];
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -48,10 +66,41 @@ std::wstring ekSimulator::equilibriumFailure() const
            L"; " + EQUILIBRIUM_REMEDY + L"\n";
 }
 
-std::wstring ekSimulator::biasFailure(double bias, const wchar_t* prefix) const
+std::wstring ekSimulator::biasFailure(double bias, const wchar_t* prefix, bool byStep,
+                                      uint8_t began) const
 {
-    return std::wstring(prefix) + L"convergence not achieved at V = " + nu_numberText(bias) +
-           L" V with the Newton and the Gummel method: " + reachedText() + L"; " + BIAS_REMEDY;
+    std::vector<std::wstring> remedies;
+    // A smaller step helps a point reached by a step from a solved one, not
+    // the first solve of a sweep (from equilibrium), and not a step at its
+    // smallest already.
+    const ElecSweep* sweep = SweepBias;
+    if (byStep && sweep != nullptr && sweep->getPoints() > 1) {
+        if (biasType & ekExcitation::BIAS_FILE) {
+            remedies.emplace_back(L"closer voltages in the bias file");
+        } else if (std::fabs(sweep->getData(0, 1) - sweep->getData(0, 0)) >
+                   ekLimits::BIAS_STEP_MIN * (1.0 + 1e-9)) {
+            remedies.emplace_back(L"a smaller Voltage.Step");
+        }
+    }
+    if (Points < ekLimits::DEVICE_POINTS_MAX) {
+        if (hasCustomMesh() || hasInitialGuess()) {
+            remedies.emplace_back(L"more mesh points (more positions in the mesh file)");
+        } else if (param->mesh & nuParam::MESH_LAYER) {
+            remedies.emplace_back(L"more mesh points (Mesh.Points of the layers)");
+        } else {
+            remedies.emplace_back(L"more mesh points (Numeric.Points)");
+        }
+    }
+    if (began == nuParam::METHOD_NEWTON) {
+        remedies.emplace_back(L"starting with the Gummel method (Numeric.Method=\"Gummel\")");
+    }
+    std::wstring text = std::wstring(prefix) + L"convergence not achieved at V = " +
+                        nu_numberText(bias) + L" V with the Newton and the Gummel method: " +
+                        reachedText();
+    if (!remedies.empty()) {
+        text += L"; what usually helps: " + listOf(remedies);
+    }
+    return text;
 }
 
 void ekSimulator::reportFailure(const std::wstring& text, int level)

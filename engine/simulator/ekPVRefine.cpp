@@ -1,13 +1,18 @@
 // Photovoltaic figures that do not depend on how the sweep was sampled.
 // The tracking of the sweep's points finds Voc by a straight line across an
-// exponential and the maximum-power point among the sampled voltages, so a
-// coarse step moves both. After the sweep, the device is solved again
-// where the figures are: at exactly 0 V for Jsc, between the two points the
-// current changed sign between for Voc (a bracketing root search on J(V)),
-// and around the best sampled point for the maximum power (a bracketing
-// search on V J(V)). Each solve starts from the nearest solved state.
+// exponential and the maximum-power point among the sampled voltages, and
+// it sees neither when a coarse step leaves them between two ranges of the
+// sweep or gives one point (or none) that delivers power. After the sweep
+// the device is solved again where the figures are: at exactly 0 V for
+// Jsc, between the neighbouring points (0 V among them) the current
+// changes sign between for Voc (a bracketing root search on J(V)), and
+// between 0 V and Voc for the maximum power (a bracketing search on
+// -V J(V), from the best point known there). Each solve starts from the
+// nearest solved state.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ElecSweep.h"
@@ -118,6 +123,57 @@ double ekBiasDriver::currentAt(double Va)
     return sim.getMeanCurrent();
 }
 
+namespace {
+
+// A solved point of the J-V characteristic: bias and current (normalised)
+// and the sweep row it is (-1: a solve made for the figures).
+struct JVPoint {
+    double V = 0.0;
+    double J = 0.0;
+    int index = -1;
+};
+
+// The sweep's stored rows in order of bias.
+std::vector<JVPoint> storedRows(const ElecSweep& sweep)
+{
+    std::vector<JVPoint> rows;
+    for (int k = 0; k < sweep.getPoints(); ++k) {
+        if (sweep.getMask(k) & ElecSweep::MASK_COMPUTED) {
+            rows.push_back({sweep.getData(0, k), sweep.getData(1, k), k});
+        }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const JVPoint& a, const JVPoint& b) { return a.V < b.V; });
+    return rows;
+}
+
+// Of the neighbouring points (in order of bias) the current changes sign
+// between, the pair nearest 0 V: the bracket of Voc. A current that is 0
+// at both ends brackets nothing.
+const JVPoint* vocBracket(const std::vector<JVPoint>& points)
+{
+    const JVPoint* best = nullptr;
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+        const JVPoint& a = points[k];
+        const JVPoint& b = points[k + 1];
+        if (a.J * b.J > 0.0 || (a.J == 0.0 && b.J == 0.0)) {
+            continue;
+        }
+        const double distance = std::min(std::fabs(a.V), std::fabs(b.V));
+        if (best == nullptr || distance < std::min(std::fabs(best[0].V), std::fabs(best[1].V))) {
+            best = &a;
+        }
+    }
+    return best;
+}
+
+void addFigure(std::wstring& list, const wchar_t* figure)
+{
+    list += list.empty() ? figure : std::wstring(L", ") + figure;
+}
+
+}  // namespace
+
 void ekBiasDriver::refinePV()
 {
     ElecSweep* sweep = sim.SweepBias;
@@ -151,56 +207,107 @@ void ekBiasDriver::refinePV()
         }
     }
     auto current = [&](double V) { return currentAt(V); };
-    std::wstring failed;
+    // Figures whose solves failed: kept from the sweep's points, or missing.
+    std::wstring approximated, missing;
+    auto failedFigure = [&](const wchar_t* figure, bool tracked) {
+        addFigure(tracked ? approximated : missing, figure);
+    };
 
-    // Jsc: the current at exactly 0 V, when the stored points reach 0 V.
-    double lowest = 0.0, highest = 0.0;
+    // The stored rows, and the points solved for the figures among them.
+    std::vector<JVPoint> points = storedRows(*sweep);
     int zeroIndex = -1;
-    for (int k = 0; k < sweep->getPoints(); ++k) {
-        if (!(sweep->getMask(k) & ElecSweep::MASK_COMPUTED)) {
-            continue;
-        }
-        const double V = sweep->getData(0, k);
-        lowest = std::min(lowest, V);
-        highest = std::max(highest, V);
-        if (zeroIndex < 0 || std::fabs(V) < std::fabs(sweep->getData(0, zeroIndex))) {
-            zeroIndex = k;
+    for (const JVPoint& p : points) {
+        if (zeroIndex < 0 || std::fabs(p.V) < std::fabs(sweep->getData(0, zeroIndex))) {
+            zeroIndex = p.index;
         }
     }
+    auto addPoint = [&](double V, double J) {
+        const JVPoint p{V, J, -1};
+        points.insert(
+            std::upper_bound(points.begin(), points.end(), p,
+                             [](const JVPoint& a, const JVPoint& b) { return a.V < b.V; }),
+            p);
+    };
+
+    // Jsc: the current at exactly 0 V, when the stored points reach 0 V.
     int jscIndex = -1;
     sweep->getParam(ekSimulator::PV_JSC, &jscIndex);
+    const bool reachesZero = !points.empty() && points.front().V <= 0.0 && points.back().V >= 0.0;
     // A sweep planned across 0 V whose half beyond it failed still has its
     // Jsc: solved at 0 V from the stored point nearest it.
     const bool plannedAcross = sim.biasPosL >= 0 && (sim.biasPosC >= 0 || sim.biasPosR >= 0);
-    if (jscIndex >= 0 || (lowest < 0.0 && highest > 0.0) || plannedAcross) {
+    bool haveJsc = false;
+    if (jscIndex >= 0 || reachesZero || plannedAcross) {
         const double Jsc = current(0.0);
         if (std::isfinite(Jsc)) {
             sweep->setParam(ekSimulator::PV_JSC, Jsc, zeroIndex);
+            addPoint(0.0, Jsc);
+            haveJsc = true;
         } else {
-            failed += L"Jsc";
+            failedFigure(L"Jsc", jscIndex >= 0);
         }
     }
 
-    // Voc: the zero of the current between the two points it changed sign
-    // between.
+    // Voc: the zero of the current between the neighbouring points it
+    // changes sign between, whichever ranges of the sweep they came from.
     int vocIndex = -1;
     sweep->getParam(ekSimulator::PV_VOC, &vocIndex);
-    if (vocIndex >= 0 && kept.vocBefore.held() && kept.vocAfter.held()) {
-        const auto root =
-            ek_findRoot(current, {kept.vocBefore.bias, kept.vocBefore.current},
-                        {kept.vocAfter.bias, kept.vocAfter.current}, VOC_WIDTH, EVALUATIONS_MAX);
+    bool haveVoc = false;
+    double Voc = 0.0;
+    if (const JVPoint* pair = vocBracket(points)) {
+        const auto root = ek_findRoot(current, {pair[0].V, pair[0].J}, {pair[1].V, pair[1].J},
+                                      VOC_WIDTH, EVALUATIONS_MAX);
         if (root) {
-            sweep->setParam(ekSimulator::PV_VOC, root->x, vocIndex);
+            Voc = root->x;
+            // The row beyond Voc, seen from 0 V, as the tracking names it.
+            const JVPoint& beyond =
+                std::fabs(pair[1].V) >= std::fabs(pair[0].V) ? pair[1] : pair[0];
+            sweep->setParam(ekSimulator::PV_VOC, Voc, beyond.index >= 0 ? beyond.index : vocIndex);
+            haveVoc = true;
         } else {
-            failed += failed.empty() ? L"Voc" : L", Voc";
+            failedFigure(L"Voc", vocIndex >= 0);
         }
     }
 
-    // The maximum power point: the largest -V J between the neighbours of
-    // the best stored point.
+    // The maximum power point: the largest -V J between 0 V and Voc, where
+    // the cell delivers power; the search starts from the best point known
+    // there and is bracketed by its neighbours.
     int bestIndex = -1;
     sweep->getParam(ekSimulator::PV_PMAX, &bestIndex);
-    if (bestIndex >= 0 && kept.bestPower.held()) {
+    auto power = [&](double V) { return -V * currentAt(V); };
+    std::optional<ekSample> best;
+    bool searched = false;
+    if (haveJsc && haveVoc && Voc != 0.0) {
+        addPoint(Voc, 0.0);
+        const double low = std::min(0.0, Voc), high = std::max(0.0, Voc);
+        std::vector<JVPoint> inside;
+        for (const JVPoint& p : points) {
+            if (p.V >= low && p.V <= high) {
+                inside.push_back(p);
+            }
+        }
+        size_t top = 0;
+        for (size_t k = 1; k < inside.size(); ++k) {
+            if (-inside[k].V * inside[k].J > -inside[top].V * inside[top].J) {
+                top = k;
+            }
+        }
+        ekSample start{inside[top].V, -inside[top].V * inside[top].J};
+        double a = low, b = high;
+        if (start.f > 0.0) {
+            a = inside[top > 0 ? top - 1 : top].V;
+            b = inside[std::min(top + 1, inside.size() - 1)].V;
+        } else {
+            // No solved point delivers power (a coarse step may hold none
+            // between 0 V and Voc): a start where a cell's maximum lies.
+            start.x = 0.8 * Voc;
+            start.f = power(start.x);
+        }
+        searched = true;
+        if (std::isfinite(start.f)) {
+            best = ek_findMaximum(power, a, b, start, VMP_WIDTH, EVALUATIONS_MAX);
+        }
+    } else if (bestIndex >= 0 && kept.bestPower.held()) {
         const double Vbest = kept.bestPower.bias;
         double low = Vbest, high = Vbest;
         for (int k : {bestIndex - 1, bestIndex + 1}) {
@@ -210,16 +317,24 @@ void ekBiasDriver::refinePV()
                 high = std::max(high, sweep->getData(0, k));
             }
         }
-        auto power = [&](double V) { return -V * currentAt(V); };
-        const auto best = ek_findMaximum(power, low, high, {Vbest, -Vbest * kept.bestPower.current},
-                                         VMP_WIDTH, EVALUATIONS_MAX);
-        if (best && best->x != 0.0 && best->f > 0.0) {
-            sweep->setParam(ekSimulator::PV_VMP, best->x, bestIndex);
-            sweep->setParam(ekSimulator::PV_JMP, -best->f / best->x, bestIndex);
-            sweep->setParam(ekSimulator::PV_PMAX, best->f, bestIndex);
-        } else {
-            failed += failed.empty() ? L"the maximum power point" : L", the maximum power point";
+        searched = true;
+        best = ek_findMaximum(power, low, high, {Vbest, -Vbest * kept.bestPower.current}, VMP_WIDTH,
+                              EVALUATIONS_MAX);
+    }
+    if (best && best->x != 0.0 && best->f > 0.0) {
+        int nearest = bestIndex;
+        for (const JVPoint& p : points) {
+            if (p.index >= 0 &&
+                (nearest < 0 ||
+                 std::fabs(p.V - best->x) < std::fabs(sweep->getData(0, nearest) - best->x))) {
+                nearest = p.index;
+            }
         }
+        sweep->setParam(ekSimulator::PV_VMP, best->x, nearest);
+        sweep->setParam(ekSimulator::PV_JMP, -best->f / best->x, nearest);
+        sweep->setParam(ekSimulator::PV_PMAX, best->f, nearest);
+    } else if (searched) {
+        failedFigure(L"the maximum power point", bestIndex >= 0);
     }
 
     loadState(lastStored);
@@ -232,11 +347,20 @@ void ekBiasDriver::refinePV()
     param->lastError = lastError;
     param->reltol = tolerance;
     param->damp = damping;
-    if (!failed.empty() && !sim.interrupted()) {
-        const std::wstring line = L"[WARNING] " + failed +
-                                  L" could not be solved for at its own voltage: taken from the "
-                                  L"sweep's points, so it depends on Voltage.Step\n";
-        sigma->update(line.c_str(), 2);
-        ek_resetSigma(sigma);
+    if (sim.interrupted()) {
+        return;
     }
+    // Said whatever the warnings switch: a figure the run asked for is
+    // approximate or missing.
+    auto warn = [&](const std::wstring& figures, const wchar_t* what) {
+        if (!figures.empty()) {
+            sigma->update((L"[WARNING] " + figures +
+                           L" could not be solved for at its own voltage" + what + L"\n")
+                              .c_str(),
+                          2);
+            ek_resetSigma(sigma);
+        }
+    };
+    warn(approximated, L": taken from the sweep's points, so it depends on Voltage.Step");
+    warn(missing, L", and the sweep's points do not give it");
 }

@@ -94,12 +94,17 @@ void ekSimulator::trackPVPoint(bool lightOn, bool* started, double* prevJ, doubl
     *prevV = V;
 }
 
-void ekSimulator::warnPVReach()
+namespace {
+
+// What the stored rows of a lit sweep reach: both sides of 0 V (a point
+// at 0 V counts as either), and currents of both signs.
+struct PVReach {
+    bool zero = false;
+    bool bothSigns = false;
+};
+
+PVReach reachOf(const ElecSweep& sweep)
 {
-    if (SweepBias == nullptr || sigma->isNoWarn()) {
-        return;
-    }
-    const ElecSweep& sweep = *SweepBias;
     bool below = false, above = false, negative = false, positive = false;
     for (int k = 0; k < sweep.getPoints(); ++k) {
         if (!(sweep.getMask(k) & ElecSweep::MASK_COMPUTED)) {
@@ -111,12 +116,50 @@ void ekSimulator::warnPVReach()
         negative = negative || J <= 0.0;
         positive = positive || J >= 0.0;
     }
-    if (!(below && above)) {
+    return {below && above, negative && positive};
+}
+
+// The figures of a sweep that reaches both 0 V and Voc but gives no
+// photovoltaic file: which test they failed, in the user's units.
+std::wstring noFiguresReason(double Jsc, double Voc, double Jmp, double Vmp, double Pmax,
+                             double Popt)
+{
+    if (!(Jsc > CURRENT_MIN)) {
+        return L"the short-circuit current (" + nu_numberText(Jsc) +
+               L" A/cm2) is not above 1e-9 A/cm2";
+    }
+    if (!(std::fabs(Voc) > VOLTAGE_MIN)) {
+        return L"the open-circuit voltage (" + nu_numberText(std::fabs(Voc)) +
+               L" V) is not above 0.001 V";
+    }
+    if (!(Jmp > CURRENT_MIN && Vmp > VOLTAGE_MIN && Pmax > POWER_MIN)) {
+        return L"no power-delivering point was found between 0 V and Voc (largest power " +
+               nu_numberText(Pmax) + L" W/cm2)";
+    }
+    if (!(Pmax < Popt)) {
+        return L"the largest power delivered (" + nu_numberText(Pmax) +
+               L" W/cm2) is not below the incident power (" + nu_numberText(Popt) + L" W/cm2)";
+    }
+    return L"the largest power delivered (" + nu_numberText(Pmax) +
+           L" W/cm2) is not below Voc x Jsc (" + nu_numberText(std::fabs(Voc) * Jsc) + L" W/cm2)";
+}
+
+}  // namespace
+
+// Said whatever the warnings switch: without these the run under light
+// ends with no figures, and the user must learn why.
+void ekSimulator::warnPVReach()
+{
+    if (SweepBias == nullptr) {
+        return;
+    }
+    const PVReach reach = reachOf(*SweepBias);
+    if (!reach.zero) {
         sigma->update(L"[WARNING] the J-V characteristic does not reach 0 V: no short-circuit "
                       L"current\n",
                       2);
     }
-    if (!(negative && positive)) {
+    if (!reach.bothSigns) {
         // The side at the anode tells the user which way forward bias runs.
         const unsigned char kind =
             (mesh.mat.dopantKind != nullptr && Points > 0) ? mesh.mat.dopantKind[0] : 0;
@@ -193,6 +236,15 @@ void ekSimulator::printPV(bool enabled, wchar_t* message)
     }
     if (!(Jsc > CURRENT_MIN && std::fabs(Voc) > VOLTAGE_MIN && Jmp > CURRENT_MIN &&
           Vmp > VOLTAGE_MIN && Pmax > POWER_MIN && Pmax < Popt && std::fabs(Voc) * Jsc > Pmax)) {
+        // A sweep that misses 0 V or Voc has been told by warnPVReach.
+        const PVReach reach = reachOf(sweep);
+        if (reach.zero && reach.bothSigns) {
+            sigma->update((L"[WARNING] no photovoltaic figures: " +
+                           noFiguresReason(Jsc, Voc, Jmp, Vmp, Pmax, Popt) + L"\n")
+                              .c_str(),
+                          2);
+            ek_resetSigma(sigma);
+        }
         return;
     }
     const double Eff = Pmax * 100.0 / Popt;

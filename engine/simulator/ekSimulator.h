@@ -595,16 +595,15 @@ private:
     // stand at index k * stride of their arrays (stride 3 with the arrays
     // at x, x + 1 and x + 2 reads the interleaved Newton vector).
     void storeSolution(const double* V, const double* Fn, const double* Fp, int stride = 1);
-    // A solve that did not converge, said in one line: where (the
-    // equilibrium, or the bias in volts), the relative error it stopped at
-    // against the tolerance (or the linear system it could not solve), and
-    // what usually helps.
+    // A solve that did not converge, said in one line: where, how far it got
+    // and what usually helps of what applies (a smaller step only when the
+    // point came by a step, Gummel only when the run began with Newton).
     std::wstring reachedText() const;
     // The error a failed solve reached: the smallest of its iterations
     // (the last one's when none finished).
     double reachedError() const;
     std::wstring equilibriumFailure() const;
-    std::wstring biasFailure(double bias, const wchar_t* prefix) const;
+    std::wstring biasFailure(double bias, const wchar_t* prefix, bool byStep, uint8_t began) const;
     // Prints a failure line at its level, or keeps it while failures are
     // held (raising the error flag for level 1 as printing would).
     void reportFailure(const std::wstring& text, int level);

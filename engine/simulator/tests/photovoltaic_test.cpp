@@ -217,6 +217,9 @@ struct Refused {
     double Jsc;    // A/cm2
     double flux;   // light, 1/cm2/s
     bool lightOn;  // as the sweep tells trackPVPoint
+    // What printPV says of it (empty: nothing, as with no light, or a
+    // sweep that misses Voc, which the sweep's own warning names).
+    const char* said;
 };
 
 class PhotovoltaicRefused : public Photovoltaic, public ::testing::WithParamInterface<Refused> {};
@@ -228,15 +231,24 @@ TEST_P(PhotovoltaicRefused, WritesNothing)
     synthesise(
         0.0, r.v1, 0.01, [&](double V) { return J0 * std::expm1(V / Vt()) - r.Jsc; }, false,
         r.lightOn);
+    ::testing::internal::CaptureStdout();
     figures();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(std::filesystem::exists(scratch / "simulout_photovoltaic.txt"));
+    if (r.said[0] == 0) {
+        EXPECT_EQ(out.find("[WARNING]"), std::string::npos) << out;
+    } else {
+        const size_t line = out.find("[WARNING] no photovoltaic figures: ");
+        ASSERT_NE(line, std::string::npos) << out;
+        EXPECT_NE(out.find(r.said, line), std::string::npos) << out;
+    }
 }
 
 const Refused REFUSED[] = {
-    {"Dark", 0.7, 0.01, 0.0, true},
-    {"NoOpenCircuit", 0.4, 0.01, 1e17, true},
-    {"MorePowerThanTheLight", 0.9, 10.0, 1e17, true},
-    {"TrackingOff", 0.7, 0.01, 1e17, false},
+    {"Dark", 0.7, 0.01, 0.0, true, ""},
+    {"NoOpenCircuit", 0.4, 0.01, 1e17, true, ""},
+    {"MorePowerThanTheLight", 0.9, 10.0, 1e17, true, " W/cm2) is not below the incident power ("},
+    {"TrackingOff", 0.7, 0.01, 1e17, false, "the short-circuit current (0 A/cm2) is not above"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhotovoltaicRefused, ::testing::ValuesIn(REFUSED),

@@ -6,6 +6,8 @@
 // usually helps.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runFixture.h"
 
@@ -107,8 +109,8 @@ const Failure FAILURES[] = {
     // At 60 K the equilibrium converges, the lit cell at 0 V does not.
     {"BiasPoint", "Temperature=60",
      "[ERROR]   convergence not achieved at V = 0 V with the Newton and the Gummel method: ",
-     "the smallest relative error it reached was ", "what usually helps: a smaller Voltage.Step",
-     1e-6},
+     // The first lit solve comes by no step: a smaller one is no remedy.
+     "the smallest relative error it reached was ", "what usually helps: more mesh points", 1e-6},
 };
 
 TEST_P(ConvergenceFailure, IsSaidOnceWithWhereHowFarAndWhatHelps)
@@ -175,3 +177,65 @@ INSTANTIATE_TEST_SUITE_P(Runs, ConvergenceFailure, ::testing::ValuesIn(FAILURES)
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- the advice names only what applies ----
+
+struct Advice {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> changes;  // to the dark 60 K cell
+    std::vector<std::string> named;                            // remedies the line names
+    std::vector<std::string> left;                             // and those it leaves out
+};
+
+const std::string STEP = "a smaller Voltage.Step";
+const std::string FILE_STEP = "closer voltages in the bias file";
+const std::string MESH = "more mesh points (Mesh.Points of the layers)";
+const std::string UNIFORM = "more mesh points (Numeric.Points)";
+const std::string GUMMEL = "starting with the Gummel method";
+
+const std::pair<std::string, std::string> COLD = {"Temperature=300", "Temperature=60"};
+const std::pair<std::string, std::string> DARK = {"Light.Source=\"AM1.5\"",
+                                                  "Light.Source=\"None\""};
+
+const Advice ADVICE[] = {
+    {"NewtonByStep", {COLD, DARK}, {STEP, MESH, GUMMEL}, {FILE_STEP, UNIFORM}},
+    {"BeganWithGummel",
+     {COLD, DARK, {"[Command]", "[Numeric]\n    Numeric.Method=\"Gummel\"\n[Command]"}},
+     {STEP, MESH},
+     {GUMMEL}},
+    {"UniformMesh",
+     {COLD,
+      DARK,
+      {"[Command]", "[Numeric]\n    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=500\n[Command]"}},
+     {STEP, UNIFORM, GUMMEL},
+     {MESH}},
+    {"BiasFile",
+     {COLD, DARK, {"Voltage.Source=\"Sweep\"", "Voltage.Source=\"bias.txt\""}},
+     {FILE_STEP, MESH, GUMMEL},
+     {STEP}},
+    // Under light the first solve switches the light on: it comes by no
+    // step, so no step helps.
+    {"LightOn", {COLD}, {MESH, GUMMEL}, {STEP, FILE_STEP}},
+};
+
+class FailureAdvice : public SweepMessages, public ::testing::WithParamInterface<Advice> {};
+
+TEST_P(FailureAdvice, NamesOnlyTheRemediesThatApply)
+{
+    const Advice& a = GetParam();
+    write("bias.txt", "-0.9\n-0.5\n-0.01\n0\n");
+    runCell(a.changes);
+    const size_t at = log.find("convergence not achieved at V = ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    ASSERT_NE(line.find("; what usually helps: "), std::string::npos) << line;
+    for (const std::string& remedy : a.named) {
+        EXPECT_NE(line.find(remedy), std::string::npos) << remedy << "\n" << line;
+    }
+    for (const std::string& remedy : a.left) {
+        EXPECT_EQ(line.find(remedy), std::string::npos) << remedy << "\n" << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailureAdvice, ::testing::ValuesIn(ADVICE),
+                         [](const auto& info) { return std::string(info.param.name); });
