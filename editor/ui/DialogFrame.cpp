@@ -360,8 +360,11 @@ std::string chooseFile(const DialogDescription* description, const char* title, 
         chosen = IupGetAttribute(chooser, "VALUE");
     }
     IupDestroy(chooser);
-    if (!chosen.empty() && !folder.empty() && FileNames_folder(chosen) == folder) {
-        chosen = chosen.substr(folder.size());
+    // The document's name is a full path; the chooser's may take another
+    // way to the same folder.
+    if (!chosen.empty() && !folder.empty() &&
+        Document_fullPath(FileNames_folder(chosen).c_str()) == folder) {
+        chosen = FileNames_fileName(chosen);
     }
     return chosen;
 }
