@@ -182,6 +182,7 @@ void writeDevice(Device* device, FILE* stream)
     for (int i = 0; i < device->layerCount; ++i) {
         Layer* layer = device->layers[i];
         Doc_hooks().applyTrapModel(layer);
+        Layer_settleAlloy(layer);
         char name[16];
         std::snprintf(name, sizeof name, "Layer%d", i + 1);
         Notes_rewind(layer->notes);

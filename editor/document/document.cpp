@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "device.h"
 #include "docHooks.h"
@@ -118,9 +120,7 @@ Document* Document_create(const char* path, const DocRow* rows, int id)
     }
     document->number = Doc_hooks().nextDocumentNumber();
     document->plotAfterRun = 1;
-    if (path != nullptr && path[0] != '\0' && kov_fileExistsA(path) != 0) {
-        kov_copyA(document->filename, DOC_PATH_SIZE, path);
-    }
+    Document_setFilename(document, path);
 
     char folder[DOC_PATH_SIZE];
     programFolder(folder, sizeof folder);
@@ -257,10 +257,22 @@ void Document_setFilename(Document* document, const char* path)
         return;
     }
     if (path != nullptr && path[0] != '\0' && kov_fileExistsA(path) != 0) {
-        kov_copyA(document->filename, DOC_PATH_SIZE, path);
+        kov_copyA(document->filename, DOC_PATH_SIZE, Document_fullPath(path).c_str());
     } else {
         document->filename[0] = '\0';
     }
+}
+
+std::string Document_fullPath(const char* path)
+{
+    if (path == nullptr || path[0] == '\0') {
+        return {};
+    }
+    std::string text = path;
+    kov_normalizeSeparatorsA(text.data());
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(text, error);
+    return error ? text : full.lexically_normal().generic_string();
 }
 
 void Document_keepFileTime(Document* document)

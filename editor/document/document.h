@@ -102,7 +102,12 @@ int Document_isModified(const Document* document);
 int Document_isChangedOnDisk(Document* document);
 int Document_fileExists(Document* document);
 char* Document_getFilename(Document* document);
+// Keeps the file's full path, so that the name means the same file from any
+// folder the editor is started in later (recent files, the last device).
 void Document_setFilename(Document* document, const char* path);
+// The full path of a file name: a relative one is taken from the current
+// folder, '.' and '..' steps are resolved; empty stays empty.
+std::string Document_fullPath(const char* path);
 void Document_keepFileTime(Document* document);
 void Document_stopRun(Document* document);
 // The device values are entered into: the one being loaded, else the

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "docHooks.h"
+#include "kovAlloyKeys.h"
 #include "kovbase.h"
 #include "materials.h"
 #include "settings.h"
@@ -439,12 +440,14 @@ void Layer_copy(const Layer* source, Layer* target, int keepDoping, int keepThic
                                               "Dopant.F", "Dopant.Taun", "Dopant.Taup"};
     char keptDoping[6][PARAM_VALUE_SIZE] = {};
     int keptType = DOPANT_UNKNOWN;
+    char keptTypeText[PARAM_VALUE_SIZE] = "";
     char keptThickness[PARAM_VALUE_SIZE] = "";
     if (keepDoping == 1) {
         for (int i = 0; i < 6; ++i) {
             Layer_getValueText(target, DOPING_KEYS[i], keptDoping[i]);
         }
         keptType = Layer_getDopantType(target);
+        Layer_getValueText(target, "Dopant.Type", keptTypeText);
     }
     if (keepThickness == 1) {
         Layer_getValueText(target, "Thickness", keptThickness);
@@ -472,8 +475,10 @@ void Layer_copy(const Layer* source, Layer* target, int keepDoping, int keepThic
         for (int i = 0; i < 6; ++i) {
             Layer_setParam(target, DOPING_KEYS[i], keptDoping[i], nullptr, changed, 0);
         }
+        // The type keeps the word it was given ("P" stays "P", not "A").
         if (keptType != DOPANT_UNKNOWN) {
-            Layer_setDopantType(target, keptType);
+            Layer_setParam(target, "Dopant.Type", keptTypeText, nullptr, nullptr, 0);
+            Layer_updateColors(target);
         }
     }
     if (keepThickness == 1) {
@@ -548,4 +553,61 @@ int Material_getBinaries(const char* name, char* first, char* second)
         return 1;
     }
     return 0;
+}
+
+int Layer_isAlloy(Layer* layer)
+{
+    if (layer == nullptr) {
+        return 0;
+    }
+    return Material_getBinaries(rec(layer, LR_MATERIAL)->value.text, nullptr, nullptr);
+}
+
+int Layer_alloyValues(Layer* layer, double* values)
+{
+    char first[16] = "";
+    char second[16] = "";
+    if (layer == nullptr || values == nullptr ||
+        Material_getBinaries(rec(layer, LR_MATERIAL)->value.text, first, second) == 0) {
+        return 0;
+    }
+    Layer* a = Layer_create();
+    Layer* b = Layer_create();
+    if (a == nullptr || b == nullptr) {
+        Layer_free(&a);
+        Layer_free(&b);
+        return 0;
+    }
+    Layer_setMaterial(a, first, a->label, DOPANT_INTRINSIC);
+    Layer_setMaterial(b, second, b->label, DOPANT_INTRINSIC);
+    auto real = [](Layer* l, const char* key) {
+        const ParamRecord* r = Layer_findParam(l, key);
+        return r != nullptr && r->type == PARAM_REAL ? r->value.real : 0.0;
+    };
+    const double x = real(layer, "Composition.x");
+    for (size_t i = 0; i < KOV_ALLOY_DERIVED_KEY_COUNT; ++i) {
+        const char* key = KOV_ALLOY_DERIVED_KEYS[i];
+        double bowing = 0.0;
+        if (std::strcmp(key, "Bandgap") == 0) {
+            bowing = real(layer, "Bandgap.Bowing");
+        } else if (std::strcmp(key, "Affinity") == 0) {
+            bowing = real(layer, "Affinity.Bowing");
+        }
+        values[i] = x * real(a, key) + (1.0 - x) * real(b, key) - x * (1.0 - x) * bowing;
+    }
+    Layer_free(&a);
+    Layer_free(&b);
+    return 1;
+}
+
+void Layer_settleAlloy(Layer* layer)
+{
+    if (Layer_isAlloy(layer) == 0) {
+        return;
+    }
+    for (const char* key : KOV_ALLOY_DERIVED_KEYS) {
+        if (ParamRecord* r = Layer_findParam(layer, key)) {
+            r->revision = 0;
+        }
+    }
 }

@@ -84,5 +84,17 @@ void Layer_updateColors(Layer* layer);
 void Layer_resetDopantItems(Layer* layer, int dopantType, double taun, double taup);
 void Layer_resetMobilityItems(Layer* layer, double mobilityN, double mobilityP);
 int Material_getBinaries(const char* name, char* first, char* second);
+// 1 when the layer's material is an alloy: its run then takes every key of
+// kovAlloyKeys.h from the two end members, never from the layer's records.
+int Layer_isAlloy(Layer* layer);
+// What the run of an alloy layer takes for each key of kovAlloyKeys.h, in
+// that list's order: x·A + (1 − x)·B of its end members A and B (the
+// values a layer of each material receives), less x·(1 − x) times the
+// layer's bowing for the bandgap and the affinity. 0 for a layer that is no
+// alloy (values untouched).
+int Layer_alloyValues(Layer* layer, double* values);
+// An alloy layer's records of the derived keys go out of use, so that its
+// file holds only what its run takes; other layers are left alone.
+void Layer_settleAlloy(Layer* layer);
 // Decodes "I", "Donor", "p", ... (any case) into a dopant type code.
 int Dopant_decode(const char* text);

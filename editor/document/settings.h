@@ -26,6 +26,10 @@ struct Settings {
     char TerminalPath[SETTINGS_PATH_SIZE];
     char TerminalArgs[SETTINGS_PATH_SIZE];
     int DeviceColorize;
+    // The last device the settings file named when no such file was found
+    // (a folder renamed, a drive not mounted): start-up says so, and it is
+    // written back while no other device takes its place.
+    char FileLastOpenMissing[SETTINGS_PATH_SIZE];
 };
 
 struct Config;

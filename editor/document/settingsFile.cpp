@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "docHooks.h"
+#include "document.h"
 #include "kovbase.h"
 #include "libkovra.h"
 #include "materials.h"
@@ -72,11 +73,15 @@ void readSize(const char* text, int minimum, bool width, int* field)
     *field = static_cast<int>(value);
 }
 
-void takeExistingFile(const char* text, char* field)
+// A file named by the settings is kept with its full path: a relative name
+// (written by an older editor) meant the folder the editor was started in.
+bool takeExistingFile(const char* text, char* field)
 {
-    if (kov_fileExistsA(text) != 0) {
-        kov_copyA(field, SETTINGS_PATH_SIZE, text);
+    if (kov_fileExistsA(text) == 0) {
+        return false;
     }
+    kov_copyA(field, SETTINGS_PATH_SIZE, Document_fullPath(text).c_str());
+    return true;
 }
 
 }  // namespace
@@ -131,14 +136,17 @@ int Settings_readConfig(Config* config, const char* fileName, Settings* s)
             known = strcasecmp(s->FileRecent[j], v.text) == 0;
         }
         if (!known) {
-            kov_copyA(s->FileRecent[recent++], SETTINGS_PATH_SIZE - 1, v.text);
+            const bool exists = kov_fileExistsA(v.text) != 0;
+            kov_copyA(s->FileRecent[recent++], SETTINGS_PATH_SIZE - 1,
+                      exists ? Document_fullPath(v.text).c_str() : v.text);
         }
     }
     if (get(config, "Recent", "FileLastOpenEnable", &v)) {
         readSwitch(v.text, &s->FileLastOpenEnable, false);
     }
-    if (s->FileLastOpenEnable == 1 && get(config, "Recent", "FileLastOpen", &v)) {
-        takeExistingFile(v.text, s->FileLastOpen);
+    if (s->FileLastOpenEnable == 1 && get(config, "Recent", "FileLastOpen", &v) &&
+        !takeExistingFile(v.text, s->FileLastOpen)) {
+        kov_copyA(s->FileLastOpenMissing, sizeof s->FileLastOpenMissing, v.text);
     }
     if (get(config, "GUI", "WindowMainWidth", &v)) {
         readSize(v.text, 720, true, &s->WindowMainWidth);
@@ -187,7 +195,8 @@ int Settings_writeConfig(Config* config, const char* fileName, const char* alter
         set("Recent", key, s->FileRecent[i], 1);
     }
     set("Recent", "FileLastOpenEnable", yesNo(s->FileLastOpenEnable), 0);
-    set("Recent", "FileLastOpen", s->FileLastOpen, 1);
+    set("Recent", "FileLastOpen",
+        s->FileLastOpen[0] != '\0' ? s->FileLastOpen : s->FileLastOpenMissing, 1);
     char number[16];
     std::snprintf(number, sizeof number, "%d", s->WindowMainWidth);
     set("GUI", "WindowMainWidth", number, 0);

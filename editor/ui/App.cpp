@@ -20,6 +20,8 @@
 namespace {
 
 AppRecord* app = nullptr;
+// The settings as the file holds them, to tell whether they changed since.
+Settings written{};
 
 void setPath(char* buffer, const char* path)
 {
@@ -215,6 +217,7 @@ void Settings_init()
     Config* config = Config_create();
     Settings_readConfig(config, configName.c_str(), app->settings);
     Config_destroy(&config);
+    std::memcpy(&written, app->settings, sizeof written);
 }
 
 void Settings_save()
@@ -226,6 +229,15 @@ void Settings_save()
     Settings_writeConfig(config, IupGetGlobal(KOV_ConfigFilename),
                          IupGetGlobal(KOV_ConfigFilenameLocal), app->settings);
     Config_destroy(&config);
+    std::memcpy(&written, app->settings, sizeof written);
+}
+
+void Settings_changed()
+{
+    if (app != nullptr && app->settings != nullptr &&
+        std::memcmp(&written, app->settings, sizeof written) != 0) {
+        Settings_save();
+    }
 }
 
 void Settings_free()

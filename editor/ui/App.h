@@ -61,6 +61,10 @@ char* App_getEditorPath(char* buffer);
 // the settings file (defaults where it says nothing).
 void Settings_init();
 void Settings_save();
+// Writes the settings file at once when the record differs from what was
+// last read or written: a change (a recent file, an option) then survives
+// an end without a close (a logout's SIGTERM, a crash).
+void Settings_changed();
 void Settings_free();
 
 // Shared helpers of the editor's windows.

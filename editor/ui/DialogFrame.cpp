@@ -12,6 +12,7 @@
 #include "device.h"
 #include "docHooks.h"
 #include "document.h"
+#include "kovAlloyKeys.h"
 #include "kovbase.h"
 #include "layer.h"
 #include "param.h"
@@ -111,6 +112,63 @@ ParamRecord* findRecord(const DialogDescription* description, DialogSource sourc
     }
     }
     return nullptr;
+}
+
+// An alloy's run takes the keys of kovAlloyKeys.h from its end members,
+// whatever the layer's records hold: their fields show what the run takes,
+// cannot be typed into (the store skips them), and say why in their tip. A
+// field a Lua model governs keeps showing "Model".
+void showAlloyDerived(const DialogDescription* description)
+{
+    Layer* layer = description->layerList ? selectedLayer(description) : nullptr;
+    double values[KOV_ALLOY_DERIVED_KEY_COUNT];
+    const bool alloy = layer != nullptr && Layer_alloyValues(layer, values) != 0;
+    std::string why;
+    if (alloy) {
+        char material[PARAM_VALUE_SIZE] = "";
+        char x[PARAM_VALUE_SIZE] = "";
+        char first[16] = "";
+        char second[16] = "";
+        Layer_getValueText(layer, "Material", material);
+        Layer_getValueText(layer, "Composition.x", x);
+        Material_getBinaries(material, first, second);
+        why = std::string(material) + " takes it from " + first + " and " + second + " at x = " + x;
+    }
+    for (const DialogField& field : description->fields) {
+        Ihandle* ctl = control(description, field.word);
+        if (ctl == nullptr) {
+            continue;
+        }
+        const int index =
+            field.source == DIALOG_FROM_LAYER ? kov_alloyDerivedKeyIndex(field.key) : -1;
+        const char* shown = IupGetAttribute(ctl, "VALUE");
+        const bool modelShown =
+            IupGetInt(ctl, "ACTIVE") == 0 && shown != nullptr && std::strcmp(shown, "Model") == 0;
+        if (!alloy || index < 0 || modelShown) {
+            if (IupGetAttribute(ctl, KOV_AlloyDerived) != nullptr) {
+                IupSetAttribute(ctl, KOV_AlloyDerived, nullptr);
+                IupSetAttribute(ctl, "TIP", nullptr);
+            }
+            continue;
+        }
+        char text[64];
+        kov_reformatAuto(values[index], text, 31, 6);
+        IupSetStrAttribute(ctl, "VALUE", text);
+        IupSetAttribute(ctl, "ACTIVE", "NO");
+        IupSetStrAttribute(ctl, "TIP", why.c_str());
+        IupSetAttribute(ctl, KOV_AlloyDerived, "YES");
+    }
+}
+
+bool showsAlloyDerived(const DialogDescription* description)
+{
+    for (const DialogField& field : description->fields) {
+        Ihandle* ctl = control(description, field.word);
+        if (ctl != nullptr && IupGetAttribute(ctl, KOV_AlloyDerived) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ParamRecord* modelRecord(const DialogDescription* description)
@@ -360,8 +418,11 @@ std::string chooseFile(const DialogDescription* description, const char* title, 
         chosen = IupGetAttribute(chooser, "VALUE");
     }
     IupDestroy(chooser);
-    if (!chosen.empty() && !folder.empty() && FileNames_folder(chosen) == folder) {
-        chosen = chosen.substr(folder.size());
+    // The document's name is a full path; the chooser's may take another
+    // way to the same folder.
+    if (!chosen.empty() && !folder.empty() &&
+        Document_fullPath(FileNames_folder(chosen).c_str()) == folder) {
+        chosen = FileNames_fileName(chosen);
     }
     return chosen;
 }
@@ -668,6 +729,7 @@ void Dialog_load(const DialogDescription* description)
     if (description->loadExtra != nullptr) {
         description->loadExtra(description);
     }
+    showAlloyDerived(description);
     showMessage(description, "");
 }
 
@@ -953,8 +1015,10 @@ void followChanges(const DialogDescription* description)
         (description->layerList && selectedLayer(description) == nullptr)) {
         return;
     }
-    // A model set or dropped elsewhere changes which fields are locked.
-    if (modelChangedSinceLoad(description)) {
+    // A model set or dropped elsewhere changes which fields are locked, and
+    // so does a material, a composition or a bowing for an alloy's fields.
+    if (modelChangedSinceLoad(description) || showsAlloyDerived(description) ||
+        (description->layerList && Layer_isAlloy(selectedLayer(description)))) {
         Dialog_load(description);
         return;
     }

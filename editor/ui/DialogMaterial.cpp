@@ -344,6 +344,7 @@ int onDefault(Ihandle* /*button*/)
         return IUP_DEFAULT;
     }
     kov_copyA(settings->DefaultMaterial, sizeof settings->DefaultMaterial, name);
+    Settings_changed();
     Dialog_showMessage(&MaterialDialog, (std::string("New layers are made of ") + name).c_str());
     return IUP_DEFAULT;
 }

@@ -260,6 +260,11 @@ int Document_open(const char* path, int ask, int userFile)
         Settings_addRecentFile(document->filename);
         showInfof("'%s' loaded", document->filename);
     } else {
+        // The default input is what a new device starts from, not the file
+        // it is saved to: the device has no name, so its first save asks
+        // where to go and the default input is never written over unasked.
+        Document_setFilename(document, nullptr);
+        document->fileTime = 0;
         Document_refreshViews(document);
         showInfof("Default input '%s' loaded", file.c_str());
     }
@@ -359,6 +364,7 @@ int WindowMain_onFileSetDefault(Ihandle*)
     Settings* settings = App_getSettings();
     if (document != nullptr && settings != nullptr && Document_fileExists(document)) {
         kov_copyA(settings->DefaultInput, sizeof settings->DefaultInput, document->filename);
+        Settings_changed();
     }
     return IUP_DEFAULT;
 }
@@ -378,6 +384,7 @@ int WindowMain_onFileResetDefault(Ihandle*)
     kovraShowInfo("", 0, 9);
     if (Settings* settings = App_getSettings()) {
         settings->DefaultInput[0] = '\0';
+        Settings_changed();
     }
     return IUP_DEFAULT;
 }
@@ -394,6 +401,12 @@ int WindowMain_onFileRecent(Ihandle* item)
         if (settings != nullptr && IupGetAttribute(item, "VALUE") != nullptr) {
             settings->FileLastOpenEnable = settings->FileLastOpenEnable == 1 ? 0 : 1;
             IupSetAttribute(item, "VALUE", settings->FileLastOpenEnable ? "ON" : "OFF");
+            Document* document = App_getDocument();
+            if (settings->FileLastOpenEnable == 1 && Document_fileExists(document)) {
+                kov_copyA(settings->FileLastOpen, sizeof settings->FileLastOpen,
+                          document->filename);
+            }
+            Settings_changed();
         }
         return IUP_DEFAULT;
     }
@@ -477,8 +490,16 @@ int WindowMain_onFileMenuOpen(Ihandle*)
 
 void Settings_addRecentFile(const char* path)
 {
-    if (Settings* settings = App_getSettings()) {
-        RecentFiles_add(settings->FileRecent, path,
-                        [](const char* p) { return kov_fileExistsA(p) == 1; });
+    Settings* settings = App_getSettings();
+    if (settings == nullptr) {
+        return;
     }
+    const std::string full = Document_fullPath(path);
+    RecentFiles_add(settings->FileRecent, full.c_str(),
+                    [](const char* p) { return kov_fileExistsA(p) == 1; });
+    // The file open now is the one to reopen, as a close would note it.
+    if (settings->FileLastOpenEnable == 1 && kov_fileExistsA(full.c_str()) == 1) {
+        kov_copyA(settings->FileLastOpen, sizeof settings->FileLastOpen, full.c_str());
+    }
+    Settings_changed();
 }

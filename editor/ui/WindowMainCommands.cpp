@@ -297,6 +297,7 @@ int WindowMain_onColorize(Ihandle* item)
     } else if (item == IupGetHandle(KOV_OptionsColorizeNone)) {
         mode = mode == COLORIZE_NONE ? COLORIZE_DOPING : COLORIZE_NONE;
     }
+    Settings_changed();
     DeviceCanvas_redraw();
     return IUP_DEFAULT;
 }

@@ -14,6 +14,7 @@
 #include "FileNames.h"
 #include "ParamControls.h"
 #include "WindowMain.h"
+#include "kovAlloyKeys.h"
 #include "device.h"
 #include "document.h"
 #include "kovbase.h"
@@ -174,6 +175,17 @@ void WindowMain_showLayer()
     if (dopantType == "I" || dopantType == "Intrinsic") {
         if (Ihandle* doping = IupGetHandle(KOV_WindowMain_Doping)) {
             IupSetAttribute(doping, "VALUE", "");
+        }
+    }
+    // An alloy's run takes its bandgap from the end members: the field shows
+    // that value and cannot be typed into.
+    double alloy[KOV_ALLOY_DERIVED_KEY_COUNT];
+    if (Ihandle* bandgap = IupGetHandle(KOV_WindowMain_Bandgap)) {
+        if (Layer_alloyValues(layer, alloy)) {
+            char text[64];
+            kov_reformatAuto(alloy[kov_alloyDerivedKeyIndex("Bandgap")], text, 31, 6);
+            IupSetStrAttribute(bandgap, "VALUE", text);
+            IupSetAttribute(bandgap, "ACTIVE", "NO");
         }
     }
     for (auto [field, modelKey] : {std::pair{KOV_WindowMain_Bandgap, "Bandgap.Model"},

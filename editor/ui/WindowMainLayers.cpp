@@ -582,6 +582,7 @@ int WindowMain_onViewStatusbar(Ihandle*)
         WindowMain_createStatusbar();
     }
     settings->ViewStatusbar = IupGetHandle(KOV_Statusbar) != nullptr ? 1 : 0;
+    Settings_changed();
     return IUP_DEFAULT;
 }
 
@@ -608,6 +609,7 @@ int WindowMain_onViewActionbar(Ihandle*)
         WindowMain_updateTitle();
     }
     settings->ViewActionbar = IupGetHandle(KOV_Actionbar) != nullptr ? 1 : 0;
+    Settings_changed();
     return IUP_DEFAULT;
 }
 

@@ -31,6 +31,8 @@ const char* const dialogNames[] = {
 // argument that names no file is kept to say so once the window shows.
 std::string commandLineFile;
 std::string missingCommandLineFile;
+// The last device, asked for at start-up, that could not be reopened.
+std::string missingLastFile;
 
 }  // namespace
 
@@ -67,8 +69,14 @@ int WindowMain_onShown()
     } else if (settings != nullptr && kov_fileExistsA(settings->DefaultInput) == 1) {
         Document_open(settings->DefaultInput, 0, 0);
     } else if (settings != nullptr && settings->FileLastOpenEnable == 1 &&
+               settings->FileLastOpen[0] == '\0' && settings->FileLastOpenMissing[0] != '\0') {
+        missingLastFile = settings->FileLastOpenMissing;
+    } else if (settings != nullptr && settings->FileLastOpenEnable == 1 &&
                kov_fileExistsA(settings->FileLastOpen) == 1) {
-        Document_open(settings->FileLastOpen, 0, 0);
+        // The last device is reopened as the user left it: under its own
+        // name, so that saving it goes back to it.
+        std::string file = settings->FileLastOpen;
+        Document_open(file.c_str(), 0, 1);
     }
     if (Iup_focusNamed(KOV_WindowMain_Doping, 1)) {
         IupSetAttribute(IupGetHandle(KOV_WindowMain_Doping), "CARET", "64");
@@ -146,6 +154,7 @@ int WindowMain_start(int argc, char** argv)
 {
     commandLineFile.clear();
     missingCommandLineFile.clear();
+    missingLastFile.clear();
     if (argc == 2 && argv[1] != nullptr && kov_fileExistsA(argv[1]) == 1) {
         commandLineFile = argv[1];
     } else if (argc == 2 && argv[1] != nullptr && argv[1][0] != '\0') {
@@ -191,6 +200,9 @@ int WindowMain_start(int argc, char** argv)
     Iup_focusNamed(KOV_DeviceName, 1);
     if (!missingCommandLineFile.empty()) {
         std::string text = "Cannot open '" + missingCommandLineFile + "': no such file";
+        kovraShowInfo(text.c_str(), 0, 1);
+    } else if (!missingLastFile.empty()) {
+        std::string text = "Cannot reopen the last device '" + missingLastFile + "': no such file";
         kovraShowInfo(text.c_str(), 0, 1);
     }
     return 0;

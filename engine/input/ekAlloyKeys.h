@@ -1,16 +1,14 @@
 // Layer keys an alloy takes from its two end members, weighted by its
 // composition: the reader leaves them unused (and says so), the writer
-// leaves them out, so that a saved alloy reads back without a warning.
+// leaves them out, so that a saved alloy reads back without a warning. The
+// list is kovbase's, which the device editor follows too.
 #pragma once
 
 #include <cwchar>
-#include <iterator>
 
-inline constexpr const wchar_t* EK_ALLOY_DERIVED_KEYS[] = {
-    L"Bandgap",     L"Affinity",    L"NC",          L"NV",          L"Permittivity",
-    L"Mobility.N",  L"Mobility.P",  L"Beta",        L"Cn",          L"Cp",
-    L"Taun",        L"Taup",        L"Index.n",     L"Index.k",     L"Lattice.a",
-    L"Lattice.e31", L"Lattice.e33", L"Lattice.c13", L"Lattice.c33", L"Lattice.Psp"};
+#include "kovAlloyKeys.h"
+
+inline constexpr const auto& EK_ALLOY_DERIVED_KEYS = KOV_ALLOY_DERIVED_KEYS_W;
 
 inline bool ek_isAlloyDerivedKey(const wchar_t* key)
 {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstring>
 
@@ -129,8 +130,13 @@ public:
             Ihandle* parentDialog = iupNamedOrHandle(value);
             QWidget* p = parentDialog != nullptr ? parentDialog->control() : nullptr;
             if (p != d) {
-                const Qt::WindowFlags flags = d->windowFlags();
+                // A window over another is that window's dialog for the
+                // window system: kept above it and without the minimise and
+                // maximise boxes a window manager gives a main window.
+                Qt::WindowFlags flags = d->windowFlags() & ~Qt::WindowType_Mask;
+                flags |= p != nullptr ? Qt::Dialog : Qt::Window;
                 d->setParent(p, flags);
+                tieToParent();
             }
             return true;
         }
@@ -199,10 +205,30 @@ public:
             dialog()->setFixedSize(dialog()->size().expandedTo(dialog()->sizeHint()));
         }
     }
+    // The window system learns the parent as the transient parent of the
+    // dialog's native window; a window made before its parent was set
+    // would otherwise not know it, and a click on the parent would hide it.
+    void tieToParent()
+    {
+        DialogWidget* d = dialog();
+        QWidget* parent = d->parentWidget();
+        if (parent == nullptr || !parent->window()->testAttribute(Qt::WA_WState_Created) ||
+            !d->testAttribute(Qt::WA_WState_Created)) {
+            return;
+        }
+        if (QWindow* window = d->windowHandle()) {
+            window->setTransientParent(parent->window()->windowHandle());
+        }
+    }
     void showAt(int x, int y)
     {
         prepare();
         DialogWidget* d = dialog();
+        if (d->parentWidget() != nullptr) {
+            d->parentWidget()->window()->winId();
+            d->winId();
+            tieToParent();
+        }
         const bool first = !d->isVisible();
         d->show();
         if (first) {

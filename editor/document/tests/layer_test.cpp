@@ -148,6 +148,50 @@ TEST_F(BuiltinLayer, CopyCountsDifferencesAndDropsLuaModels)
     EXPECT_DOUBLE_EQ(value(b, "Dopant.N"), 2e18);  // kept
 }
 
+// A copy that keeps the doping keeps the word of its type: every spelling
+// the file may use, copied over a layer of each other type.
+TEST_F(BuiltinLayer, ACopyKeepsTheWordOfTheDopantType)
+{
+    Layer* source = Device_appendLayer(device());
+    Layer* target = Device_appendLayer(device());
+    for (const char* word : {"P", "p", "A", "Acceptor", "N", "D", "Donor", "I", "Intrinsic"}) {
+        for (const char* other : {"A", "D", "I"}) {
+            SCOPED_TRACE(std::string(word) + " over " + other);
+            ASSERT_EQ(Layer_setParam(target, "Dopant.Type", word, nullptr, nullptr, 0), 1);
+            ASSERT_EQ(Layer_setParam(source, "Dopant.Type", other, nullptr, nullptr, 0), 1);
+            const int type = Layer_getDopantType(target);
+            Layer_copy(source, target, 1, 1, nullptr);
+            EXPECT_EQ(text(target, "Dopant.Type"), word);
+            EXPECT_EQ(Layer_getDopantType(target), type);
+        }
+    }
+}
+
+// An alloy's file holds none of the keys its run takes from the end
+// members; a plain material keeps them.
+TEST_F(BuiltinLayer, AnAlloysDerivedKeysGoOutOfUse)
+{
+    Layer* alloy = Device_appendLayer(device());
+    Layer* plain = Device_appendLayer(device());
+    Layer_setMaterial(alloy, "AlGaAs", alloy->label, DOPANT_DONOR);
+    Layer_setMaterial(plain, "GaAs", plain->label, DOPANT_DONOR);
+    for (Layer* layer : {alloy, plain}) {
+        for (const char* key : {"Bandgap", "Mobility.N", "Permittivity"}) {
+            Layer_setParam(layer, key, "5", nullptr, nullptr, 0);
+        }
+    }
+    EXPECT_EQ(Layer_isAlloy(alloy), 1);
+    EXPECT_EQ(Layer_isAlloy(plain), 0);
+    Layer_settleAlloy(alloy);
+    Layer_settleAlloy(plain);
+    for (const char* key : {"Bandgap", "Mobility.N", "Permittivity"}) {
+        EXPECT_LE(Layer_findParam(alloy, key)->revision, 0) << key;
+        EXPECT_GT(Layer_findParam(plain, key)->revision, 0) << key;
+    }
+    EXPECT_GT(Layer_findParam(alloy, "Composition.x")->revision, 0);
+    EXPECT_GT(Layer_findParam(alloy, "Material")->revision, 0);
+}
+
 // With the build's database the rows of the engine's table are applied.
 TEST_F(DocTest, DatabaseRowsAreAppliedAndNamesAreBound)
 {

@@ -86,6 +86,26 @@ TEST_F(SettingsFile, EachKeyIsCheckedAndABadValueKeepsItsDefault)
     EXPECT_EQ(s.ViewStatusbar, 1);        // "no" is not "No"
 }
 
+// A last device that is gone is kept apart (start-up names it) and written
+// back, so the setting is not lost while a drive is not mounted; one that
+// exists is kept with its full path.
+TEST_F(SettingsFile, ALastDeviceThatIsGoneIsKeptApartAndWrittenBack)
+{
+    ASSERT_EQ(read("[Recent]\nFileLastOpenEnable=Yes\nFileLastOpen=\"/gone/f01.kovra\"\n"), 1);
+    EXPECT_STREQ(s.FileLastOpen, "");
+    EXPECT_STREQ(s.FileLastOpenMissing, "/gone/f01.kovra");
+    const std::string path = folder.path() + "again.kovr";
+    ASSERT_EQ(Settings_writeConfig(config, path.c_str(), nullptr, &s), 1);
+    EXPECT_NE(readAll(path).find("FileLastOpen=\"/gone/f01.kovra\""), std::string::npos)
+        << readAll(path);
+
+    const std::string device = folder.write("here.kovra", "# Kovra <SL>\n");
+    const std::string dotted = folder.path() + "./here.kovra";
+    ASSERT_EQ(read("[Recent]\nFileLastOpenEnable=Yes\nFileLastOpen=\"" + dotted + "\"\n"), 1);
+    EXPECT_EQ(std::string(s.FileLastOpen), device);
+    EXPECT_STREQ(s.FileLastOpenMissing, "");
+}
+
 TEST_F(SettingsFile, MissingOrEmptyFileGivesTheDefaults)
 {
     EXPECT_EQ(Settings_readConfig(config, (folder.path() + "none.kovr").c_str(), &s), 0);

@@ -233,6 +233,9 @@ KOV_NAME(KOV_HelpUpdate);
 // Image
 KOV_NAME(KOV_Image_);
 
+// AlloyDerived: a field that shows what an alloy takes from its end members
+KOV_NAME(KOV_AlloyDerived);
+
 // IndexSource
 KOV_NAME(KOV_IndexSource);
 
