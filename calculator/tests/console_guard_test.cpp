@@ -55,8 +55,8 @@ std::vector<Key> everyKey(QsciScintilla* editor)
     for (int c = 0x20; c < 0x7F; ++c) {
         codes.insert(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c);
     }
-    const int modifiers[] = {0,           SHIFT,       CTRL,        ALT, SHIFT | CTRL,
-                             SHIFT | ALT, CTRL | ALT, SHIFT | CTRL | ALT};
+    const int modifiers[] = {
+        0, SHIFT, CTRL, ALT, SHIFT | CTRL, SHIFT | ALT, CTRL | ALT, SHIFT | CTRL | ALT};
     std::vector<int> keys = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Return,
                              Qt::Key_Enter,     Qt::Key_Tab,    Qt::Key_Escape, Qt::Key_Home,
                              Qt::Key_End,       Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp,
@@ -243,7 +243,8 @@ TEST_F(ConsoleGuardTest, LineCommandsAtThePromptLeaveItWhereItIs)
         startOver();
         Editor_send(console, SCI_GOTOPOS, static_cast<uptr_t>(promptStart()));
         press(console, code);
-        EXPECT_EQ(Console_text(console), "3+3\n6\n5*5") << QKeySequence(code).toString().toStdString();
+        EXPECT_EQ(Console_text(console), "3+3\n6\n5*5")
+            << QKeySequence(code).toString().toStdString();
         IupTestKey(console, K_CR);
         EXPECT_EQ(Console_text(console), "3+3\n6\n5*5\n25\n")
             << QKeySequence(code).toString().toStdString();

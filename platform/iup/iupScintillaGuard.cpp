@@ -105,7 +105,8 @@ void ScintillaGuard::takeBack()
     Unguarded program(programChanges);
     for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
         if (change->insert) {
-            editor->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(change->position),
+            editor->SendScintilla(Sci::SCI_DELETERANGE,
+                                  static_cast<unsigned long>(change->position),
                                   static_cast<long>(change->text.size()));
         } else {
             editor->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(change->position),
