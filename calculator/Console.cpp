@@ -421,6 +421,7 @@ int Console_execute(const char* text, Ihandle* console, kov_Parser* parser, int 
             }
             kov_ParserReset(parser);
             Console_clear(c);
+            WindowMain_updateTitle();  // the format and unit are reset too
             return 1;
         }
     }
