@@ -251,6 +251,8 @@ void Console_setLexerStyles(EditorPrefs* prefs)
         prefs->styles[s.slot].styleId = s.style;
     }
     prefs->styles[2].fore = 0x1988DD;  // errors stand out in orange
+    // on the text's own background, whatever colour the user gave it
+    prefs->styles[2].back = prefs->styles[0].back;
     prefs->styles[2].fontStyle = prefs->styles[5].fontStyle;
     prefs->styles[9].fontStyle = prefs->styles[5].fontStyle;
 }

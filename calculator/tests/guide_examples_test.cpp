@@ -90,7 +90,8 @@ std::vector<Example> tableRows(const std::vector<std::string>& guide)
         }
         std::string answer = line.substr(split + 3);
         answer = kov_trimmed(answer.substr(0, answer.rfind('|')));
-        rows.push_back({static_cast<int>(i + 1), line.substr(open + 1, close - open - 1), {answer}});
+        rows.push_back(
+            {static_cast<int>(i + 1), line.substr(open + 1, close - open - 1), {answer}});
     }
     return rows;
 }
