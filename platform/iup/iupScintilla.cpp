@@ -34,7 +34,6 @@ public:
     ScintillaWidget(Ihandle* element, int* programChanges)
         : owner(element), guard(this, element, programChanges)
     {
-        SendScintilla(SCI_SETMODEVENTMASK, GUARD_EVENTS);
     }
     ScintillaGuard& changeGuard() { return guard; }
     // The colours given with SCI_MARKERSETFORE/BACK (Scintilla has no getter
@@ -427,8 +426,10 @@ sptr_t IupScintillaSendMessage(Ihandle* ih, unsigned int message, uptr_t wParam,
         }
         s->currentLexer.clear();
     }
-    if (message == SCI_SETMODEVENTMASK) {
-        wParam |= GUARD_EVENTS;  // the guard hears of every change
+    if (message == SCI_SETMODEVENTMASK && ih->hasCallback("ACTION")) {
+        // A guarded control hears of every change, whatever the program
+        // asks; others may silence the notifications (a log's appends).
+        wParam |= GUARD_EVENTS;
     }
     if (message == SCI_MARKERSETFORE || message == SCI_MARKERSETBACK) {
         static_cast<ScintillaWidget*>(e)->setMarkerColour(wParam, static_cast<long>(lParam),
