@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int RUN_LINES = 32;  // lines of a file evaluated at most
-
 // One evaluation: the line with its blanks removed, and the answer block
 // printed after it ("\n   answer\n", or "\n" when the parser wrote nothing).
 struct Evaluation {
@@ -83,31 +81,67 @@ private:
 
 }  // namespace
 
-CalcMode CalcCommandLine_mode(int argc, char** argv)
+CalcMode CalcCommandLine_mode(int argc, char** argv, std::string* problem)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    const auto wrong = [&](const std::string& words) {
+        if (problem != nullptr) {
+            *problem = words;
+        }
+        return CalcMode::WRONG;
+    };
+    if (argc <= 1) {
+        return CalcMode::WINDOW;
+    }
+    const std::string first = argv[1];
+    if (argc == 2 && first == "--version") {
         return CalcMode::VERSION;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && first == "--help") {
         return CalcMode::HELP;
     }
-    if (argc == 3 && std::strcmp(argv[1], "-test") == 0) {
+    if (first == "-test") {
+        if (argc == 2) {
+            return wrong("-test needs the self-test file: -test FILE");
+        }
+        if (argc > 3) {
+            return wrong(std::string("unexpected argument '") + argv[3] + "' after -test FILE");
+        }
         return CalcMode::TEST;
     }
-    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "-run") == 0) {
-        const size_t length = std::strlen(argv[2]);
-        return length >= 1 && length <= static_cast<size_t>(KOV_PARSER_MAXLINE) ? CalcMode::RUN
-                                                                                : CalcMode::WINDOW;
+    if (first == "-run") {
+        const size_t length = argc > 2 ? std::strlen(argv[2]) : 0;
+        if (length == 0) {
+            return wrong("-run needs an expression or a file: -run EXPRESSION|FILE [-out OUTPUT]");
+        }
+        if (length > static_cast<size_t>(KOV_PARSER_MAXLINE)) {
+            return wrong("the expression after -run has " + std::to_string(length) +
+                         " characters; a line holds at most " + std::to_string(KOV_PARSER_MAXLINE));
+        }
+        if (argc == 3) {
+            return CalcMode::RUN;
+        }
+        if (std::strcmp(argv[3], "-out") != 0) {
+            return wrong(
+                std::string(argv[3][0] == '-' ? "unknown option '" : "unexpected argument '") +
+                argv[3] + "': -run EXPRESSION|FILE [-out OUTPUT]");
+        }
+        if (argc == 4 || argv[4][0] == '\0') {
+            return wrong(
+                "-out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT");
+        }
+        if (argc > 5) {
+            return wrong(std::string("unexpected argument '") + argv[5] + "' after -out " +
+                         argv[4]);
+        }
+        return CalcMode::RUN;
     }
-    if (argc == 4 && std::strcmp(argv[1], "-run") == 0 && std::strcmp(argv[3], "-out") == 0) {
-        return CalcMode::INCOMPLETE;
-    }
-    return CalcMode::WINDOW;
+    return wrong(std::string(first[0] == '-' ? "unknown option '" : "unexpected argument '") +
+                 first + "'");
 }
 
-int CalcCommandLine_incomplete()
+int CalcCommandLine_wrong(const std::string& problem)
 {
-    kov_printf("\n! -out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT\n");
+    kov_printf("\n! %s\n  (KovraCalc --help lists the command lines)\n", problem.c_str());
     return 1;
 }
 
@@ -167,6 +201,9 @@ int CalcCommandLine_test(const char* fileName)
 {
     const size_t length = fileName != nullptr ? std::strlen(fileName) : 0;
     if (length < 4 || length > 1023) {
+        kov_printf("Cannot run the self-test: the file name '%s' is %s\n",
+                   fileName != nullptr ? fileName : "",
+                   length < 4 ? "shorter than 4 characters" : "longer than 1023 characters");
         return 1;
     }
     const std::string refusal = CalcFile_refusal(fileName);
@@ -180,7 +217,7 @@ int CalcCommandLine_test(const char* fileName)
 int CalcCommandLine_run(int argc, char** argv)
 {
     const char* input = argv[2];
-    const char* outputName = argc == 5 && std::strcmp(argv[3], "-out") == 0 ? argv[4] : nullptr;
+    const char* outputName = argc == 5 ? argv[4] : nullptr;  // "-out OUTPUT", as the mode says
     // The input is read before the output is opened: opening it empties
     // the file, and the two may be one. A FIFO, a device or a socket is
     // refused, not taken for an expression or waited on; a folder's name
@@ -188,13 +225,15 @@ int CalcCommandLine_run(int argc, char** argv)
     const std::string kind = CalcFile_refusal(input);
     const bool fromFile =
         kov_fileExistsA(input) == 1 || (!kind.empty() && kov_dirExistsA(input) != 1);
-    std::vector<std::string> lines;
-    std::string unread;  // why the file could not be read to its end
-    if (fromFile && !CalcFile_readLines(input, RUN_LINES, KOV_PARSER_MAXLINE, &lines, &unread) &&
-        lines.empty()) {
-        kov_printf("\n! Cannot open file '%s': %s\n", input, unread.c_str());
-        return 1;
+    CalcFileRead read;
+    if (fromFile) {
+        read = CalcFile_read(input, CALC_EXPRESSION_LIMITS);
+        if (read.lines.empty()) {
+            kov_printf("\n! Cannot open file '%s': %s\n", input, read.reason.c_str());
+            return 1;
+        }
     }
+    const std::vector<std::string>& lines = read.lines;
     if (fromFile && outputName != nullptr && kov_sameFileA(input, outputName) == 1) {
         kov_printf("\n! Cannot write the results into the input file '%s'\n", outputName);
         return 1;
@@ -227,11 +266,15 @@ int CalcCommandLine_run(int argc, char** argv)
                 break;
             }
         }
-        if (last == 1 && !unread.empty()) {
+        if (last == 1 && read.stop == CalcFileStop::LINES) {
+            // The limit of lines is no failure: the lines it takes were
+            // evaluated, and what was left out is said.
+            kov_printf("\n! File '%s': %s\n", input, read.reason.c_str());
+        } else if (last == 1 && !read.whole()) {
             // The lines before the one refused were evaluated; the rest of
             // the file is not. Said here, as every failure is: the output
             // file holds answer blocks only.
-            kov_printf("\n! Cannot read file '%s' further: %s\n", input, unread.c_str());
+            kov_printf("\n! Cannot read file '%s' further: %s\n", input, read.reason.c_str());
             last = 0;
         }
     } else {

@@ -6,29 +6,31 @@
 
 #include <string>
 
-enum class CalcMode { TEST, RUN, VERSION, HELP, WINDOW, INCOMPLETE };
+enum class CalcMode { TEST, RUN, VERSION, HELP, WINDOW, WRONG };
 
-// The mode a command line asks for: "-test FILE" (exactly), "-run X" or
-// "-run X A B" with X of 1..255 characters, "--version" or "--help" alone;
-// "-run X -out" without its file name is INCOMPLETE (said, not taken for a
-// window); anything else opens the window.
-CalcMode CalcCommandLine_mode(int argc, char** argv);
+// The mode a command line asks for: none opens the window; "-test FILE",
+// "-run X" or "-run X -out OUTPUT" with X of 1..255 characters, "--version"
+// or "--help" alone. Anything else is WRONG, with what is wrong in
+// *problem (a missing file or expression, an unknown option, an argument
+// too many): said, never taken for the window.
+CalcMode CalcCommandLine_mode(int argc, char** argv, std::string* problem = nullptr);
 
 // "--version": "KovraCalc <version> (build <build>)"; "--help": the
 // command lines. Both print to standard output and return 0.
 int CalcCommandLine_version();
 int CalcCommandLine_help();
 
-// "-run X -out" without OUT: says so and returns 1.
-int CalcCommandLine_incomplete();
+// A wrong command line: says what is wrong (and where the right ones are
+// listed) and returns 1.
+int CalcCommandLine_wrong(const std::string& problem);
 
 // Whether the window can open here: false, with the reason, when there is
 // no display to show it on (started from a text console or over ssh
 // without X), where the windowing layer would otherwise abort the program.
 bool CalcCommandLine_displayAvailable(std::string* reason);
 
-// "-test FILE": 0 when the self-test of FILE passed, else 1 (also for a
-// file name shorter than 4 or longer than 1023 characters).
+// "-test FILE": 0 when the self-test of FILE passed, else 1 (also, said,
+// for a file name shorter than 4 or longer than 1023 characters).
 int CalcCommandLine_test(const char* fileName);
 
 // "-run EXPR|FILE [-out OUT]": evaluates the expression, or each line of

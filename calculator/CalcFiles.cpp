@@ -81,55 +81,105 @@ FILE* CalcFile_open(const char* fileName, const char* mode, std::string* reason)
     return file;
 }
 
-bool CalcFile_readLines(const char* fileName, size_t maxLines, size_t maxLength,
-                        std::vector<std::string>* lines, std::string* reason)
+namespace {
+
+std::string sizeText(size_t bytes)
 {
-    lines->clear();
-    FILE* file = CalcFile_open(fileName, "r", reason);
-    if (file == nullptr) {
-        return false;
+    return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB"
+                             : std::to_string(bytes) + " bytes";
+}
+
+// The file's bytes one at a time, never more than the limit.
+class BoundedInput {
+public:
+    BoundedInput(FILE* file, size_t limit) : file(file), limit(limit) {}
+    int get()
+    {
+        if (used == limit) {
+            overrun = std::fgetc(file) != EOF;
+            return EOF;
+        }
+        const int c = std::fgetc(file);
+        if (c != EOF) {
+            ++used;
+        }
+        return c;
     }
+    // The limit, not the end of the file, ended the reading.
+    bool overran() const { return overrun; }
+    size_t bytesRead() const { return used; }
+
+private:
+    FILE* file;
+    size_t limit;
+    size_t used = 0;
+    bool overrun = false;
+};
+
+}  // namespace
+
+CalcFileRead CalcFile_read(const char* fileName, const CalcFileLimits& limits)
+{
+    CalcFileRead read;
+    const auto stop = [&](CalcFileStop why, const std::string& words) {
+        read.stop = why;
+        read.reason = words;
+    };
+    FILE* file = CalcFile_open(fileName, "r", &read.reason);
+    if (file == nullptr) {
+        read.stop = CalcFileStop::UNREADABLE;
+        return read;
+    }
+    BoundedInput in(file, limits.bytes);
     std::string line;
     int lineNumber = 1;
-    bool ok = true;
-    bool more = true;
-    while (more && lines->size() < maxLines) {
+    for (int c = 0; c != EOF; ++lineNumber) {
         line.clear();
-        int c = 0;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') {
-            if (c == '\0') {
-                *reason = "line " + std::to_string(lineNumber) + " holds a NUL byte";
-                ok = false;
-                break;
-            }
+        bool nul = false;
+        while ((c = in.get()) != EOF && c != '\n') {
+            nul = nul || c == '\0';
             line.push_back(static_cast<char>(c));
             // One byte more than allowed may still be the CR of a CR LF.
-            if (line.size() > maxLength + 1) {
+            if (line.size() > limits.length + 1) {
                 break;
             }
         }
-        if (!ok) {
-            break;
-        }
-        more = c != EOF;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (line.size() > maxLength) {
-            *reason = "line " + std::to_string(lineNumber) + " is longer than " +
-                      std::to_string(maxLength) + " characters";
-            ok = false;
+        const std::string where = "line " + std::to_string(lineNumber);
+        if (nul) {
+            stop(CalcFileStop::NUL_BYTE, where + " holds a NUL byte");
             break;
         }
-        if (!isBlank(line)) {
-            lines->push_back(line);
+        if (line.size() > limits.length) {
+            stop(CalcFileStop::LONG_LINE,
+                 where + " is longer than " + std::to_string(limits.length) + " characters");
+            break;
         }
-        ++lineNumber;
+        if (in.overran()) {
+            // A line cut by the size limit is no line of the file.
+            stop(CalcFileStop::SIZE, "it is larger than " + sizeText(limits.bytes) +
+                                         ", the most a calculator file may hold");
+            break;
+        }
+        if (isBlank(line)) {
+            continue;
+        }
+        if (read.lines.size() == limits.lines) {
+            stop(CalcFileStop::LINES, "only its first " + std::to_string(limits.lines) +
+                                          " lines are taken, the most a file may hold");
+            break;
+        }
+        read.lines.push_back(line);
     }
-    if (ok && std::ferror(file) != 0) {
-        *reason = "it cannot be read";
-        ok = false;
+    if (read.whole() && std::ferror(file) != 0) {
+        stop(CalcFileStop::UNREADABLE, "it cannot be read");
+    }
+    if (read.stop == CalcFileStop::END && read.lines.empty()) {
+        stop(CalcFileStop::EMPTY,
+             in.bytesRead() == 0 ? "it is empty" : "it holds only blank lines");
     }
     std::fclose(file);
-    return ok;
+    return read;
 }

@@ -48,14 +48,20 @@ int CalcSession_save(const char* fileName, const kov_Parser* parser, std::string
 
 int CalcSession_read(const char* fileName, std::vector<std::string>* lines, std::string* reason)
 {
-    std::string why;
-    if (fileName != nullptr &&
-        CalcFile_readLines(fileName, KOV_PARSER_HISTORY, KOV_PARSER_MAXLINE, lines, &why)) {
-        return 1;
+    CalcFileRead read;
+    if (fileName != nullptr) {
+        read = CalcFile_read(fileName, CALC_EXPRESSION_LIMITS);
+    } else {
+        read.stop = CalcFileStop::UNREADABLE;
+        read.reason = "no file name";
     }
-    lines->clear();
     if (reason != nullptr) {
-        *reason = why;
+        *reason = read.stop == CalcFileStop::END ? "" : read.reason;
     }
-    return 0;
+    if (!read.whole()) {
+        lines->clear();
+        return 0;
+    }
+    *lines = std::move(read.lines);
+    return 1;
 }

@@ -20,10 +20,12 @@ std::string CalcSession_fileName(const char* chosen);
 // *reason) or there is no history.
 int CalcSession_save(const char* fileName, const kov_Parser* parser, std::string* reason = nullptr);
 
-// Reads the lines to replay: at most 32, blank lines skipped (a blank line
-// would otherwise end the replay). 0 when the file cannot be opened, is no
-// regular file, or holds a line longer than the console takes (255 bytes)
-// or a NUL byte; no line is given then, and *reason, when asked for, says
-// why.
+// Reads the lines to replay with the limits of CALC_EXPRESSION_LIMITS: at
+// most 32, blank lines skipped (a blank line would otherwise end the
+// replay). 0 when the file cannot be opened, is no regular file, is empty,
+// is larger than 64 KiB, or holds a line longer than the console takes (255
+// bytes) or a NUL byte; no line is given then, and *reason, when asked for,
+// says why. 1 otherwise, *reason then saying which lines were left out
+// ("" when none).
 int CalcSession_read(const char* fileName, std::vector<std::string>* lines,
                      std::string* reason = nullptr);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "CalcFiles.h"
 #include "kovraHandles.h"
@@ -115,16 +116,31 @@ int CalcSettings_writeCommon(Config* config, const CalcSettings* settings, const
 }
 
 int Settings_readConfig(Config* config, const char* fileName, CalcSettings* settings,
-                        EditorPrefs* prefs, kov_Parser* parser)
+                        EditorPrefs* prefs, kov_Parser* parser, std::string* reason)
 {
     if (config == nullptr || fileName == nullptr || settings == nullptr || prefs == nullptr ||
         parser == nullptr) {
         return 0;
     }
     Settings_setDefaults(settings);
-    // A FIFO or a device in the settings file's place would hold the window
-    // back until something wrote to it: only a regular file is read.
-    if (!CalcFile_refusal(fileName).empty() || !Config_load(SettingsSchema, config, fileName)) {
+    // Read as every calculator file is, within limits: a FIFO in its place
+    // would hold the window back, a huge file would fill the memory.
+    const CalcFileRead read = CalcFile_read(fileName, CALC_SETTINGS_LIMITS);
+    // No settings file yet is the first start, nothing to say.
+    const bool missing = read.stop == CalcFileStop::UNREADABLE && kov_fileExistsA(fileName) != 1 &&
+                         CalcFile_refusal(fileName).empty();
+    if (reason != nullptr) {
+        *reason = read.whole() || missing ? "" : read.reason;
+    }
+    if (!read.whole()) {
+        return 0;
+    }
+    std::string text;
+    for (const std::string& line : read.lines) {
+        text += line;
+        text += '\n';
+    }
+    if (!Config_loadText(SettingsSchema, config, text.data(), text.size())) {
         return 0;
     }
     const int sections = Config_sectionCount(config);

@@ -4,6 +4,8 @@
 // text-view preferences and are read and written beside these.)
 #pragma once
 
+#include <string>
+
 #include "kovbase.h"
 #include "kovParser.h"
 #include "kovragui.h"
@@ -48,12 +50,13 @@ int CalcSettings_readCommon(const Config* config, CalcSettings* settings, kov_Pa
 int CalcSettings_writeCommon(Config* config, const CalcSettings* settings,
                              const kov_Parser* parser);
 
-// The whole file: the defaults first, then, when the file loads with 1..16
-// sections, the window settings, the history and the console's colours and
-// fonts. 1 when read, 0 otherwise (a missing file is no error: the defaults
-// stay).
+// The whole file, read with the limits of CALC_SETTINGS_LIMITS: the
+// defaults first, then, when the file loads with 1..16 sections, the window
+// settings, the history and the console's colours and fonts. 1 when read, 0
+// otherwise (the defaults stay); *reason, when asked for, then says what
+// stopped the reading ("" when it was not read at all or loads no section).
 int Settings_readConfig(Config* config, const char* fileName, CalcSettings* settings,
-                        EditorPrefs* prefs, kov_Parser* parser);
+                        EditorPrefs* prefs, kov_Parser* parser, std::string* reason = nullptr);
 // Writes everything to fileName (alternativeFileName when that cannot be
 // written); the result of Config_save, 0 when a section cannot be added.
 int Settings_writeConfig(Config* config, const char* fileName, const char* alternativeFileName,

@@ -73,6 +73,12 @@ void Settings_reset()
     state->prefs->onApply = Console_onPrefsChanged;
 }
 
+namespace {
+std::string settingsProblem;  // why the settings file was not read, when it was not
+}  // namespace
+
+const std::string& Settings_problem() { return settingsProblem; }
+
 CalcSettings* Settings_init(const AppFolders* folders)
 {
     Settings_free();
@@ -97,8 +103,11 @@ CalcSettings* Settings_init(const AppFolders* folders)
     }
     Settings_reset();
     Config* config = Config_create();
+    std::string reason;
     Settings_readConfig(config, settingsFile.c_str(), App_getSettings(), App_getEditorPrefs(),
-                        App_getParser());
+                        App_getParser(), &reason);
+    settingsProblem =
+        reason.empty() ? "" : "Settings not read from " + settingsFile + ": " + reason;
     Config_destroy(&config);
     Settings_publishColors(App_getEditorPrefs());
     return App_getSettings();

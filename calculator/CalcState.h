@@ -4,6 +4,8 @@
 // every user copes with NULL).
 #pragma once
 
+#include <string>
+
 #include "appFolders.h"
 #include "CalcSettings.h"
 #include "kovbase.h"
@@ -36,6 +38,10 @@ void Settings_reset();
 // KOV_HelpFilenameSimulator, KOV_HelpFilenameLua) when folders is given,
 // builds the members, reads the settings file and publishes the colours.
 CalcSettings* Settings_init(const AppFolders* folders);
+// Why the last Settings_init did not read the settings file that is there
+// ("Settings not read from FILE: it is larger than 64 KiB, ..."); empty
+// when it was read or there is none yet.
+const std::string& Settings_problem();
 // Writes the members to KOV_ConfigFilename (KOV_ConfigFilenameLocal when
 // that cannot be written).
 void Settings_save();

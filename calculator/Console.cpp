@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Actionbar.h"
 #include "CalcLexer.h"
@@ -139,6 +140,30 @@ std::string withoutBlanks(std::string text)
     return out;
 }
 
+// The lines of a pasted text: CR LF, CR and LF each end one; text that is
+// not UTF-8 is made text the control holds.
+std::vector<std::string> pastedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = text.find_first_of("\r\n", from);
+        lines.push_back(Editor_validText(
+            text.substr(from, end == std::string::npos ? std::string::npos : end - from)));
+        if (end == std::string::npos) {
+            return lines;
+        }
+        from = end + 1;
+        if (text[end] == '\r' && from < text.size() && text[from] == '\n') {
+            ++from;  // CR LF is one line break
+        }
+    }
+}
+
+// Lines of the clipboard that a paste of the control's own (Shift+Insert)
+// brought: pasted once the control's action is over.
+std::string pendingPaste;
+
 void historyStep(Ihandle* c, kov_Parser* parser, int direction)
 {
     int h = parser->current;
@@ -185,6 +210,9 @@ Ihandle* Console_create()
     IupSetCallback(c, "BUTTON_CB", Console_onButton);
     IupSetCallback(c, "CARET_CB", Console_onCaret);
     IupSetCallback(c, "VALUECHANGED_CB", Console_onValueChanged);
+    // The one guard in front of every change the user makes.
+    IupSetCallback(c, "ACTION", Console_onAction);
+    IupSetCallback(c, "ACTIONEND_CB", Console_onActionEnd);
     return c;
 }
 
@@ -223,6 +251,8 @@ void Console_setLexerStyles(EditorPrefs* prefs)
         prefs->styles[s.slot].styleId = s.style;
     }
     prefs->styles[2].fore = 0x1988DD;  // errors stand out in orange
+    // on the text's own background, whatever colour the user gave it
+    prefs->styles[2].back = prefs->styles[0].back;
     prefs->styles[2].fontStyle = prefs->styles[5].fontStyle;
     prefs->styles[9].fontStyle = prefs->styles[5].fontStyle;
 }
@@ -393,6 +423,7 @@ int Console_execute(const char* text, Ihandle* console, kov_Parser* parser, int 
             }
             kov_ParserReset(parser);
             Console_clear(c);
+            WindowMain_updateTitle();  // the format and unit are reset too
             return 1;
         }
     }
@@ -628,34 +659,100 @@ void Console_paste(Ihandle* c)
     const char* text = IupGetAttribute(clipboard, "TEXT");
     const std::string pasted = text != nullptr ? text : "";
     IupDestroy(clipboard);
-    if (text == nullptr) {
+    if (text != nullptr) {
+        Console_pasteText(c, pasted.c_str());
+    }
+}
+
+void Console_pasteText(Ihandle* c, const char* text)
+{
+    if (c == nullptr || text == nullptr || !Console_caretOnLastLine(c)) {
         return;
     }
     keepSelectionOnPromptLine(c);
+    const std::vector<std::string> pieces = pastedLines(text);
+    // A line longer than the console takes is refused before anything is
+    // pasted: cut short it would be answered as a line nobody wrote. The
+    // first piece joins what the prompt line holds around the selection.
+    const sptr_t promptLength = Editor_send(c, SCI_GETLENGTH) - lastLineStart(c);
+    const sptr_t selected =
+        Editor_send(c, SCI_GETSELECTIONEND) - Editor_send(c, SCI_GETSELECTIONSTART);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const size_t length =
+            pieces[i].size() + (i == 0 ? static_cast<size_t>(promptLength - selected) : 0);
+        if (length > static_cast<size_t>(KOV_PARSER_MAXLINE)) {
+            WindowMain_showStatus(("Not pasted: line " + std::to_string(i + 1) + " would be " +
+                                   std::to_string(length) +
+                                   " characters long; a line holds at most " +
+                                   std::to_string(KOV_PARSER_MAXLINE))
+                                      .c_str());
+            return;
+        }
+    }
     // Pasted lines are taken as if typed: each line that ends in a line
     // break is evaluated in turn, as Enter would (stopping at the first that
     // fails), and the last piece stays on the prompt. Nothing enters the
     // transcript unevaluated.
-    size_t from = 0;
-    for (;;) {
-        const size_t lineEnd = pasted.find_first_of("\r\n", from);
-        const std::string piece =
-            pasted.substr(from, lineEnd == std::string::npos ? std::string::npos : lineEnd - from);
-        // At most 255 bytes a line, never a character cut in two.
-        Editor_replaceSelection(c, Editor_validText(piece.c_str(), KOV_PARSER_MAXLINE));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Editor_replaceSelection(c, pieces[i]);
         markLine(c, 0);
-        if (lineEnd == std::string::npos) {
+        if (i + 1 == pieces.size()) {
             break;
-        }
-        from = lineEnd + 1;
-        if (pasted[lineEnd] == '\r' && from < pasted.size() && pasted[from] == '\n') {
-            ++from;  // CR LF is one line break
         }
         if (!withoutBlanks(lineText(c, caretLine(c))).empty() &&
             Console_execute(nullptr, c, nullptr, 1) != 1) {
             break;
         }
     }
+}
+
+int Console_onAction(Ihandle* c, int insert, int position, int length, char* text)
+{
+    if (c == nullptr || text == nullptr) {
+        return IUP_DEFAULT;
+    }
+    if (insert != 0) {
+        const std::string added(text, static_cast<size_t>(length));
+        if (added.find_first_of("\r\n") != std::string::npos) {
+            // A line break would leave a line above the prompt that was never
+            // evaluated. The clipboard's lines (Shift+Insert) are pasted as
+            // Ctrl+V pastes them once this action is over; other line breaks
+            // (a duplicated line, a dropped text) are refused.
+            Ihandle* clipboard = IupClipboard();
+            const char* held = IupGetAttribute(clipboard, "TEXT");
+            if (held != nullptr && pastedLines(held) == pastedLines(added)) {
+                pendingPaste = held;
+            }
+            IupDestroy(clipboard);
+            return IUP_IGNORE;
+        }
+    }
+    // Asked for a deletion before it happens and for an insertion (of one
+    // line's text) just after: either way, text before the start of the last
+    // line is transcript.
+    const sptr_t start = lastLineStart(c);
+    if (position < start) {
+        return IUP_IGNORE;
+    }
+    const sptr_t lineLength = Editor_send(c, SCI_GETLENGTH) - start;
+    if (insert != 0 && lineLength > KOV_PARSER_MAXLINE) {
+        WindowMain_showStatus(("Not inserted: the line would be " + std::to_string(lineLength) +
+                               " characters long; a line holds at most " +
+                               std::to_string(KOV_PARSER_MAXLINE))
+                                  .c_str());
+        return IUP_IGNORE;
+    }
+    return IUP_DEFAULT;
+}
+
+int Console_onActionEnd(Ihandle* c)
+{
+    if (!pendingPaste.empty()) {
+        const std::string text = std::move(pendingPaste);
+        pendingPaste.clear();
+        Console_pasteText(c, text.c_str());
+    }
+    return IUP_DEFAULT;
 }
 
 std::string Console_text(Ihandle* c)

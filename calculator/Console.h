@@ -105,6 +105,20 @@ int Console_caretOnLastLine(Ihandle* console);
 int Console_hasSelection(Ihandle* console);
 int Console_canPaste(Ihandle* console);
 void Console_cut(Ihandle* console);
+// The clipboard's text through Console_pasteText.
 void Console_paste(Ihandle* console);
+// Pastes text at the prompt: every line that ends in a line break is
+// evaluated in turn as Enter would (stopping at the first that fails), the
+// last piece stays on the prompt. A line longer than 255 characters refuses
+// the whole text, said in the status line.
+void Console_pasteText(Ihandle* console, const char* text);
+// ACTION, the guard asked about every change the user makes (a deletion
+// before it happens, an insertion just after it went in): refuses any
+// change of the transcript, a line break (the clipboard's lines are pasted
+// with Console_pasteText right after), and a prompt line over 255
+// characters; a refused change takes its whole action back.
+int Console_onAction(Ihandle* console, int insert, int position, int length, char* text);
+// ACTIONEND_CB: pastes the lines a refused paste of the control brought.
+int Console_onActionEnd(Ihandle* console);
 // The whole text (for tests and the window's status).
 std::string Console_text(Ihandle* console);

@@ -208,6 +208,7 @@ Ihandle* WindowMain_build(const std::string& configFolder, const std::string& do
     Ihandle* status = IupLabel("");
     IupSetAttributes(status, "EXPAND=HORIZONTAL, PADDING=4x2");
     IupSetHandle(KOV_WindowMain_Status, status);
+    WindowMain_showStatus(Settings_problem().c_str());
     Ihandle* vbox = IupVbox(box, status, nullptr);
     IupSetAttributes(vbox, "EXPAND=YES, ALIGNMENT=ACENTER, MARGIN=0x2, GAP=0");
     IupSetHandle(KOV_WindowMainVBox, vbox);

@@ -220,21 +220,30 @@ int WindowMain_openSession()
         WindowMain_showStatus(("Cannot open the session " + name + ": " + reason).c_str());
         return 0;
     }
-    // Replayed into a cleared console, so every line and its answer appear
-    // in order, whatever the caret stood on.
+    // As the question says: a session starts from a reset parser (no
+    // variables, format real, radians), so its answers are the same
+    // whatever was typed before it. Replayed into a cleared console, every
+    // line and its answer appear in order, whatever the caret stood on.
     IupSetInt(nullptr, KOV_WindowMainFileOpening, 1);
     Ihandle* console = Console_get();
     Console_clear(console);
-    parser->count = 0;
-    parser->current = 0;
+    kov_ParserReset(parser);
+    size_t replayed = 0;
     for (const std::string& line : lines) {
         if (Console_execute(line.c_str(), console, parser, 0) != 1) {
+            reason = "line " + std::to_string(replayed + 1) + " failed";
             break;
         }
+        ++replayed;
     }
     IupSetInt(nullptr, KOV_WindowMainFileOpening, 0);
     WindowMain_updateTitle();
-    WindowMain_showStatus(("Session opened: " + name).c_str());
+    std::string said = "Session opened: " + name + ": " + std::to_string(replayed) +
+                       (replayed == 1 ? " line" : " lines") + " replayed";
+    if (!reason.empty()) {
+        said += "; " + reason;  // a failing line, or the lines left out
+    }
+    WindowMain_showStatus(said.c_str());
     return 1;
 }
 

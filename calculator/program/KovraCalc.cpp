@@ -14,12 +14,13 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     int status = 1;
-    switch (CalcCommandLine_mode(argc, argv)) {
+    std::string problem;
+    switch (CalcCommandLine_mode(argc, argv, &problem)) {
     case CalcMode::TEST: status = CalcCommandLine_test(argv[2]); break;
     case CalcMode::RUN: status = CalcCommandLine_run(argc, argv); break;
     case CalcMode::VERSION: status = CalcCommandLine_version(); break;
     case CalcMode::HELP: status = CalcCommandLine_help(); break;
-    case CalcMode::INCOMPLETE: status = CalcCommandLine_incomplete(); break;
+    case CalcMode::WRONG: status = CalcCommandLine_wrong(problem); break;
     case CalcMode::WINDOW: {
         std::string reason;
         if (!CalcCommandLine_displayAvailable(&reason)) {

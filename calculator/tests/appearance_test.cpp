@@ -2,7 +2,15 @@
 // answered through the seam restyles the console and the keypad at once
 // (and Cancel changes nothing), the colours published for the GUI library,
 // the action-bar button size, and the console's one-time preparation.
+#include <QApplication>
+#include <QLabel>
+
 #include <cstdio>
+#include <string>
+
+#include "Console.h"
+#include "iupQt.h"
+#include "kovragui.h"
 
 #include "CalcWindowFixture.h"
 #include "guiCommon.h"
@@ -123,3 +131,48 @@ TEST_F(AppearanceTest, PreparationTakesTheLayoutCacheAndCharacterWidth)
 }
 
 }  // namespace
+
+// With a background of the user's and highlighting on, an error answer is
+// drawn on that background, not on a strip of its own.
+TEST_F(AppearanceTest, ErrorAnswersLieOnTheUsersBackground)
+{
+    EditorPrefs* prefs = App_getEditorPrefs();
+    prefs->styles[0].back = 0x302010;
+    prefs->syntaxEnabled = 1;
+    Console_setup(console);
+    for (char c : std::string("1/0")) {
+        IupTestKey(console, static_cast<unsigned char>(c));
+    }
+    IupTestKey(console, K_CR);
+    const long answer = Editor_send(console, SCI_POSITIONFROMLINE, 1);
+    Editor_send(console, SCI_COLOURISE, 0, -1);
+    const long style = Editor_send(console, SCI_GETSTYLEAT, static_cast<uptr_t>(answer));
+    EXPECT_NE(style, 0);  // the error style, not the default one
+    EXPECT_EQ(Editor_send(console, SCI_STYLEGETBACK, static_cast<uptr_t>(style)), 0x302010);
+}
+
+// Every caption of the colours dialog shows whole ("Background" lost its
+// first letter).
+TEST_F(AppearanceTest, TheColoursDialogShowsItsCaptionsWhole)
+{
+    Ihandle* colours = WindowColor_create(App_getEditorPrefs());
+    ASSERT_NE(colours, nullptr);
+    IupShow(colours);
+    IupFlush();
+    int captions = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (label == nullptr || !label->isVisible() || label->window() != iupWidget(colours)) {
+            continue;
+        }
+        for (const char* caption : {"Font", "Size", "Text", "Background"}) {
+            if (label->text() == caption) {
+                ++captions;
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << caption;
+            }
+        }
+    }
+    EXPECT_EQ(captions, 4);
+    IupDestroy(colours);
+}

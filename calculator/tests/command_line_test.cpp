@@ -112,8 +112,11 @@ TEST_F(CalcCommandLine, ExpressionsPrintTheirAnswerAndStatus)
          1,
          "\n>> 1,5\n   several values where one is expected (',' separates arguments only)\n"},
         {{"-run", "2 3"}, 1, "\n>> 2 3\n   missing operator between 2 and 3\n"},
-        {{"-run", "_q", "-other", "y"}, 0, "\n>> _q\n   1.602176634e-19\n"},  // no output file
-        {{"-test", "abc"}, 1, ""},  // too short a name: no self-test at all
+        {{"-run", "_q"}, 0, "\n>> _q\n   1.602176634e-19\n"},
+        // Too short a name: no self-test at all, and said so (a FIFO too).
+        {{"-test", "abc"},
+         1,
+         "Cannot run the self-test: the file name 'abc' is shorter than 4 characters\n"},
         {{"-test", "/no/such/selftest.txt"},
          1,
          "Cannot open the self-test file '/no/such/selftest.txt'\n"},
@@ -171,8 +174,83 @@ TEST_F(CalcCommandLine, AFileStopsAtTheFirstFailureOrAfter32Lines)
     EXPECT_EQ(out, ">> 2\n   2\n\n! Cannot read file '" + longFile +
                        "' further: line 2 is longer than 255 characters\n");
 
-    EXPECT_EQ(runProgram({"-run", file("empty.txt", "\n\n")}, &out), 1);  // nothing evaluated
-    EXPECT_EQ(out, "");
+    // Nothing to evaluate is said, not only told by the status.
+    const std::string blank = file("blank.txt", "\n\n");
+    EXPECT_EQ(runProgram({"-run", blank}, &out), 1);
+    EXPECT_EQ(out, "\n! Cannot open file '" + blank + "': it holds only blank lines\n");
+}
+
+// Every command line that is wrong says what is wrong and fails, before any
+// window: none of these opens one, with a display or without.
+TEST_F(CalcCommandLine, AWrongCommandLineSaysWhatIsWrong)
+{
+    const std::string hint = "\n  (KovraCalc --help lists the command lines)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{"-run"}, "-run needs an expression or a file: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", ""}, "-run needs an expression or a file: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", std::string(256, '1')},
+         "the expression after -run has 256 characters; a line holds at most 255"},
+        {{"-bogus"}, "unknown option '-bogus'"},
+        {{"notes.txt"}, "unexpected argument 'notes.txt'"},
+        {{"-test"}, "-test needs the self-test file: -test FILE"},
+        {{"-test", "a.txt", "b"}, "unexpected argument 'b' after -test FILE"},
+        {{"-run", "1+1", "-out", "a", "b"}, "unexpected argument 'b' after -out a"},
+        {{"-run", "1+1", "-o", "x"}, "unknown option '-o': -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", "1+1", "x", "y"}, "unexpected argument 'x': -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", "1+1", "-out"},
+         "-out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT"},
+        {{"--version", "x"}, "unknown option '--version'"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(runProgram(c.args, &out), 1) << c.problem;
+        EXPECT_EQ(out, "\n! " + c.problem + hint);
+    }
+}
+
+// Every reader stops at its limits and says which one it met, or that the
+// file is empty: the lines of a file (32), a line (255 bytes), the size
+// (64 KiB, also for a flood of blank lines before the first expression),
+// and the self-test file's size (1 MiB).
+TEST_F(CalcCommandLine, ReadersStopAtTheirLimitsAndSaySo)
+{
+    std::string forty;
+    for (int i = 1; i <= 40; ++i) {
+        forty += std::to_string(i) + "\n";
+    }
+    const std::string many = file("forty.txt", forty);
+    const std::string flood = file("flood.txt", std::string(70000, '\n') + "2+2\n");
+    const std::string empty = file("empty.txt", "");
+    const std::string selfFlood = file("selfflood.txt", std::string(1100000, '\n') + "1 ==> 1\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string tail;  // how the output ends
+    } cases[] = {
+        {{"-run", many},
+         0,
+         ">> 32\n   32\n\n! File '" + many +
+             "': only its first 32 lines are taken, the most a file may hold\n"},
+        {{"-run", flood},
+         1,
+         "\n! Cannot open file '" + flood +
+             "': it is larger than 64 KiB, the most a calculator file may hold\n"},
+        {{"-run", empty}, 1, "\n! Cannot open file '" + empty + "': it is empty\n"},
+        {{"-test", empty}, 1, "the self-test file is empty\n0 cases, 0 passed, 0 failed\n"},
+        {{"-test", selfFlood},
+         1,
+         "the file is larger than 1024 KiB, the most a self-test file may hold; the rest is not "
+         "read\n1 cases, 0 passed, 1 failed\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(runProgram(c.args, &out), c.status) << c.args[1];
+        ASSERT_GE(out.size(), c.tail.size()) << out;
+        EXPECT_EQ(out.substr(out.size() - c.tail.size()), c.tail);
+    }
 }
 
 TEST_F(CalcCommandLine, FilesThatCannotBeOpenedAreReported)
@@ -345,7 +423,8 @@ TEST_F(CalcCommandLine, NoDisplayOrAnIncompleteCommandLineIsSaid)
     EXPECT_EQ(out, "\n! Cannot open the KovraCalc window: no display (DISPLAY is not set)\n");
     EXPECT_EQ(runProgram({"-run", "1+1", "-out"}, &out, environment.data()), 1);
     EXPECT_EQ(out,
-              "\n! -out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT\n");
+              "\n! -out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT\n"
+              "  (KovraCalc --help lists the command lines)\n");
 }
 
 }  // namespace

@@ -214,14 +214,22 @@ TEST_F(CalcWindowTest, SessionFilesThatAreNotUtf8ReplayWithQuestionMarks)
     }
 }
 
-TEST_F(CalcWindowTest, PastedTextIsCutWithoutSplittingACharacter)
+// A pasted line the console cannot take whole is refused, not cut (cut, it
+// was answered as a line nobody wrote); one whose last character just fits
+// is pasted whole.
+TEST_F(CalcWindowTest, PastedTextLongerThanALineIsRefusedNotCut)
 {
-    // 254 ASCII bytes and a two-byte character across the 255-byte cut.
+    // 254 ASCII bytes and a two-byte character across the 255-byte limit.
     Ihandle* clipboard = IupClipboard();
     IupSetStrAttribute(clipboard, "TEXT", (std::string(254, '1') + "\xC3\xA9" + "2").c_str());
     IupDestroy(clipboard);
     Console_paste(console);
-    EXPECT_EQ(Console_text(console), std::string(254, '1'));
+    EXPECT_EQ(Console_text(console), "");
+    clipboard = IupClipboard();
+    IupSetStrAttribute(clipboard, "TEXT", (std::string(253, '1') + "\xC3\xA9").c_str());
+    IupDestroy(clipboard);
+    Console_paste(console);
+    EXPECT_EQ(Console_text(console), std::string(253, '1') + "\xC3\xA9");
 }
 
 bool carriesPromptMarker(Ihandle* console, int line)

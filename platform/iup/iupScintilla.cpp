@@ -11,6 +11,7 @@
 
 #include "iupInternal.h"
 #include "iupQt.h"
+#include "iupScintillaGuard.h"
 #include "iupScintillaMessages.h"
 
 namespace {
@@ -21,9 +22,20 @@ std::map<std::string, IupLexerFactory>& lexers()
     return registry;
 }
 
+// Modifications the guard must hear of, whatever mask the program asks for.
+constexpr unsigned long GUARD_EVENTS =
+    QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE |
+    QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
+    QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO |
+    QsciScintillaBase::SC_PERFORMED_REDO;
+
 class ScintillaWidget : public QsciScintilla {
 public:
-    explicit ScintillaWidget(Ihandle* element) : owner(element) {}
+    ScintillaWidget(Ihandle* element, int* programChanges)
+        : owner(element), guard(this, element, programChanges)
+    {
+    }
+    ScintillaGuard& changeGuard() { return guard; }
     // The colours given with SCI_MARKERSETFORE/BACK (Scintilla has no getter
     // for them); Scintilla's defaults until then.
     void setMarkerColour(unsigned long marker, long colour, bool fore)
@@ -64,6 +76,23 @@ public:
     }
 
 protected:
+    // Every event the control handles is one user action for the guard:
+    // keys and the input method reach the control, mouse clicks and drops
+    // its viewport.
+    bool event(QEvent* e) override
+    {
+        guard.beginEvent();
+        const bool r = QsciScintilla::event(e);
+        guard.endEvent();
+        return r;
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        guard.beginEvent();
+        const bool r = QsciScintilla::viewportEvent(e);
+        guard.endEvent();
+        return r;
+    }
     void paintEvent(QPaintEvent* e) override
     {
         QsciScintilla::paintEvent(e);
@@ -143,6 +172,7 @@ private:
     }
 
     Ihandle* owner;
+    ScintillaGuard guard;
     long markerFore[32] = {};
     long markerBack[32] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
                            0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
@@ -155,7 +185,7 @@ class Scintilla : public Ihandle_ {
 public:
     Scintilla() : Ihandle_("scintilla")
     {
-        auto* w = new ScintillaWidget(this);
+        auto* w = new ScintillaWidget(this, &programChanges);
         w->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 65001);
         w->setUtf8(true);
         w->setMarginWidth(1, 0);
@@ -165,12 +195,14 @@ public:
                 call("CARET_CB", line, index, static_cast<int>(pos));
             });
         QObject::connect(w, &QsciScintillaBase::SCN_MODIFIED, w,
-                         [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                         [this, w](int position, int type, const char* text, int length, int, int,
+                                   int, int, int, int) {
+                             w->changeGuard().modified(type, position, length, text);
                              // Changes the user made (typing, paste, delete), not
                              // those the program sends.
                              if ((type & (QsciScintillaBase::SC_MOD_INSERTTEXT |
                                           QsciScintillaBase::SC_MOD_DELETETEXT)) &&
-                                 programChanges == 0) {
+                                 programChanges == 0 && !w->changeGuard().refusing()) {
                                  call("VALUECHANGED_CB");
                              }
                          });
@@ -393,6 +425,11 @@ sptr_t IupScintillaSendMessage(Ihandle* ih, unsigned int message, uptr_t wParam,
             delete old;
         }
         s->currentLexer.clear();
+    }
+    if (message == SCI_SETMODEVENTMASK && ih->hasCallback("ACTION")) {
+        // A guarded control hears of every change, whatever the program
+        // asks; others may silence the notifications (a log's appends).
+        wParam |= GUARD_EVENTS;
     }
     if (message == SCI_MARKERSETFORE || message == SCI_MARKERSETBACK) {
         static_cast<ScintillaWidget*>(e)->setMarkerColour(wParam, static_cast<long>(lParam),

@@ -372,10 +372,21 @@ struct kov_ParserImpl {
     bool formatValue(double v, std::string* out, std::string* error) const
     {
         if (format == Format::REAL) {
-            if (v == std::floor(v) && std::fabs(v) < 1e15) {
+            // Up to 2^53 a double holds every whole number: its plain digits
+            // are all true. Beyond, it holds only some, and plain digits
+            // would pad the significant ones with zeros that are no digits
+            // of the value (2^64 is not 18446744073709552000): the exponent
+            // form shows the significant digits alone.
+            constexpr double EXACT_WHOLE = 9007199254740992.0;  // 2^53
+            if (v == std::floor(v) && std::fabs(v) <= EXACT_WHOLE) {
                 char buffer[32];
                 std::snprintf(buffer, sizeof buffer, "%.0f", v == 0.0 ? 0.0 : v);
                 *out = buffer;
+            } else if (std::isfinite(v) && std::fabs(v) > EXACT_WHOLE) {
+                char buffer[64];
+                const auto r =
+                    std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+                out->assign(buffer, r.ptr);
             } else {
                 *out = shortest(v);
             }
@@ -508,6 +519,15 @@ bool kov_ParserImpl::command(const std::string& line, int* r, std::string* answe
             return fail("unset: the variable name is missing (unset:NAME or unset:all)");
         }
         if (!remove(name)) {
+            if (kov_grammarIsReserved(name)) {
+                // A constant's value is fixed, and functions and command
+                // words are no variables at all.
+                const bool constant = parser.GetConst().count(kov_toLowerAscii(name)) != 0;
+                return fail(
+                    name +
+                    (constant ? " is a constant" : " is a name of the calculator, not a variable") +
+                    ": it cannot be unset");
+            }
             return fail("unknown variable: " + name);
         }
         return done("unset: " + name);
@@ -543,6 +563,14 @@ int kov_ParserImpl::run(const std::string& given, std::string* answer)
     int r = 0;
     if (command(line, &r, answer)) {
         return r;
+    }
+    // A ';' ends a line (and hides its answer); one in the middle would end
+    // an assignment early and leave a second expression that is not one.
+    const size_t semicolon = line.find(';');
+    if (semicolon != std::string::npos) {
+        *answer = "';' at position " + std::to_string(semicolon + 1) +
+                  " may only end a line: one expression a line (a final ';' hides the answer)";
+        return 0;
     }
 
     std::string normalized;

@@ -55,15 +55,19 @@ std::string check(int r, const std::string& answer, const std::string& expected)
 // An expression and its answer fit in well under this; a longer line is
 // refused after this many bytes, without reading the rest of it.
 constexpr size_t SELF_TEST_LINE_LIMIT = 4096;
+// The shipped file holds a few KiB: a larger one is read this far, no
+// further (a flood of blank lines would otherwise be read to its end).
+constexpr size_t SELF_TEST_SIZE_LIMIT = 1024 * 1024;
 
-// One line without its end; stops one byte past the limit. False at the
-// end of the file.
-bool readBoundedLine(std::istream& in, std::string* line)
+// One line without its end; stops one byte past the limit, and at the
+// size limit (*read counts the bytes taken). False at the end of the file.
+bool readBoundedLine(std::istream& in, std::string* line, size_t* read)
 {
     line->clear();
     char c = 0;
     bool any = false;
-    while (in.get(c)) {
+    while (*read < SELF_TEST_SIZE_LIMIT && in.get(c)) {
+        ++*read;
         any = true;
         if (c == '\n') {
             break;
@@ -93,8 +97,9 @@ int kov_ParserTest(const char* fileName)
     int cases = 0;
     int failed = 0;
     int lineNumber = 0;
+    size_t read = 0;
     std::string line;
-    while (readBoundedLine(file, &line)) {
+    while (readBoundedLine(file, &line, &read)) {
         ++lineNumber;
         if (line.size() > SELF_TEST_LINE_LIMIT) {
             // Never held whole: a file of one huge line would fill memory.
@@ -130,6 +135,16 @@ int kov_ParserTest(const char* fileName)
             kov_printf("line %d: %s ==> %s: %s\n", lineNumber, expression.c_str(), expected.c_str(),
                        problem.c_str());
         }
+    }
+    if (read == SELF_TEST_SIZE_LIMIT && file.peek() != std::char_traits<char>::eof()) {
+        ++cases;  // the unread rest counts as one case that failed
+        ++failed;
+        kov_printf("the file is larger than %zu KiB, the most a self-test file may hold; the rest "
+                   "is not read\n",
+                   SELF_TEST_SIZE_LIMIT / 1024);
+    } else if (cases == 0) {
+        kov_printf("%s\n",
+                   read == 0 ? "the self-test file is empty" : "the self-test file holds no case");
     }
     kov_ParserDelete(&parser);
     kov_printf("%d cases, %d passed, %d failed\n", cases, cases - failed, failed);

@@ -156,7 +156,7 @@ void Config_destroy(Config** config)
     *config = nullptr;
 }
 
-int Config_load(const ConfigSection* /*schema*/, Config* config, const char* fileName)
+int Config_load(const ConfigSection* schema, Config* config, const char* fileName)
 {
     if (config == nullptr || fileName == nullptr || *fileName == '\0') {
         return 0;
@@ -178,6 +178,17 @@ int Config_load(const ConfigSection* /*schema*/, Config* config, const char* fil
     if (failed) {
         return 0;
     }
+    return Config_loadText(schema, config, content.data(), content.size());
+}
+
+int Config_loadText(const ConfigSection* /*schema*/, Config* config, const char* text,
+                    size_t length)
+{
+    if (config == nullptr || (text == nullptr && length > 0)) {
+        return 0;
+    }
+    config->clear();
+    const std::string content(text != nullptr ? text : "", length);
     Section* current = nullptr;
     std::string line;
     bool first = true;

@@ -54,6 +54,9 @@ void Config_destroy(Config** config);
 // (the schema may be NULL). Nonzero when the file was read; the caller then
 // checks Config_sectionCount.
 int Config_load(const ConfigSection* schema, Config* config, const char* fileName);
+// The same for the text of a settings file that the program has read itself
+// (with limits of its own); nonzero when the configuration holds it.
+int Config_loadText(const ConfigSection* schema, Config* config, const char* text, size_t length);
 int Config_sectionCount(const Config* config);
 
 // Copies the value of section/key into value (size bytes, cut on a UTF-8

@@ -30,7 +30,23 @@ const Line session[] = {
     {"7/2", 1, "3.5"},
     {"2^10", 1, "1024"},
     {"-2^2", 1, "-4"},
-    {"1e15", 1, "1e+15"},
+    // Whole numbers up to 2^53 in plain digits, every one of them true;
+    // beyond, the significant digits in exponent form, never padded with
+    // zeros that are no digits of the value.
+    {"1e15", 1, "1000000000000000"},
+    {"2^53", 1, "9007199254740992"},
+    {"-2^53", 1, "-9007199254740992"},
+    {"2^53+2", 1, "9.007199254740994e+15"},
+    {"2^64", 1, "1.8446744073709552e+19"},
+    {"2^70", 1, "1.1805916207174113e+21"},
+    {"3^40", 1, "1.2157665459056929e+19"},
+    {"1e20", 1, "1e+20"},
+    {"x=2^64", 1, "x = 1.8446744073709552e+19"},
+    {"unset:pi", 0, "pi is a constant: it cannot be unset"},
+    {"unset:_q", 0, "_q is a constant: it cannot be unset"},
+    {"unset:sin", 0, "sin is a name of the calculator, not a variable: it cannot be unset"},
+    {"y=2;y+1", 0,
+     "';' at position 4 may only end a line: one expression a line (a final ';' hides the answer)"},
     {"123456789012345", 1, "123456789012345"},
     {"0.1+0.2", 1, "0.30000000000000004"},  // every digit that tells it from 0.3
     {"1/3", 1, "0.3333333333333333"},
@@ -196,8 +212,8 @@ TEST(KovParser, NumbersAndSignsAreReadAsMeantOrRefusedInWords)
         {"0b1010", 1, "10"},
         {"0B11*2", 1, "6"},
         {"0o17", 1, "15"},
-        {"0x7FFFFFFFFFFFFFFF", 1, "9223372036854776000"},
-        {"0xFFFFFFFFFFFFFFFF", 1, "18446744073709552000"},
+        {"0x7FFFFFFFFFFFFFFF", 1, "9.223372036854776e+18"},
+        {"0xFFFFFFFFFFFFFFFF", 1, "1.8446744073709552e+19"},
         {"0x10000000000000000", 0, "overflow: the number 0x10000000000000000 is too large"},
         {"0x", 0, "missing digits after 0x"},
         {"0b102", 0, "invalid digit '2' in 0b102"},
@@ -239,8 +255,8 @@ TEST(KovParser, WholeNumbersShowOnlyTheDigitsADoubleHolds)
         {"format:int", "1e21/7", "142857142857142861824"},
         {"format:int", "-0.4", "0"},
         {"format:int", "2^53+0.4", "9007199254740992"},
-        {"format:real", "1e21/7", "142857142857142860000"},
-        {"format:real", "2^70", "1180591620717411300000"},
+        {"format:real", "1e21/7", "1.4285714285714286e+20"},
+        {"format:real", "2^70", "1.1805916207174113e+21"},
         {"format:real", "2^80", "1.2089258196146292e+24"},
     };
     for (const auto& c : cases) {

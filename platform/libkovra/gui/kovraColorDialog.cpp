@@ -146,8 +146,10 @@ Ihandle* field(const char* name, const char* attributes)
 
 Ihandle* caption(const char* title)
 {
+    // Wide enough for the longest caption, "Background" (ten characters of
+    // a proportional font; SIZE counts quarters of an average character).
     Ihandle* label = IupLabel(title);
-    IupSetAttributes(label, "SIZE=40x, ALIGNMENT=ARIGHT");
+    IupSetAttributes(label, "SIZE=60x, ALIGNMENT=ARIGHT");
     return label;
 }
 

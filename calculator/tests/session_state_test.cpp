@@ -1,0 +1,158 @@
+// Sessions opened in the window replay from a reset parser, whatever state
+// came before, and say how far they got; the title follows every reset;
+// sessions and settings that meet a reader's limit say which.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CalcState.h"
+#include "CalcWindowFixture.h"
+#include "Console.h"
+#include "WindowMain.h"
+#include "kovraHandles.h"
+
+namespace {
+
+class SessionStateTest : public CalcWindowFixture {
+protected:
+    SessionStateTest() { docFolder = "/no/such/doc/"; }
+
+    void enter(const std::string& text)
+    {
+        for (char c : text) {
+            IupTestKey(console, static_cast<unsigned char>(c));
+        }
+        IupTestKey(console, K_CR);
+    }
+
+    // File > Open of the file, answering Yes when there is history to lose.
+    int open(const std::string& file)
+    {
+        IupScriptBegin();
+        if (App_getParser()->count > 0) {
+            IupScriptAnswer("Opening new session", "YES");
+        }
+        IupScriptAnswer("Open file", file.c_str());
+        const int opened = WindowMain_openSession();
+        EXPECT_EQ(IupScriptEnd(), 0);
+        return opened;
+    }
+
+    std::string status() const
+    {
+        return IupGetAttribute(IupGetHandle(KOV_WindowMain_Status), "TITLE");
+    }
+    std::string title() const { return IupGetAttribute(dialog, "TITLE"); }
+};
+
+// The same session gives the same transcript, title and status over a fresh
+// window, over formats, units and variables typed before, and after other
+// sessions; one that needs a variable it does not define stops at once.
+TEST_F(SessionStateTest, ASessionReplaysTheSameWhateverStateItIsOpenedOver)
+{
+    const std::string own = config.write("own.kovracalc", "x=3\ny=x*2\ny+1\nsin(pi/2)\n2^64");
+    const std::string needsX = config.write("needs.kovracalc", "y=x*2\ny+1");
+    const std::vector<std::vector<std::string>> before = {
+        {},
+        {"format:hex", "unit:degree", "x=21;"},
+        {"x=5", "unit:grad", "iter:3"},
+        {"format:int", "y=7", "z=1"},
+    };
+    std::string ownText, ownStatus;
+    for (const auto& lines : before) {
+        for (const std::string& line : lines) {
+            enter(line);
+        }
+        ASSERT_EQ(open(own), 1);
+        if (ownText.empty()) {
+            ownText = Console_text(console);
+            ownStatus = status();
+        }
+        EXPECT_EQ(Console_text(console), ownText);
+        EXPECT_EQ(status(), ownStatus);
+        EXPECT_EQ(title(), "KovraCalc - real | radian");
+        ASSERT_EQ(open(needsX), 1);
+        EXPECT_EQ(Console_text(console), "y=x*2\nunknown variable: x\n");
+        EXPECT_EQ(status(), "Session opened: " + needsX + ": 0 lines replayed; line 1 failed");
+    }
+    EXPECT_EQ(ownText,
+              "x=3\nx = 3\ny=x*2\ny = 6\ny+1\n7\nsin(pi/2)\n1\n2^64\n1.8446744073709552e+19\n");
+    EXPECT_EQ(ownStatus, "Session opened: " + own + ": 5 lines replayed");
+}
+
+// A session longer than a session holds says how many lines were replayed
+// and that the rest was left out; one that cannot be read says which limit
+// it met, or that it is empty, and changes nothing.
+TEST_F(SessionStateTest, TheStatusSaysHowFarASessionGotAndWhy)
+{
+    std::string forty;
+    for (int i = 1; i <= 40; ++i) {
+        forty += std::to_string(i) + (i < 40 ? "\n" : "");
+    }
+    const std::string longer = config.write("forty.kovracalc", forty);
+    ASSERT_EQ(open(longer), 1);
+    EXPECT_EQ(status(), "Session opened: " + longer +
+                            ": 32 lines replayed; only its first 32 lines are taken, the most a "
+                            "file may hold");
+    EXPECT_EQ(App_getParser()->count, 32);
+    const struct {
+        std::string file;
+        std::string reason;
+    } refused[] = {
+        {config.write("empty.kovracalc", ""), "it is empty"},
+        {config.write("blank.kovracalc", "\n \n\t\n"), "it holds only blank lines"},
+        {config.write("flood.kovracalc", std::string(70000, '\n') + "2+2"),
+         "it is larger than 64 KiB, the most a calculator file may hold"},
+    };
+    const std::string text = Console_text(console);
+    for (const auto& r : refused) {
+        EXPECT_EQ(open(r.file), 0);
+        EXPECT_EQ(status(), "Cannot open the session " + r.file + ": " + r.reason);
+        EXPECT_EQ(Console_text(console), text);
+    }
+}
+
+// A typed reset, Edit > Reset and the Reset button reset the format and
+// unit, and the title says so at once.
+TEST_F(SessionStateTest, TheTitleFollowsEveryReset)
+{
+    const auto typedReset = [this] { enter("reset"); };
+    const auto menuReset = [] { IupTestClick(IupGetHandle(KOV_EditReset)); };
+    const auto buttonReset = [] { IupTestClick(IupGetHandle("KOV_Actionbar_Btn_Reset")); };
+    for (const auto& reset : {std::function<void()>(typedReset), std::function<void()>(menuReset),
+                              std::function<void()>(buttonReset)}) {
+        enter("format:hex");
+        enter("unit:grad");
+        ASSERT_EQ(title(), "KovraCalc - hex | grad");
+        IupScriptBegin();
+        IupScriptAnswer("Reset the calculations", "YES");
+        reset();
+        EXPECT_EQ(IupScriptEnd(), 0);
+        EXPECT_EQ(title(), "KovraCalc - real | radian");
+    }
+}
+
+// A settings file the reader stops in is said in the status line at start;
+// the defaults stay.
+TEST_F(SessionStateTest, SettingsThatCannotBeReadAreSaidAtStart)
+{
+    const struct {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"", "it is empty"},
+        {std::string(70000, '\n') + "[Common]\nViewNumpad=\"No\"\n",
+         "it is larger than 64 KiB, the most a calculator file may hold"},
+        {"[Common]\nWindowSize=\"" + std::string(600, '7') + "\"\n",
+         "line 2 is longer than 511 characters"},
+    };
+    for (const auto& c : cases) {
+        WindowMain_close();
+        const std::string file = config.write("kovracalc.kovr", c.text);
+        CalcWindowFixture::open();
+        EXPECT_EQ(status(), "Settings not read from " + file + ": " + c.reason);
+        EXPECT_NE(IupGetHandle(KOV_Numpad), nullptr);  // the default keypad
+    }
+}
+
+}  // namespace
