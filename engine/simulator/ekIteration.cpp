@@ -149,6 +149,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
     iteration.linearFailed = false;
     for (int pass = 0;; ++pass) {
         int count = 0;
+        iteration.appliedTolerance = std::max(iteration.appliedTolerance, t);
         for (int k = 0; k < maxIter; ++k) {
             double norm = 0.0;
             double* lo = triDiagonal ? *lower : nullptr;
