@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "device.h"
+#include "deviceRules.h"
 #include "deviceFile.h"
 #include "docHooks.h"
 #include "document.h"
@@ -247,6 +248,16 @@ int Device_save(Document* document, const char* path)
     std::string text;
     if (!Device_text(document, &text)) {
         kov_copyA(document->saveError, sizeof document->saveError, KOV_NO_MEMORY);
+        return 0;
+    }
+    // A device the simulator refuses for values that break a rule tying
+    // keys together is not written: the reason names the key and its limit.
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(document->device);
+    if (!breaches.empty()) {
+        std::string reason = Device_ruleBreachText(breaches.front());
+        reason = reason.substr(reason.find_first_not_of(' ', reason.find(']') + 1));
+        reason.pop_back();
+        kov_copyA(document->saveError, sizeof document->saveError, reason.c_str());
         return 0;
     }
     if (kov_replaceFileA(path, text.data(), text.size(), document->saveError,

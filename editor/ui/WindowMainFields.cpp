@@ -15,6 +15,7 @@
 #include "ParamControls.h"
 #include "WindowMain.h"
 #include "device.h"
+#include "deviceRules.h"
 #include "document.h"
 #include "kovbase.h"
 #include "kovragui.h"
@@ -325,6 +326,9 @@ int WindowMain_applyFields(int redraw, int report)
         return 0;
     }
     int changed = 0;
+    // The rules tying keys together are judged once every field is in.
+    const DeviceSnapshot snapshot(device);
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(device);
     if (Ihandle* name = IupGetHandle(KOV_DeviceName)) {
         const char* value = IupGetAttribute(name, "VALUE");
         int nameChanged = 0;
@@ -342,6 +346,18 @@ int WindowMain_applyFields(int redraw, int report)
         return 0;
     }
     if (!storeVoltageSweep(report, &changed) || !storeLightSource(report, &changed)) {
+        return 0;
+    }
+    std::vector<ParamRecord*> edited;
+    const std::string broken =
+        Device_refuseNewBreach(device, snapshot, breaches, report, &edited);
+    if (!broken.empty()) {
+        // The fields that made the breach hold the refusal, so that a save
+        // names them; their records keep their values.
+        for (ParamRecord* record : edited) {
+            record->status |= PARAM_REFUSED;
+            record->message.assign(broken.c_str(), PARAM_MESSAGE_SIZE - 1);
+        }
         return 0;
     }
     int result = 1;
