@@ -235,7 +235,18 @@ int WindowMain_commitField(Ihandle* control)
     int revision = record->revision;
     record->control = control;
     std::string text = value;
+    Device* device = currentDevice();
+    const DeviceSnapshot snapshot(device);
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(device);
     if (!Param_setValueText(record, text.c_str(), nullptr, 0)) {
+        return IUP_DEFAULT;
+    }
+    // A value that breaks a rule tying it to other keys is refused like
+    // one out of range: the record keeps its value, the field the text.
+    const std::string broken = Device_refuseNewBreach(device, snapshot, breaches, 0);
+    if (!broken.empty()) {
+        record->status |= PARAM_REFUSED;
+        record->message.assign(broken.c_str(), PARAM_MESSAGE_SIZE - 1);
         return IUP_DEFAULT;
     }
     if (Layer* layer = WindowMain_getSelectedLayer()) {
