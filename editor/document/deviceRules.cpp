@@ -61,13 +61,13 @@ void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
     // As the engine reads it: a source word decides, else a sweep needs all
     // three of its keys.
     const bool sourceGiven = written(source) && source->value.text[0] != '\0';
-    const bool sweep = sourceGiven ? holdsWord(source, "Sweep")
-                                   : written(start) && written(end) && written(step);
+    const bool sweep =
+        sourceGiven ? holdsWord(source, "Sweep") : written(start) && written(end) && written(step);
     const bool file = sourceGiven && !holdsWord(source, "Sweep") && !holdsWord(source, "None");
     if (sweep) {
         Layer* first = device->layerCount > 0 ? device->layers[0] : nullptr;
-        const double bandgap = first != nullptr ? realOf(Layer_findParam(first, "Bandgap"), 0.0)
-                                                : 0.0;
+        const double bandgap =
+            first != nullptr ? realOf(Layer_findParam(first, "Bandgap"), 0.0) : 0.0;
         const double temperature =
             realOf(Params_find(device->records, device->recordCount, "Temperature"), 300.0);
         if (const auto broken = kov_checkBiasSweep(realOf(start, 0.0), realOf(end, 0.0),
@@ -90,9 +90,9 @@ void checkLight(Device* device, std::vector<DeviceRuleBreach>* out)
     if (!holdsWord(source, "Sweep") && !holdsWord(source, "EQE")) {
         return;
     }
-    if (const auto broken = kov_checkLightSweep(realOf(find("Light.Start"), 0.3),
-                                                realOf(find("Light.End"), 3.0),
-                                                realOf(find("Light.Step"), 0.01))) {
+    if (const auto broken =
+            kov_checkLightSweep(realOf(find("Light.Start"), 0.3), realOf(find("Light.End"), 3.0),
+                                realOf(find("Light.Step"), 0.01))) {
         add(out, *broken, "Light", find(broken->key.c_str()));
     }
 }
@@ -159,9 +159,8 @@ DeviceSnapshot::DeviceSnapshot(Device* device)
         device->command == nullptr) {
         return;
     }
-    Device_forEachRecord(device, [&](ParamRecord* record) {
-        records.emplace_back(record, *record);
-    });
+    Device_forEachRecord(device,
+                         [&](ParamRecord* record) { records.emplace_back(record, *record); });
 }
 
 void DeviceSnapshot::restore() const

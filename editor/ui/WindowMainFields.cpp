@@ -360,8 +360,7 @@ int WindowMain_applyFields(int redraw, int report)
         return 0;
     }
     std::vector<ParamRecord*> edited;
-    const std::string broken =
-        Device_refuseNewBreach(device, snapshot, breaches, report, &edited);
+    const std::string broken = Device_refuseNewBreach(device, snapshot, breaches, report, &edited);
     if (!broken.empty()) {
         // The fields that made the breach hold the refusal, so that a save
         // names them; their records keep their values.

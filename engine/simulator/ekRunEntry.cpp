@@ -109,8 +109,8 @@ void logNumericSettings(const ekRun& run)
     line += asked != nullptr ? asked : param->getSolverLinsysName();
     line += L" (the linear solver that runs: ";
     line += ek_linearSolverName(param);
-    line += L"), Numeric.Tol = " + nu_numberText(param->reltolSet) +
-            L", Numeric.Damp = " + nu_numberText(param->damp) + L"\n";
+    line += L"), Numeric.Tol = " + nu_numberText(param->reltolSet) + L", Numeric.Damp = " +
+            nu_numberText(param->damp) + L"\n";
     run.sigma->update(line.c_str(), 0);
 }
 

@@ -86,6 +86,22 @@ TEST_F(DialogTest, ApplyTableOfEntries)
     }
 }
 
+// The polarisation fields take the device file's unit, 1e-4 C/m2, which
+// the engine scales by 1e-4: caption, record and file name one unit.
+TEST_F(DialogTest, LatticePolarisationCaptionsNameTheFilesUnit)
+{
+    WindowLattice_show();
+    for (const auto& [word, key] :
+         {std::pair{"E31", "Lattice.e31"}, {"E33", "Lattice.e33"}, {"Psp", "Lattice.Psp"}}) {
+        SCOPED_TRACE(key);
+        const std::string caption = IupGetAttribute(ctl(L, word), "PARAMTIP");
+        const std::string unit = Layer_findParam(layer(1), key)->unit;
+        EXPECT_EQ(unit, "(1e-4 C/m2)");
+        EXPECT_NE(caption.find(unit), std::string::npos) << caption;
+    }
+    Dialog_close(&L);
+}
+
 TEST_F(DialogTest, OkClosesOnlyWhenEveryValueWasTaken)
 {
     WindowLattice_show();

@@ -37,14 +37,11 @@ struct RuleSide {
 
 // Layer1 of silicon (1.12 eV) at 300 K, a voltage sweep from 0 to 1 V in
 // 0.01 V, currents from -1000 to 1000 A/cm2.
-const std::vector<Setting> SILICON = {{"Layer1", "Bandgap", "1.12"},
-                                      {"Device", "Temperature", "300"},
-                                      {"Voltage", "Voltage.Source", "Sweep"},
-                                      {"Voltage", "Voltage.Start", "0"},
-                                      {"Voltage", "Voltage.End", "1"},
-                                      {"Voltage", "Voltage.Step", "0.01"},
-                                      {"Voltage", "Voltage.Jinf", "-1000"},
-                                      {"Voltage", "Voltage.Jsup", "1000"}};
+const std::vector<Setting> SILICON = {
+    {"Layer1", "Bandgap", "1.12"},          {"Device", "Temperature", "300"},
+    {"Voltage", "Voltage.Source", "Sweep"}, {"Voltage", "Voltage.Start", "0"},
+    {"Voltage", "Voltage.End", "1"},        {"Voltage", "Voltage.Step", "0.01"},
+    {"Voltage", "Voltage.Jinf", "-1000"},   {"Voltage", "Voltage.Jsup", "1000"}};
 const std::vector<Setting> LIGHT_SWEEP = {{"Light", "Light.Source", "Sweep"},
                                           {"Light", "Light.Start", "0.3"},
                                           {"Light", "Light.End", "0.9"},
@@ -62,7 +59,8 @@ const RuleSide SIDES[] = {
      "from -22.4 to 22.4 V, 20 times the bandgap of Layer1, 1.12 eV"},
     {"BandgapBelowTheSweepsEnd", KovRule::BIAS_ENDS_WITHIN_GAP,
      with(SILICON, {{"Voltage", "Voltage.Step", "0.002"}}), &ParamDialog, "Bandgap", "Bandgap",
-     "Layer1", "0.04", "Voltage.End", "from -0.8 to 0.8 V, 20 times the bandgap of Layer1, 0.04 eV"},
+     "Layer1", "0.04", "Voltage.End",
+     "from -0.8 to 0.8 V, 20 times the bandgap of Layer1, 0.04 eV"},
     {"StartAboveEnd", KovRule::BIAS_UPWARDS, SILICON, &VoltageDialog, "Start", "Voltage.Start",
      "Voltage", "1.5", "Voltage.End", "at least Voltage.Start, 1.5 V"},
     {"EndBelowStart", KovRule::BIAS_UPWARDS, SILICON, &VoltageDialog, "End", "Voltage.End",
@@ -75,8 +73,8 @@ const RuleSide SIDES[] = {
      "Voltage.Step", "Voltage", "1e-6", "Voltage.Step",
      "from 2.5852e-05 V, a thousandth of the thermal voltage kT/q at 300 K"},
     {"TemperatureRaisingTheSmallestStep", KovRule::BIAS_STEP_MIN,
-     with(SILICON, {{"Voltage", "Voltage.Step", "3e-5"}}), &TemperatureDialog, "T",
-     "Temperature", "Device", "2000", "Voltage.Step",
+     with(SILICON, {{"Voltage", "Voltage.Step", "3e-5"}}), &TemperatureDialog, "T", "Temperature",
+     "Device", "2000", "Voltage.Step",
      "from 0.000172347 V, a thousandth of the thermal voltage kT/q at 2000 K"},
     {"StepBeyondTheSweep", KovRule::BIAS_STEP_SPAN, with(SILICON, {{"Layer1", "Bandgap", "10"}}),
      &VoltageDialog, "Step", "Voltage.Step", "Voltage", "1.5", "Voltage.Step",
@@ -87,10 +85,9 @@ const RuleSide SIDES[] = {
      "Voltage.Step", "Voltage", "0.28", "Voltage.Step",
      "at most 0.224 V, a fifth of the bandgap of Layer1, 1.12 eV"},
     {"BandgapBelowFiveSteps", KovRule::BIAS_STEP_GAP,
-     with({{"Layer1", "Bandgap", "1.5"}}, with(SILICON, {{"Layer1", "Bandgap", "1.5"},
-                                                        {"Voltage", "Voltage.Step", "0.28"}})),
-     &ParamDialog,
-     "Bandgap", "Bandgap", "Layer1", "1.12", "Voltage.Step",
+     with({{"Layer1", "Bandgap", "1.5"}},
+          with(SILICON, {{"Layer1", "Bandgap", "1.5"}, {"Voltage", "Voltage.Step", "0.28"}})),
+     &ParamDialog, "Bandgap", "Bandgap", "Layer1", "1.12", "Voltage.Step",
      "at most 0.224 V, a fifth of the bandgap of Layer1, 1.12 eV"},
     {"JinfAboveJsup", KovRule::CURRENT_ORDER, SILICON, &VoltageDialog, "Jinf", "Voltage.Jinf",
      "Voltage", "2000", "Voltage.Jsup", "above Voltage.Jinf, 2000 A/cm2"},
@@ -156,10 +153,10 @@ protected:
     {
         std::string all;
         for (const char* section : {"Device", "Voltage", "Light", "Layer1"}) {
-            for (const char* key : {"Temperature", "Voltage.Start", "Voltage.End", "Voltage.Step",
-                                    "Voltage.Jinf", "Voltage.Jsup", "Light.Start", "Light.End",
-                                    "Light.Step", "Bandgap", "Urbach.EA", "Urbach.GA",
-                                    "Urbach.ED", "Urbach.GD"}) {
+            for (const char* key :
+                 {"Temperature", "Voltage.Start", "Voltage.End", "Voltage.Step", "Voltage.Jinf",
+                  "Voltage.Jsup", "Light.Start", "Light.End", "Light.Step", "Bandgap", "Urbach.EA",
+                  "Urbach.GA", "Urbach.ED", "Urbach.GD"}) {
                 if (ParamRecord* record = find(section, key)) {
                     all += std::string(key) + "=" + recordText(record) + ";" +
                            std::to_string(record->revision) + " ";
@@ -250,9 +247,9 @@ TEST(KeyRulesTable, EveryRuleButTheTrapPairIsDrivenFromTwoSides)
 TEST_F(DialogTest, AnEditBesideABreachTheDeviceHoldsIsTaken)
 {
     ASSERT_EQ(Param_setValueText(Layer_findParam(layer(1), "Bandgap"), "1.12", nullptr, 0), 1);
-    ASSERT_EQ(Param_setValueText(Device_findVoltageParam(device(), "Voltage.Step"), "0.28", nullptr,
-                                 0),
-              1);
+    ASSERT_EQ(
+        Param_setValueText(Device_findVoltageParam(device(), "Voltage.Step"), "0.28", nullptr, 0),
+        1);
     ASSERT_EQ(Device_ruleBreaches(device()).size(), 1u);
     Dialog_show(&TemperatureDialog);
     type(TemperatureDialog, "T", "310");

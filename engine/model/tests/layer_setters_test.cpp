@@ -37,7 +37,8 @@ constexpr const wchar_t* ENERGY = L"[ERROR]   invalid layer energy parameters\n"
 constexpr const wchar_t* PERMITTIVITY = L"[ERROR]   invalid layer permittivity\n";
 constexpr const wchar_t* BANDGAP = L"[ERROR]   invalid layer bandgap parameters\n";
 constexpr const wchar_t* MASS = L"[ERROR]   invalid layer effective mass parameters\n";
-constexpr const wchar_t* URBACH = L"[ERROR]   invalid Urbach parameters (accepted: Urbach.EA and Urbach.ED from 0 to 5 eV, "
+constexpr const wchar_t* URBACH =
+    L"[ERROR]   invalid Urbach parameters (accepted: Urbach.EA and Urbach.ED from 0 to 5 eV, "
     L"Urbach.EA x Urbach.GA / 2 and Urbach.ED x Urbach.GD / 2 at most 1e24 1/cm3, lifetimes "
     L"from 1e-15 to 1000 s)\n";
 constexpr const wchar_t* THERM = L"[ERROR]   invalid layer optical parameters\n";
