@@ -136,6 +136,17 @@ std::string Device_ruleBreachText(const DeviceRuleBreach& breach)
            "]: " + breach.value + " (accepted: " + breach.breach.accepted + ")\n";
 }
 
+std::string Device_messageReason(const std::string& message)
+{
+    const size_t tag = message.rfind(']', message.find_first_of(' '));
+    size_t start = message.find_first_not_of(' ', tag == std::string::npos ? 0 : tag + 1);
+    std::string reason = start == std::string::npos ? "" : message.substr(start);
+    while (!reason.empty() && reason.back() == '\n') {
+        reason.pop_back();
+    }
+    return reason;
+}
+
 const DeviceRuleBreach* Device_newBreach(const std::vector<DeviceRuleBreach>& before,
                                          const std::vector<DeviceRuleBreach>& after)
 {

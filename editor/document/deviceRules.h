@@ -25,6 +25,10 @@ struct DeviceRuleBreach {
 std::vector<DeviceRuleBreach> Device_ruleBreaches(Device* device);
 // "[ERROR]   Voltage.Step = 0.28 in [Voltage] breaks a rule (accepted: ...)\n".
 std::string Device_ruleBreachText(const DeviceRuleBreach& breach);
+// A message line without its tag ("[ERROR]" and the blanks after it) and
+// its line end: the reason as a status line or a dialog shows it.
+std::string Device_messageReason(const std::string& message);
+
 // The first breach of after that before does not hold (the same rule on
 // the same section), or null.
 const DeviceRuleBreach* Device_newBreach(const std::vector<DeviceRuleBreach>& before,

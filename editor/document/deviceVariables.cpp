@@ -282,14 +282,6 @@ std::set<std::string> dependentsOf(Device* device, const std::string& name)
 
 std::string refusal;
 
-// A message without its "[ERROR]" tag and the blanks after it.
-std::string withoutTag(const std::string& message)
-{
-    const size_t tag = message.find(']');
-    const size_t text = message.find_first_not_of(' ', tag == std::string::npos ? 0 : tag + 1);
-    return text == std::string::npos ? message : message.substr(text);
-}
-
 int refuseVariable(const std::string& message)
 {
     refusal = message;
@@ -420,6 +412,8 @@ int Device_setVariable(Device* device, const char* name, const char* value)
     // together is refused, and the device stays as it was.
     const DeviceSnapshot snapshot(device);
     const std::vector<DeviceRuleBreach> breachesBefore = Device_ruleBreaches(device);
+    // The old value back, the variables built from it and every record
+    // with it.
     auto putBack = [&]() {
         snapshot.restore();
         if (oldText.empty()) {
@@ -447,13 +441,7 @@ int Device_setVariable(Device* device, const char* name, const char* value)
     if (!reevaluate(device, dependents, &failed)) {
         // Put the old value back: the variables built from it take their
         // old values again.
-        if (oldText.empty()) {
-            Device_deleteVariable(device, bare, 0);
-        } else {
-            setAny(device, bare, oldText.c_str());
-        }
-        std::string ignored;
-        reevaluate(device, dependents, &ignored);
+        putBack();
         return refuseVariable("[ERROR]   variable $" + std::string(bare) + " = " + cut +
                               " leaves no value for " + failed);
     }
@@ -482,22 +470,16 @@ int Device_setVariable(Device* device, const char* name, const char* value)
         }
     });
     if (!refusedBy.empty()) {
-        while (!refusedBy.empty() && refusedBy.back() == '\n') {
-            refusedBy.pop_back();
-        }
         putBack();
         return refuseVariable("[ERROR]   variable $" + std::string(bare) + " = " + cut +
-                              " refused: " + withoutTag(refusedBy));
+                              " refused: " + Device_messageReason(refusedBy));
     }
     const std::vector<DeviceRuleBreach> breachesAfter = Device_ruleBreaches(device);
     if (const DeviceRuleBreach* broken = Device_newBreach(breachesBefore, breachesAfter)) {
-        std::string why = Device_ruleBreachText(*broken);
-        while (!why.empty() && why.back() == '\n') {
-            why.pop_back();
-        }
+        const std::string why = Device_messageReason(Device_ruleBreachText(*broken));
         putBack();
         return refuseVariable("[ERROR]   variable $" + std::string(bare) + " = " + cut +
-                              " refused: " + withoutTag(why));
+                              " refused: " + why);
     }
     return result;
 }

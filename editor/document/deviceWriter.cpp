@@ -254,9 +254,7 @@ int Device_save(Document* document, const char* path)
     // keys together is not written: the reason names the key and its limit.
     const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(document->device);
     if (!breaches.empty()) {
-        std::string reason = Device_ruleBreachText(breaches.front());
-        reason = reason.substr(reason.find_first_not_of(' ', reason.find(']') + 1));
-        reason.pop_back();
+        const std::string reason = Device_messageReason(Device_ruleBreachText(breaches.front()));
         kov_copyA(document->saveError, sizeof document->saveError, reason.c_str());
         return 0;
     }

@@ -740,11 +740,7 @@ int Dialog_store(const DialogDescription* description)
                     Dialog_rememberLoaded(ctl, record);
                 }
             }
-            std::string reason = broken.substr(broken.find_first_not_of(' ', broken.find(']') + 1));
-            while (!reason.empty() && reason.back() == '\n') {
-                reason.pop_back();
-            }
-            showMessage(description, ("Not taken: " + reason).c_str());
+            showMessage(description, ("Not taken: " + Device_messageReason(broken)).c_str());
         }
     }
     Dialog_refreshMain();

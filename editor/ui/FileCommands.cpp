@@ -123,9 +123,8 @@ int save(Document* document, const char* path, SaveTarget how)
     // keys together (one read so from a file) is not written until mended.
     const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(document->device);
     if (!breaches.empty()) {
-        const std::string first = Device_ruleBreachText(breaches.front());
-        const std::string reason = first.substr(first.find_first_not_of(' ', first.find(']') + 1));
-        const std::string text = "Not saved: " + reason.substr(0, reason.size() - 1);
+        const std::string text =
+            "Not saved: " + Device_messageReason(Device_ruleBreachText(breaches.front()));
         kovraShowInfo(text.c_str(), 0, 1);
         Output_printColored(("[ERROR]   " + text + "\n").c_str());
         return 0;
