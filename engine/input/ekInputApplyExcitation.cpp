@@ -184,9 +184,11 @@ bool ekInputReader::applyLight()
         }
     }
 
-    // A wavelength sweep that runs backwards or steps past its end is
-    // refused naming the key; other light without a valid band runs dark.
-    if (type == ekExcitation::LIGHT_SWEEP) {
+    // A wavelength sweep within the range that runs backwards or steps past
+    // its end is refused naming the key; a wavelength out of the range is
+    // named below, and other light without a valid band runs dark.
+    const auto inRange = [](double w) { return w >= WAVELENGTH_MIN && w <= WAVELENGTH_MAX; };
+    if (type == ekExcitation::LIGHT_SWEEP && inRange(start) && inRange(end)) {
         if (const auto broken = kov_checkLightSweep(start, end, step)) {
             return refuseRule(s, *broken);
         }
