@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "device.h"
+#include "deviceRules.h"
 #include "deviceFile.h"
 #include "docHooks.h"
 #include "document.h"
@@ -1031,5 +1032,12 @@ int Device_load(Document* document, const char* path)
     Device_getSourceFile(document, "Voltage.Source");
     Device_getSourceFile(document, "Light.Source");
     document->loadingDevice = nullptr;
+    // Values that break a rule tying keys together are the engine's to
+    // refuse: said now, and the save waits until they are mended.
+    for (const DeviceRuleBreach& breach : Device_ruleBreaches(device)) {
+        const std::string text = Device_ruleBreachText(breach);
+        printf(true, "%.*s; the simulator refuses this device until it is mended\n",
+               static_cast<int>(text.size() - 1), text.c_str());
+    }
     return 1;
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "device.h"
+#include "deviceRecords.h"
+#include "deviceRules.h"
 #include "docHooks.h"
 #include "kovbase.h"
 #include "kovParser.h"
@@ -20,30 +22,6 @@ namespace {
 bool isReserved(const char* name)
 {
     return strcasecmp(name, "pi") == 0 || strcasecmp(name, "$pi") == 0;
-}
-
-// Every integer or real record of the device, in the order the variables
-// dialog re-applies a changed variable.
-template <typename F>
-void forEachRecord(Device* device, F visit)
-{
-    auto list = [&](ParamRecord* const* records, int count) {
-        for (int i = 0; i < count; ++i) {
-            if (records[i] != nullptr) {
-                visit(records[i]);
-            }
-        }
-    };
-    list(device->records, device->recordCount);
-    list(device->anode->records, device->anode->count);
-    list(device->cathode->records, device->cathode->count);
-    for (ParamSection* section :
-         {device->voltage, device->light, device->numeric, device->command}) {
-        list(section->records, section->count);
-    }
-    for (int i = 0; i < device->layerCount; ++i) {
-        list(device->layers[i]->records, device->layers[i]->count);
-    }
 }
 
 bool isQuoted(const char* value)
@@ -429,6 +407,23 @@ int Device_setVariable(Device* device, const char* name, const char* value)
     }
     const char* before = kov_ParserGetVariable(device->parser, bare, 0);
     const std::string oldText = before != nullptr ? before : "";
+    // Every value built from the variable is checked as a typed one is: a
+    // change that puts one out of its range or breaks a rule tying keys
+    // together is refused, and the device stays as it was.
+    const DeviceSnapshot snapshot(device);
+    const std::vector<DeviceRuleBreach> breachesBefore = Device_ruleBreaches(device);
+    // The old value back, the variables built from it and every record
+    // with it.
+    auto putBack = [&]() {
+        snapshot.restore();
+        if (oldText.empty()) {
+            Device_deleteVariable(device, bare, 0);
+        } else {
+            setAny(device, bare, oldText.c_str());
+        }
+        std::string ignored;
+        reevaluate(device, dependents, &ignored);
+    };
     int result = define ? setAny(device, bare, cut) : Device_deleteVariable(device, bare, 0);
     if (result == 0) {
         if (define && !isQuoted(cut)) {
@@ -446,20 +441,15 @@ int Device_setVariable(Device* device, const char* name, const char* value)
     if (!reevaluate(device, dependents, &failed)) {
         // Put the old value back: the variables built from it take their
         // old values again.
-        if (oldText.empty()) {
-            Device_deleteVariable(device, bare, 0);
-        } else {
-            setAny(device, bare, oldText.c_str());
-        }
-        std::string ignored;
-        reevaluate(device, dependents, &ignored);
+        putBack();
         return refuseVariable("[ERROR]   variable $" + std::string(bare) + " = " + cut +
                               " leaves no value for " + failed);
     }
     // Every record that takes the variable or one built from it - alone or
     // inside an expression - shows the new value; a deleted variable leaves
     // its records their last value.
-    forEachRecord(device, [&](ParamRecord* record) {
+    std::string refusedBy;
+    Device_forEachRecord(device, [&](ParamRecord* record) {
         const char* followed = Param_followedText(record);
         if ((record->flags & PARAM_ACCEPTS_VARS) == 0 || followed == nullptr) {
             return;
@@ -475,6 +465,21 @@ int Device_setVariable(Device* device, const char* name, const char* value)
         }
         const std::string text = followed;
         result = Param_setValueText(record, usesKey && !define ? "$@" : text.c_str(), nullptr, 0);
+        if (result == 0 && refusedBy.empty()) {
+            refusedBy = record->message.c_str();
+        }
     });
+    if (!refusedBy.empty()) {
+        putBack();
+        return refuseVariable("[ERROR]   variable $" + std::string(bare) + " = " + cut +
+                              " refused: " + Device_messageReason(refusedBy));
+    }
+    const std::vector<DeviceRuleBreach> breachesAfter = Device_ruleBreaches(device);
+    if (const DeviceRuleBreach* broken = Device_newBreach(breachesBefore, breachesAfter)) {
+        const std::string why = Device_messageReason(Device_ruleBreachText(*broken));
+        putBack();
+        return refuseVariable("[ERROR]   variable $" + std::string(bare) + " = " + cut +
+                              " refused: " + why);
+    }
     return result;
 }

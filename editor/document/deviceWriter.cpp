@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "device.h"
+#include "deviceRules.h"
 #include "deviceFile.h"
 #include "docHooks.h"
 #include "document.h"
@@ -248,6 +249,14 @@ int Device_save(Document* document, const char* path)
     std::string text;
     if (!Device_text(document, &text)) {
         kov_copyA(document->saveError, sizeof document->saveError, KOV_NO_MEMORY);
+        return 0;
+    }
+    // A device the simulator refuses for values that break a rule tying
+    // keys together is not written: the reason names the key and its limit.
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(document->device);
+    if (!breaches.empty()) {
+        const std::string reason = Device_messageReason(Device_ruleBreachText(breaches.front()));
+        kov_copyA(document->saveError, sizeof document->saveError, reason.c_str());
         return 0;
     }
     if (kov_replaceFileA(path, text.data(), text.size(), document->saveError,

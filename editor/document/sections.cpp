@@ -27,11 +27,13 @@ constexpr int T = PARAM_TEXT;
 constexpr int NUM = PARAM_REAL;  // a number: real or integer as the key table says
 constexpr int E = PARAM_EMPTY;
 
+// A contact's metal film is as thin as the run takes it when the file
+// gives no thickness: none, so that the field shows what runs.
 const Row CONTACT_ROWS[] = {
     {"Name", T, 0, 0, nullptr, false},  // the contact's own name
     {"Type", T, 0, 0, "Ohmic", true},         {"Rn", NUM, 1e7, 1000, nullptr, false},
     {"Rp", NUM, 1e7, 1000, nullptr, false},   {"Phi", NUM, 0, 0.1, nullptr, true},
-    {"Tunnel", NUM, 0, 1, nullptr, false},    {"Thickness", NUM, 0.01, 0.001, nullptr, false},
+    {"Tunnel", NUM, 0, 1, nullptr, false},    {"Thickness", NUM, 0, 0.001, nullptr, false},
     {"Index.n", NUM, 1, 0.1, nullptr, false}, {"Index.k", NUM, 0, 0.01, nullptr, false},
     {"Index.Model", T, 0, 0, "None", false},  {"Material", T, 0, 0, "Al", false},
     {"Boundary", T, 0, 0, "Neumann", true},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device.h"
+#include "deviceRules.h"
 #include "docHooks.h"
 #include "document.h"
 #include "kovAlloyKeys.h"
@@ -745,6 +746,11 @@ int Dialog_store(const DialogDescription* description)
     int changed = 0;
     int taken = 1;
     std::string note;  // a value taken at its limit, said after the store
+    // Fields are taken one by one; the rules that tie keys together are
+    // checked once all are in, so that two fields changed together (a
+    // sweep's start and end) are judged as the pair they make.
+    const DeviceSnapshot snapshot(currentDevice());
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(currentDevice());
     for (const DialogField& field : description->fields) {
         if (!taken) {
             break;
@@ -780,6 +786,24 @@ int Dialog_store(const DialogDescription* description)
     }
     if (taken && description->storeExtra != nullptr) {
         taken = description->storeExtra(description, &changed);
+    }
+    if (taken) {
+        const std::string broken = Device_refuseNewBreach(currentDevice(), snapshot, breaches, 1);
+        if (!broken.empty()) {
+            // Nothing of this store stays; the fields keep what was typed.
+            taken = 0;
+            changed = 0;
+            // The fields keep what was typed against the records as they are
+            // again, so that following other changes does not overwrite it.
+            for (const DialogField& field : description->fields) {
+                Ihandle* ctl = control(description, field.word);
+                ParamRecord* record = findRecord(description, field.source, field.key);
+                if (ctl != nullptr && record != nullptr) {
+                    Dialog_rememberLoaded(ctl, record);
+                }
+            }
+            showMessage(description, ("Not taken: " + Device_messageReason(broken)).c_str());
+        }
     }
     Dialog_refreshMain();
     // Every value taken before a refusal is in the document: it is modified.

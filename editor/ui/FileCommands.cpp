@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "App.h"
 #include "Dialogs.h"
@@ -16,6 +17,7 @@
 #include "RecentFiles.h"
 #include "WindowMain.h"
 #include "device.h"
+#include "deviceRules.h"
 #include "document.h"
 #include "kovbase.h"
 #include "kovragui.h"
@@ -113,6 +115,16 @@ int save(Document* document, const char* path, SaveTarget how)
         const std::string text =
             "Not saved: " +
             (field.empty() ? std::string("a field holds a refused value") : "the field " + field);
+        kovraShowInfo(text.c_str(), 0, 1);
+        Output_printColored(("[ERROR]   " + text + "\n").c_str());
+        return 0;
+    }
+    // A device the engine would refuse for values that break a rule tying
+    // keys together (one read so from a file) is not written until mended.
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(document->device);
+    if (!breaches.empty()) {
+        const std::string text =
+            "Not saved: " + Device_messageReason(Device_ruleBreachText(breaches.front()));
         kovraShowInfo(text.c_str(), 0, 1);
         Output_printColored(("[ERROR]   " + text + "\n").c_str());
         return 0;

@@ -16,6 +16,7 @@
 #include "WindowMain.h"
 #include "kovAlloyKeys.h"
 #include "device.h"
+#include "deviceRules.h"
 #include "document.h"
 #include "kovbase.h"
 #include "kovragui.h"
@@ -246,7 +247,18 @@ int WindowMain_commitField(Ihandle* control)
     int revision = record->revision;
     record->control = control;
     std::string text = value;
+    Device* device = currentDevice();
+    const DeviceSnapshot snapshot(device);
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(device);
     if (!Param_setValueText(record, text.c_str(), nullptr, 0)) {
+        return IUP_DEFAULT;
+    }
+    // A value that breaks a rule tying it to other keys is refused like
+    // one out of range: the record keeps its value, the field the text.
+    const std::string broken = Device_refuseNewBreach(device, snapshot, breaches, 0);
+    if (!broken.empty()) {
+        record->status |= PARAM_REFUSED;
+        record->message.assign(broken.c_str(), PARAM_MESSAGE_SIZE - 1);
         return IUP_DEFAULT;
     }
     if (Layer* layer = WindowMain_getSelectedLayer()) {
@@ -337,6 +349,9 @@ int WindowMain_applyFields(int redraw, int report)
         return 0;
     }
     int changed = 0;
+    // The rules tying keys together are judged once every field is in.
+    const DeviceSnapshot snapshot(device);
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(device);
     if (Ihandle* name = IupGetHandle(KOV_DeviceName)) {
         const char* value = IupGetAttribute(name, "VALUE");
         int nameChanged = 0;
@@ -354,6 +369,17 @@ int WindowMain_applyFields(int redraw, int report)
         return 0;
     }
     if (!storeVoltageSweep(report, &changed) || !storeLightSource(report, &changed)) {
+        return 0;
+    }
+    std::vector<ParamRecord*> edited;
+    const std::string broken = Device_refuseNewBreach(device, snapshot, breaches, report, &edited);
+    if (!broken.empty()) {
+        // The fields that made the breach hold the refusal, so that a save
+        // names them; their records keep their values.
+        for (ParamRecord* record : edited) {
+            record->status |= PARAM_REFUSED;
+            record->message.assign(broken.c_str(), PARAM_MESSAGE_SIZE - 1);
+        }
         return 0;
     }
     int result = 1;

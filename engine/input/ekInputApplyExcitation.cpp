@@ -24,11 +24,12 @@ constexpr double FLUX_MAX = kov_keyLimit(KovKeySection::LIGHT, "Light.Flux").max
 
 }  // namespace
 
-// The rules of a sweep, each refusal naming the key that breaks one: the
-// voltages within their range and within 20 bandgaps of the first layer
-// (the bandgap in eV read as volts), Start not above End, the step from a
-// thousandth of the thermal voltage (smaller steps differ by less than
-// the solver's error) up to End - Start and to a fifth of the bandgap.
+// The rules of a sweep (kovKeyRules.h, shared with the editor), each
+// refusal naming the key that breaks one, its line and what it accepts
+// given the others: the voltages within their range and within 20
+// bandgaps of the first layer, Start not above End, the step from a
+// thousandth of the thermal voltage up to End - Start and to a fifth of the
+// bandgap.
 bool ekInputReader::checkSweep(double start, double end, double step)
 {
     const wchar_t* s = L"Voltage";
@@ -37,50 +38,8 @@ bool ekInputReader::checkSweep(double start, double end, double step)
     }
     const ekLayer* first = device->getFirstLayer();
     const double Eg = first != nullptr ? first->getBandgap() : 0.0;
-    const std::wstring bandgap = L"the bandgap of Layer1, " + nu_numberText(Eg) + L" eV";
-    const double reach = ekLimits::BIAS_RANGE_BANDGAPS * Eg;
-    for (const auto& [key, value] :
-         {std::pair{L"Voltage.Start", start}, std::pair{L"Voltage.End", end}}) {
-        if (first != nullptr && !(std::fabs(value) <= reach)) {
-            return refuseValue(s, key,
-                               L"from " + nu_numberText(-reach) + L" to " + nu_numberText(reach) +
-                                   L" V, " + nu_numberText(ekLimits::BIAS_RANGE_BANDGAPS) +
-                                   L" times " + bandgap);
-        }
-    }
-    if (start > end) {
-        return refuseValue(
-            s, L"Voltage.End",
-            ek_format(L"at least Voltage.Start, %ls V at line %d: a sweep runs "
-                      L"upwards from Voltage.Start to Voltage.End",
-                      nu_numberText(start).c_str(), keyLine(s, L"Voltage.Start") + 1));
-    }
-    const double Vt = simulator->getNorm().Vt;
-    const double stepMin = ekLimits::BIAS_STEP_MIN * Vt;
-    const double stepMax = ekLimits::BIAS_STEP_BANDGAPS * Eg;
-    const std::wstring temperature = nu_numberText(device->getT());
-    if (start == end) {
-        // One bias: no step is walked.
-        if (step > 0.0) {
-            return refuseValue(s, L"Voltage.Step",
-                               L"0 when Voltage.Start equals Voltage.End, a sweep of one bias");
-        }
-        return true;
-    }
-    if (!(step >= stepMin)) {
-        return refuseValue(s, L"Voltage.Step",
-                           L"from " + nu_numberText(stepMin) +
-                               L" V, a thousandth of the thermal voltage kT/q at " + temperature +
-                               L" K, to the smaller of End - Start, " + nu_numberText(end - start) +
-                               L" V, and " + nu_numberText(stepMax) + L" V, a fifth of " + bandgap);
-    }
-    if (!ekExcitation::stepFits(step, start, end)) {
-        return refuseValue(s, L"Voltage.Step",
-                           L"at most End - Start, " + nu_numberText(end - start) + L" V");
-    }
-    if (first != nullptr && !(step <= stepMax)) {
-        return refuseValue(s, L"Voltage.Step",
-                           L"at most " + nu_numberText(stepMax) + L" V, a fifth of " + bandgap);
+    if (const auto broken = kov_checkBiasSweep(start, end, step, Eg, device->getT())) {
+        return refuseRule(s, *broken);
     }
     return true;
 }
@@ -155,11 +114,8 @@ bool ekInputReader::applyVoltage()
         if (!checkRange(s, L"Voltage.Jinf") || !checkRange(s, L"Voltage.Jsup")) {
             return false;
         }
-        if (!(Jinf < Jsup)) {
-            return refuseValue(
-                s, L"Voltage.Jsup",
-                ek_format(L"above Voltage.Jinf, %ls A/cm2 at line %d", nu_numberText(Jinf).c_str(),
-                          keyLine(s, L"Voltage.Jinf") + 1));
+        if (const auto broken = kov_checkCurrentLimits(Jinf, Jsup)) {
+            return refuseRule(s, *broken);
         }
     }
     excitation->setV(start, end, step, Jinf, Jsup, type, file.empty() ? nullptr : file.c_str());
@@ -275,9 +231,18 @@ bool ekInputReader::applyLight()
         }
     }
 
+    // A wavelength sweep within the range that runs backwards or steps past
+    // its end is refused naming the key; a wavelength out of the range is
+    // named below, and other light without a valid band runs dark.
+    const auto inRange = [](double w) { return w >= WAVELENGTH_MIN && w <= WAVELENGTH_MAX; };
+    if (type == ekExcitation::LIGHT_SWEEP && inRange(start) && inRange(end)) {
+        if (const auto broken = kov_checkLightSweep(start, end, step)) {
+            return refuseRule(s, *broken);
+        }
+    }
     const bool valid = start >= WAVELENGTH_MIN && start <= WAVELENGTH_MAX &&
                        end >= WAVELENGTH_MIN && end <= WAVELENGTH_MAX && start <= end &&
-                       step <= end - start && flux >= 0.0 && flux <= FLUX_MAX;
+                       kov_stepFits(step, start, end) && flux >= 0.0 && flux <= FLUX_MAX;
     if (valid && qeSweep) {
         const double used = std::clamp(flux, ekLimits::QE_FLUX_MIN, ekLimits::QE_FLUX_MAX);
         if (used != flux) {

@@ -111,7 +111,6 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
 {
     const std::wstring sectionName = ek_format(L"Layer%01d", number);
     const wchar_t* s = sectionName.c_str();
-    const int line = layerLine(number);
     auto realOr = [&](const wchar_t* key, double fallback) {
         double value = fallback;
         real(s, key, &value);
@@ -204,10 +203,9 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
         in->trapCount = static_cast<int>(count);
         info(ek_format(L"[INFO]    trap count: %d\n", in->trapCount));
     }
-    if ((in->trapCount > 0) != !in->script[ekLayer::MODEL_TRAP].empty()) {
-        return fail(line, ek_format(L"layer at line %d: Trap.Count and Trap.Model must be "
-                                    L"correctly defined together",
-                                    line + 1));
+    if (const auto broken =
+            kov_checkTrapModel(in->trapCount, !in->script[ekLayer::MODEL_TRAP].empty())) {
+        return refuseRule(s, *broken);
     }
     // A script that cannot be read is named here, with its line, rather
     // than when the run first needs the model. A name that does not end in
@@ -240,6 +238,14 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
     in->TaupA = realOr(L"Urbach.TaupA", templ->getUrbachTaupA());
     in->TaunD = realOr(L"Urbach.TaunD", templ->getUrbachTaunD());
     in->TaupD = realOr(L"Urbach.TaupD", templ->getUrbachTaupD());
+    // The tails' densities are checked whether the tails are on or not: the
+    // layer keeps the values either way.
+    for (const bool acceptor : {true, false}) {
+        if (const auto broken = kov_checkUrbachTail(acceptor, acceptor ? in->EA : in->ED,
+                                                    acceptor ? in->GA : in->GD)) {
+            return refuseRule(s, *broken);
+        }
+    }
 
     // A count out of range takes the nearest limit, never the default:
     // asking for many points gets the most a layer may have.

@@ -14,6 +14,7 @@
 #include "ekLayer.h"
 #include "ekLevel.h"
 #include "kovKeyLimits.h"
+#include "kovKeyRules.h"
 
 class ekContact;
 
@@ -147,6 +148,10 @@ private:
     // A value that cannot be used as written: names the line, the key, the
     // text and what is accepted. Returns false.
     bool refuseValue(const wchar_t* section, const wchar_t* key, const std::wstring& accepted);
+    // A value that breaks a rule tying it to other keys (kovKeyRules.h):
+    // names the line and text of the key blamed, what it accepts given the
+    // others, and the lines of the other keys the file gives. Returns false.
+    bool refuseRule(const wchar_t* section, const KovRuleBreach& breach);
     // A value the run changes: names the line, the key, the value given and
     // the value used. Shown whatever the no-warnings switch says, since the
     // run does not do what the file asks.

@@ -67,6 +67,39 @@ bool ekInputReader::refuseValue(const wchar_t* section, const wchar_t* key,
                                 written(section, key).c_str(), accepted.c_str()));
 }
 
+bool ekInputReader::refuseRule(const wchar_t* section, const KovRuleBreach& breach)
+{
+    const std::wstring key = kov_toWide(breach.key);
+    // The other keys the file gives, each "Key" of this section, "Key of
+    // Section" or Temperature of [Device], with their lines; one the file
+    // leaves out takes its default, which the accepted words already name.
+    std::wstring others;
+    const std::string list = breach.others;
+    size_t from = 0;
+    while (from < list.size()) {
+        size_t to = list.find(", ", from);
+        if (to == std::string::npos) {
+            to = list.size();
+        }
+        const std::string other = list.substr(from, to - from);
+        from = to + 2;
+        std::wstring otherKey = kov_toWide(other);
+        std::wstring otherSection = section;
+        const size_t of = other.find(" of ");
+        if (of != std::string::npos) {
+            otherKey = kov_toWide(other.substr(0, of));
+            otherSection = kov_toWide(other.substr(of + 4));
+        } else if (other == "Temperature") {
+            otherSection = L"Device";
+        }
+        if (has(otherSection.c_str(), otherKey.c_str())) {
+            others += ek_format(L"; %ls at line %d", kov_toWide(other).c_str(),
+                                keyLine(otherSection.c_str(), otherKey.c_str()) + 1);
+        }
+    }
+    return refuseValue(section, key.c_str(), kov_toWide(breach.accepted) + others);
+}
+
 void ekInputReader::changedValue(const wchar_t* section, const wchar_t* key,
                                  const std::wstring& used, const std::wstring& why) const
 {

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kovbase.h"
+#include "kovKeyRules.h"
 
 ekExcitation::ekExcitation(nuSigma* /*sigma*/) { reset(); }
 
@@ -28,8 +29,7 @@ void ekExcitation::reset()
 
 bool ekExcitation::stepFits(double step, double start, double end)
 {
-    const double slack = 1e-12 * std::max({std::fabs(start), std::fabs(end), std::fabs(step)});
-    return step <= end - start + slack;
+    return kov_stepFits(step, start, end);
 }
 
 void ekExcitation::setV(double newVstart, double newVend, double newVstep, double newJinf,

@@ -12,6 +12,7 @@
 #include "ekLayerRanges.h"
 #include "ekLevel.h"
 #include "kovbase.h"
+#include "kovKeyRules.h"
 #include "nuSigma.h"
 
 using namespace ekLayerRanges;
@@ -214,7 +215,8 @@ bool ekLayer::urbachValid(double ea, double ed, double ga, double gd, double tau
                           double taunD, double taupD)
 {
     return kov_inRange(ea, 0.0, 5.0) && kov_inRange(ed, 0.0, 5.0) &&
-           kov_inRange(ea * 0.5 * ga, 0.0, 1e24) && kov_inRange(ed * 0.5 * gd, 0.0, 1e24) &&
+           kov_inRange(ea * 0.5 * ga, 0.0, KOV_URBACH_PRODUCT_MAX) &&
+           kov_inRange(ed * 0.5 * gd, 0.0, KOV_URBACH_PRODUCT_MAX) &&
            kov_inRange(taunA, 1e-15, 1000.0) && kov_inRange(taupA, 1e-15, 1000.0) &&
            kov_inRange(taunD, 1e-15, 1000.0) && kov_inRange(taupD, 1e-15, 1000.0);
 }

@@ -28,7 +28,10 @@ inline constexpr const wchar_t* MSG_ENERGY = L"invalid layer energy parameters";
 inline constexpr const wchar_t* MSG_PERMITTIVITY = L"invalid layer permittivity";
 inline constexpr const wchar_t* MSG_BANDGAP = L"invalid layer bandgap parameters";
 inline constexpr const wchar_t* MSG_MASS = L"invalid layer effective mass parameters";
-inline constexpr const wchar_t* MSG_URBACH = L"invalid Urbach parameters";
+inline constexpr const wchar_t* MSG_URBACH =
+    L"invalid Urbach parameters (accepted: Urbach.EA and Urbach.ED from 0 to 5 eV, "
+    L"Urbach.EA x Urbach.GA / 2 and Urbach.ED x Urbach.GD / 2 at most 1e24 1/cm3, lifetimes "
+    L"from 1e-15 to 1000 s)";
 inline constexpr const wchar_t* MSG_URBACH_OFF =
     L"[INFO]    Urbach model disabled: energy/concentration too low\n";
 inline constexpr const wchar_t* MSG_THERM = L"invalid layer optical parameters";
@@ -37,10 +40,13 @@ inline constexpr const wchar_t* MSG_RECOMB = L"invalid recombination parameters"
 inline constexpr const wchar_t* MSG_LATTICE =
     L"invalid lattice parameter (valid range: [0.1 ; 1] nm)";
 inline constexpr const wchar_t* MSG_PIEZO =
-    L"invalid piezoelectric parameters e31/e33 (max: 1e5 C/m2)";
-inline constexpr const wchar_t* MSG_ELASTIC = L"invalid elastic parameters c13/c33 (max: 1e5 C/m2)";
+    L"invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/m2, "
+    L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 in the device file's 1e-4 C/m2)";
+inline constexpr const wchar_t* MSG_ELASTIC =
+    L"invalid elastic parameters c13/c33 (accepted: from 0 to 1e4 GPa)";
 inline constexpr const wchar_t* MSG_SPONTANEOUS =
-    L"invalid spontaneous polarization (max: 1e5 C/m2)";
+    L"invalid spontaneous polarization (accepted: from -10 to 10 C/m2, Lattice.Psp from -1e5 "
+    L"to 1e5 in the device file's 1e-4 C/m2)";
 
 inline bool energyValid(double eg, double chi, double nc, double nv)
 {

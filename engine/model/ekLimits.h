@@ -2,6 +2,8 @@
 // reader, the mesh and the solvers cannot drift apart.
 #pragma once
 
+#include "kovKeyRules.h"
+
 namespace ekLimits {
 
 // A bias closer to 0 V than this (in Vt) is the equilibrium.
@@ -11,14 +13,10 @@ inline constexpr double EQUILIBRIUM_BIAS = 0.001;
 // walked in sub-steps of this size.
 inline constexpr double BIAS_SUBSTEP = 0.4;
 
-// A swept voltage lies within this many bandgaps of the first layer (the
-// bandgap in eV read as volts), and a step is at most this fraction of one.
-inline constexpr double BIAS_RANGE_BANDGAPS = 20.0;
-inline constexpr double BIAS_STEP_BANDGAPS = 0.2;
-// Smallest step of a sweep from one voltage to another, in Vt (a
-// thousandth of the thermal voltage kT/q): below it the points differ by
-// less than the solver's own error.
-inline constexpr double BIAS_STEP_MIN = 0.001;
+// The rules of a sweep, shared with the editor (kovKeyRules.h).
+inline constexpr double BIAS_RANGE_BANDGAPS = KOV_BIAS_RANGE_BANDGAPS;
+inline constexpr double BIAS_STEP_BANDGAPS = KOV_BIAS_STEP_BANDGAPS;
+inline constexpr double BIAS_STEP_MIN = KOV_BIAS_STEP_MIN;
 
 // Photon flux of a quantum-efficiency sweep (1/cm2/s): the efficiency is
 // the response to a small light, which needs enough photons to stand out

@@ -56,8 +56,17 @@ std::wstring ekSimulator::reachedText() const
         return L"its linear system could not be solved (a singular matrix, or densities beyond "
                L"the range of the numbers, as at very low temperatures)";
     }
-    return L"the smallest relative error it reached was " + nu_numberText(reachedError()) +
-           L" (tolerance " + nu_numberText(param->reltol) + L")";
+    // The tolerance the file set, and the one the failing solve applied
+    // when its relaxation passes had loosened it.
+    const double asked = param->reltolSet;
+    const double applied =
+        iteration.appliedTolerance > 0.0 ? iteration.appliedTolerance : param->reltol;
+    std::wstring tolerance = L"tolerance " + nu_numberText(asked) + L", Numeric.Tol";
+    if (applied != asked) {
+        tolerance += L"; applied up to " + nu_numberText(applied) + L" by the relaxation passes";
+    }
+    return L"the smallest relative error it reached was " + nu_numberText(reachedError()) + L" (" +
+           tolerance + L")";
 }
 
 std::wstring ekSimulator::equilibriumFailure() const

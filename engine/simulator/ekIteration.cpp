@@ -129,21 +129,11 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
     std::memset(options, 0, sizeof options);
     makeSolverOptions(options);
     char* logged = iteration.loggedOptions;
-    if ((sigma->debug || sigma->isVerbose()) && std::strcmp(options, logged) != 0) {
+    if (sigma->debug && std::strcmp(options, logged) != 0) {
         std::memcpy(logged, options, sizeof iteration.loggedOptions);
-        if (sigma->isVerbose()) {
-            // The solver that runs, which for most names of
-            // Numeric.InnermostSolver is the banded LU.
-            const std::wstring line = std::wstring(L"[INFO]    linear solver: ") +
-                                      ek_linearSolverName(param) + L" (Numeric.InnermostSolver " +
-                                      param->getSolverLinsysName() + L")\n";
-            sigma->update(line.c_str(), 0);
-        }
-        if (sigma->debug) {
-            wchar_t line[192];
-            std::swprintf(line, 192, L"[DEBUG]   linear solver options: %s\n", options);
-            sigma->update(line, 0);
-        }
+        wchar_t line[192];
+        std::swprintf(line, 192, L"[DEBUG]   linear solver options: %s\n", options);
+        sigma->update(line, 0);
     }
     if (nuParam::ARRLEN < 1) {
         return 0;
@@ -159,6 +149,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
     iteration.linearFailed = false;
     for (int pass = 0;; ++pass) {
         int count = 0;
+        iteration.appliedTolerance = std::max(iteration.appliedTolerance, t);
         for (int k = 0; k < maxIter; ++k) {
             double norm = 0.0;
             double* lo = triDiagonal ? *lower : nullptr;

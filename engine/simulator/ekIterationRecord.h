@@ -23,5 +23,12 @@ struct ekIterationRecord {
     // The largest undamped update of the last iteration: the error it
     // measured before the damping shortened it (bestError keeps these).
     double lastRawError = 0.0;
-    void clearBestError() { bestError = std::numeric_limits<double>::infinity(); }
+    // The loosest tolerance the present solve compared its error with (0:
+    // none yet): the relaxation passes loosen the one the settings ask for.
+    double appliedTolerance = 0.0;
+    void clearBestError()
+    {
+        bestError = std::numeric_limits<double>::infinity();
+        appliedTolerance = 0.0;
+    }
 };

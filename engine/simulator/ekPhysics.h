@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "kovKeyRules.h"
+
 // Scales that turn physical values into the dimensionless ones the solvers
 // work on. A value is stored divided by its scale and multiplied back when
 // written out. Densities are in N0 = 1e15 cm-3 and lengths in the Debye
@@ -36,7 +38,7 @@ inline ekNormalisation ek_normalisation(double T)
 {
     ekNormalisation norm;
     norm.T = T;
-    norm.Vt = T * 0.02585202874 / 300.0;
+    norm.Vt = kov_thermalVoltage(T);
     norm.energy = norm.Vt;
     // Debye length for N0 = 1e21 m-3: q N0 = 1.602176e-19 C x 1e21 m-3.
     const double L = std::sqrt(norm.Vt * 8.854187e-12 / 160.2176);  // m

@@ -19,11 +19,15 @@
 #include "ekRunFolders.h"
 #include "ekRunSteps.h"
 #include "ekSimulator.h"
+#include "ekSolvePasses.h"
 #include "ekcore.h"
 #include "kovbase.h"
 #include "nucore.h"
 
 namespace {
+
+// Tolerance of each point of a quantum-efficiency sweep.
+constexpr double QE_TOLERANCE = 0.001;
 
 enum class RunKind { None, QuantumEfficiency, Equilibrium, Bias };
 
@@ -90,6 +94,26 @@ bool loadDevice(ekRun& run, const wchar_t* inputFile)
     return false;
 }
 
+// The numerical settings the solves run with, named by their keys: a run
+// is read back from its log. The solver is named as asked and as it runs.
+void logNumericSettings(const ekRun& run)
+{
+    const nuParam* param = run.param;
+    if (!run.sigma->isVerbose()) {
+        return;
+    }
+    const wchar_t* asked = nuParam::iterativeSolverName(param->solver & nuParam::SOLVER_MASK);
+    std::wstring line = L"[INFO]    numerical settings: Numeric.Method = ";
+    line += ek_methodName(param);
+    line += L", Numeric.InnermostSolver = ";
+    line += asked != nullptr ? asked : param->getSolverLinsysName();
+    line += L" (the linear solver that runs: ";
+    line += ek_linearSolverName(param);
+    line += L"), Numeric.Tol = " + nu_numberText(param->reltolSet) + L", Numeric.Damp = " +
+            nu_numberText(param->damp) + L"\n";
+    run.sigma->update(line.c_str(), 0);
+}
+
 bool isPerLayerMesh(const nuParam* param) { return param->mesh == nuParam::MESH_LAYER; }
 
 // A run that converged nothing on the per-layer mesh gets one more attempt
@@ -114,8 +138,16 @@ bool runOperation(ekRun& run, Outcome& outcome)
     }
     if (run.isLightOn() && run.sweep) {
         outcome.kind = RunKind::QuantumEfficiency;
-        run.param->setReltol(0.001);
+        // A sweep of wavelengths solves each point to its own looser
+        // tolerance; the file's stays the one a failure quotes beside it.
+        run.param->reltol = QE_TOLERANCE;
         run.param->setDamp(0.2);
+        if (sigma->isVerbose()) {
+            sigma->update((L"[INFO]    a quantum-efficiency sweep solves with tolerance " +
+                           nu_numberText(QE_TOLERANCE) + L" and damping 0.2\n")
+                              .c_str(),
+                          0);
+        }
         if (sim->getSweepLight() == nullptr) {
             return false;
         }
@@ -274,6 +306,7 @@ bool runWhole(ekRun& run, const ekRunRequest& request)
     }
 
     ek_runReadSettings(run);
+    logNumericSettings(run);
     if (!ek_runApplyBias(run) || !ek_runApplyLight(run) || !ek_runMesh(run)) {
         return false;
     }

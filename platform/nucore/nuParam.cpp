@@ -73,6 +73,7 @@ void nuParam::reset()
     points = 0;
     maxiter = 100;
     reltol = KOV_RUN_DEFAULT_TOL;
+    reltolSet = KOV_RUN_DEFAULT_TOL;
     std::wmemset(outDir, L'\0', sizeof outDir / sizeof outDir[0]);
     outDirDate = false;
     plot = false;
@@ -98,6 +99,7 @@ bool nuParam::setReltol(double tol)
         return false;
     }
     reltol = tol;
+    reltolSet = tol;
     return true;
 }
 

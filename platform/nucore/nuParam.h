@@ -55,6 +55,10 @@ public:
     wchar_t outDir[1024] = {};        // output folder, "." the device file's folder
     bool outDirDate = false;          // dated output folder
     bool plot = false;                // driver asked to plot
+    // The tolerance the settings asked for (setReltol, reset): the solves
+    // loosen reltol along their ladder and put it back, and a failure
+    // report quotes this one beside the one the failing solve applied.
+    double reltolSet = 1e-6;
 
     nuParam() { reset(); }
 

@@ -33,6 +33,59 @@ TEST_F(DocTest, DefiningAndDeletingAVariableReachesTheRecordsThatUseIt)
     EXPECT_DOUBLE_EQ(Layer_findParam(layer, "Thickness")->value.real, 1);
 }
 
+// A variable change that would put a value built from it out of its
+// range, or make values break a rule tying keys together, is refused
+// naming that key and what it accepts; the variable and every value stay.
+TEST_F(DocTest, AVariableChangeIsCheckedAgainstEveryValueBuiltFromIt)
+{
+    struct Case {
+        const char* value;    // the new value of $v
+        const char* refusal;  // null: taken
+    };
+    const Case cases[] = {
+        {"20", "invalid value for Temperature: $v*155 (accepted: from 1 to 2000 K)"},
+        {"12.6", "invalid value for Anode.Phi: $v*0.4 (accepted: from 0 to 5 eV)"},
+        {"1e5", "invalid value for Temperature: $v*155 (accepted: from 1 to 2000 K)"},
+        // Voltage.Step = $v/8 above a fifth of Layer1's 1.12 eV.
+        {"2", "invalid value for Voltage.Step in [Voltage]: 0.25 (accepted: at most 0.224 V, a "
+              "fifth of the bandgap of Layer1, 1.12 eV)"},
+        {"1.6", nullptr},
+    };
+    Device* d = device();
+    ASSERT_EQ(Device_setVariable(d, "$v", "1.2"), 1);
+    ASSERT_EQ(Device_setDeviceParam(d->records, "Temperature", "$v*155", nullptr, nullptr, 0), 1);
+    ASSERT_EQ(Device_setAnodeItem(d, "Anode.Phi", "$v*0.4", nullptr, nullptr, 0), 1);
+    ASSERT_EQ(Layer_setParam(d->layers[0], "Bandgap", "1.12", nullptr, nullptr, 0), 1);
+    ASSERT_EQ(Device_setVoltageParam(d, "Voltage.Step", "$v/8", nullptr, nullptr, 0), 1);
+    ParamRecord* temperature = Params_find(d->records, d->recordCount, "Temperature");
+    ParamRecord* phi = Contact_findParam(d->anode, "Anode.Phi");
+    ParamRecord* step = Device_findVoltageParam(d, "Voltage.Step");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string variable = Device_variableText(d, "$v");
+        const double T = temperature->value.real, Phi = phi->value.real, s = step->value.real;
+        const int result = Device_setVariable(d, "$v", c.value);
+        if (c.refusal == nullptr) {
+            EXPECT_NE(result, 0);
+            EXPECT_STREQ(Device_variableText(d, "$v"), c.value);
+            EXPECT_DOUBLE_EQ(temperature->value.real, std::stod(c.value) * 155);
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        const std::string why = Device_variableRefusal();
+        EXPECT_NE(why.find(std::string("variable $v = ") + c.value + " refused: " + c.refusal),
+                  std::string::npos)
+            << why;
+        EXPECT_EQ(Device_variableText(d, "$v"), variable);
+        EXPECT_EQ(temperature->value.real, T);
+        EXPECT_EQ(phi->value.real, Phi);
+        EXPECT_EQ(step->value.real, s);
+        // Each value still follows the variable.
+        EXPECT_STREQ(Param_followedText(temperature), "$v*155");
+        EXPECT_STREQ(Param_followedText(phi), "$v*0.4");
+    }
+}
+
 TEST_F(DocTest, VariablesAreListedByIndexAndPiIsReserved)
 {
     Device* d = device();

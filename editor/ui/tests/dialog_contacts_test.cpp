@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include <fstream>
+#include "tempFolder.h"
 #include "kovraHandles.h"
 
 namespace {
@@ -86,6 +87,32 @@ TEST_F(ContactTest, TableOfEntries)
 // The cathode's velocities take what the engine runs: 0 (which the engine
 // refuses) and 1e9 are refused in the dialog with the engine's range, the
 // limits themselves are stored.
+// A file without a contact thickness runs with none (no metal film, no
+// absorption in it): the dialog shows that, and setting only the index
+// writes no thickness, so the run is what the dialog showed.
+TEST_F(ContactTest, AFileWithoutAThicknessShowsTheNoneTheRunUses)
+{
+    TempFolder folder;
+    const std::string file = folder.write(
+        "contacts.kovra", "# Kovra <SL>\n[Device]\n    Name=\"d\"\n[Layer1]\n    Thickness=1\n");
+    ASSERT_EQ(Device_load(document(), file.c_str()), 1);
+    for (int contact : {1, 2}) {
+        SCOPED_TRACE(contact);
+        IupSetInt(nullptr, KOV_WindowContact_Selected, contact);
+        WindowContact_show();
+        EXPECT_EQ(value(ctl(C, "Thickness")), "0");
+        type(C, "n", "1.8");
+        type(C, "k", "0.1");
+        click(C, "OK");
+        EXPECT_FALSE(Dialog_isOpen(&C)) << message(C);
+    }
+    std::string text;
+    ASSERT_TRUE(Device_text(document(), &text));
+    EXPECT_NE(text.find("Anode.Index.n=1.8"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Thickness=0.01"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Anode.Thickness"), std::string::npos) << text;
+}
+
 TEST_F(ContactTest, CathodeVelocitiesAreRefusedWithTheEnginesRange)
 {
     Contact* c = device()->cathode;

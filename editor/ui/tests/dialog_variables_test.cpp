@@ -74,6 +74,31 @@ TEST_F(VariablesTest, TableOfDefinitions)
     EXPECT_EQ(listed(), (std::vector<std::string>{"$w", "$x"}));
 }
 
+// Temperature = $v*155 and Anode.Phi = $v*0.4: a $v that puts either out of
+// its range is refused in the dialog naming that key and its range, and the
+// device keeps its values and its $v.
+TEST_F(VariablesTest, AValueThatPutsADependentOutOfRangeIsRefused)
+{
+    ASSERT_EQ(Device_setVariable(device(), "$v", "2.5"), 1);
+    ASSERT_EQ(
+        Device_setDeviceParam(device()->records, "Temperature", "$v*155", nullptr, nullptr, 0), 1);
+    ASSERT_EQ(Device_setAnodeItem(device(), "Anode.Phi", "$v*0.4", nullptr, nullptr, 0), 1);
+    ParamRecord* temperature = Params_find(device()->records, device()->recordCount, "Temperature");
+    Document_setModified(document(), 0);
+    WindowVariable_show();
+    type(D, "VariableName", "$v");
+    type(D, "VariableValue", "20");
+    click(D, "Apply");
+    EXPECT_NE(message(D).find("invalid value for Temperature: $v*155 (accepted: from 1 to 2000 K)"),
+              std::string::npos)
+        << message(D);
+    click(D, "OK");
+    EXPECT_EQ(variable("$v"), "2.5");
+    EXPECT_DOUBLE_EQ(temperature->value.real, 387.5);
+    EXPECT_DOUBLE_EQ(Contact_findParam(device()->anode, "Anode.Phi")->value.real, 1.0);
+    EXPECT_FALSE(Document_isModified(document()));
+}
+
 TEST_F(VariablesTest, OkClosesOnlyWhenTheNameWasTaken)
 {
     WindowVariable_show();

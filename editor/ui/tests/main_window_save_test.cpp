@@ -96,6 +96,29 @@ TEST_F(MainWindowSave, CtrlSSaysWhyNothingIsSaved)
         << shown;
 }
 
+// Layer1's bandgap sets the largest voltage step: a bandgap typed into the
+// main window that makes the file's step too large is not saved, and the
+// window says which key breaks which limit.
+TEST_F(MainWindowSave, ABandgapThatBreaksTheVoltageStepIsNotSaved)
+{
+    const std::string text =
+        "# Kovra <SL>\n[Device]\n    Name=\"d\"\n[Layer1]\n    Thickness=2\n    Bandgap=1.5\n"
+        "[Voltage]\n    Voltage.Source=\"Sweep\"\n    Voltage.Start=0\n    Voltage.End=1\n"
+        "    Voltage.Step=0.28\n";
+    const std::string file = folder.write("step.kovra", text);
+    start({file});
+    type(KOV_WindowMain_Bandgap, "1.12");
+    key(K_cS);
+    EXPECT_EQ(readAll(file), text);
+    EXPECT_DOUBLE_EQ(layerReal(1, "Bandgap"), 1.5);
+    const std::string shown = info() + "|" + status();
+    EXPECT_NE(shown.find("Not saved: the field Bandgap"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Voltage.Step in [Voltage]: 0.28 (accepted: at most 0.224 V, a fifth of "
+                         "the bandgap of Layer1, 1.12 eV)"),
+              std::string::npos)
+        << shown;
+}
+
 // A file with a plot request and lines the editor does not know: opening
 // leaves it alone, and Save asks before it writes the file without them.
 TEST_F(MainWindowSave, OpeningNeverSavesAndASaveThatDropsLinesAsks)

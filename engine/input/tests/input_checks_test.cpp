@@ -132,12 +132,12 @@ const Refusal REFUSALS[] = {
     {"sweep running downwards",
      LAYER + "[Voltage]\n    Voltage.Start=0.6\n    Voltage.End=0\n    Voltage.Step=0.01\n",
      "[ERROR]   invalid value at line 8: Voltage.End = \"0\" (accepted: at least Voltage.Start, "
-     "0.6 V at line 7: a sweep runs upwards from Voltage.Start to Voltage.End)\n",
+     "0.6 V: a sweep runs upwards from Voltage.Start to Voltage.End; Voltage.Start at line 7)\n",
      7},
     {"sweep of one bias with a step",
      LAYER + "[Voltage]\n    Voltage.Start=0.5\n    Voltage.End=0.5\n    Voltage.Step=0.01\n",
      "[ERROR]   invalid value at line 9: Voltage.Step = \"0.01\" (accepted: 0 when Voltage.Start "
-     "equals Voltage.End, a sweep of one bias)\n",
+     "equals Voltage.End, a sweep of one bias; Voltage.Start at line 7; Voltage.End at line 8)\n",
      8},
     {"sweep start beyond 100 V",
      LAYER + "[Voltage]\n    Voltage.Start=-150\n    Voltage.End=0\n    Voltage.Step=0.01\n",
@@ -152,13 +152,13 @@ const Refusal REFUSALS[] = {
     {"voltage step above the sweep",
      LAYER + "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0.1\n    Voltage.Step=0.2\n",
      "[ERROR]   invalid value at line 9: Voltage.Step = \"0.2\" (accepted: at most End - Start, "
-     "0.1 V)\n",
+     "0.1 V; Voltage.Start at line 7; Voltage.End at line 8)\n",
      8},
     {"current limits crossed",
      LAYER + "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0.4\n    Voltage.Step=0.01\n"
              "    Voltage.Jinf=10\n    Voltage.Jsup=-10\n",
      "[ERROR]   invalid value at line 11: Voltage.Jsup = \"-10\" (accepted: above Voltage.Jinf, 10 "
-     "A/cm2 at line 10)\n",
+     "A/cm2; Voltage.Jinf at line 10)\n",
      10},
     {"model script missing", LAYER + "    Mobility.Model=\"nomodel.lua\"\n",
      "[ERROR]   model file not found at line 6: Mobility.Model = \"nomodel.lua\" (looked for "
@@ -188,6 +188,43 @@ const Refusal REFUSALS[] = {
      "[ERROR]   invalid variable definition at line 66: $v65: a device file holds at most 64 "
      "variables\n",
      65},
+    // Rules tying two keys, or a key and the first layer's bandgap, name
+    // the key blamed, its limit given the others, and the others' lines.
+    {"acceptor Urbach tail denser than 1e24", LAYER + "    Urbach.EA=5\n    Urbach.GA=1e24\n",
+     "[ERROR]   invalid value at line 7: Urbach.GA = \"1e24\" (accepted: at most 4e+23 1/cm3/eV "
+     "with Urbach.EA = 5 eV: Urbach.EA x Urbach.GA / 2, the tail's density, is at most 1e+24 "
+     "1/cm3; Urbach.EA at line 6)\n",
+     6},
+    {"donor Urbach tail denser than 1e24", LAYER + "    Urbach.GD=1e24\n    Urbach.ED=2.5\n",
+     "[ERROR]   invalid value at line 6: Urbach.GD = \"1e24\" (accepted: at most 8e+23 1/cm3/eV "
+     "with Urbach.ED = 2.5 eV: Urbach.ED x Urbach.GD / 2, the tail's density, is at most 1e+24 "
+     "1/cm3; Urbach.ED at line 7)\n",
+     5},
+    {"voltage step above a fifth of a bandgap the file gives",
+     LAYER + "    Bandgap=1.12\n[Voltage]\n    Voltage.Start=0\n    Voltage.End=1\n"
+             "    Voltage.Step=0.28\n",
+     "[ERROR]   invalid value at line 10: Voltage.Step = \"0.28\" (accepted: at most 0.224 V, a "
+     "fifth of the bandgap of Layer1, 1.12 eV; Bandgap of Layer1 at line 6)\n",
+     9},
+    {"voltage step below a thousandth of kT/q at the file's temperature",
+     "[Device]\n    Temperature=600\n" + LAYER +
+         "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0.4\n    Voltage.Step=0.00004\n",
+     "[ERROR]   invalid value at line 11: Voltage.Step = \"0.00004\" (accepted: from 5.17041e-05 "
+     "V, a thousandth of the thermal voltage kT/q at 600 K, to the smaller of End - Start, 0.4 V, "
+     "and 0.224 V, a fifth of the bandgap of Layer1, 1.12 eV; Temperature at line 3)\n",
+     10},
+    {"wavelength sweep running downwards",
+     LAYER + "[Light]\n    Light.Source=\"EQE\"\n    Light.Start=0.8\n    Light.End=0.4\n"
+             "    Light.Step=0.01\n    Light.Flux=1e16\n",
+     "[ERROR]   invalid value at line 9: Light.End = \"0.4\" (accepted: at least Light.Start, 0.8 "
+     "um: a sweep runs upwards from Light.Start to Light.End; Light.Start at line 8)\n",
+     8},
+    {"wavelength step beyond the sweep",
+     LAYER + "[Light]\n    Light.Source=\"EQE\"\n    Light.Start=0.4\n    Light.End=0.5\n"
+             "    Light.Step=0.2\n    Light.Flux=1e16\n",
+     "[ERROR]   invalid value at line 10: Light.Step = \"0.2\" (accepted: at most End - Start, "
+     "0.1 um; Light.Start at line 8; Light.End at line 9)\n",
+     9},
     {"output folder that cannot be made",
      LAYER + "[Command]\n    Command.OutDir=\"device.kovra/out\"\n",
      "[ERROR]   cannot make the output folder at line 7: Command.OutDir = \"device.kovra/out\" "

@@ -103,11 +103,13 @@ const Refusal REFUSALS[] = {
      "Layer1 without gaps)\n",
      1},
     {"trap-count.kovra",
-     "[ERROR]   layer at line 2: Trap.Count and Trap.Model must be correctly defined together\n",
-     1},
+     "[ERROR]   invalid value at line 6: Trap.Count = \"2\" (accepted: 0 without a Trap.Model: the "
+     "count is the number of traps a trap model makes)\n",
+     5},
     {"trap-model.kovra",
-     "[ERROR]   layer at line 2: Trap.Count and Trap.Model must be correctly defined together\n",
-     1},
+     "[ERROR]   invalid value at line 6: Trap.Model = \"trap.lua\" (accepted: None without a "
+     "Trap.Count from 1 to 5: a trap model makes Trap.Count traps)\n",
+     5},
     {"index-file.kovra",
      "[ERROR]   layer at line 6: Index.File not found: Index.File = \"missing-kovra-index.nk\" "
      "(looked for " KOVRA_SOURCE_DIR "/engine/input/tests/corpus/errors/missing-kovra-index.nk, "

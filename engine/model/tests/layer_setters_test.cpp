@@ -37,18 +37,23 @@ constexpr const wchar_t* ENERGY = L"[ERROR]   invalid layer energy parameters\n"
 constexpr const wchar_t* PERMITTIVITY = L"[ERROR]   invalid layer permittivity\n";
 constexpr const wchar_t* BANDGAP = L"[ERROR]   invalid layer bandgap parameters\n";
 constexpr const wchar_t* MASS = L"[ERROR]   invalid layer effective mass parameters\n";
-constexpr const wchar_t* URBACH = L"[ERROR]   invalid Urbach parameters\n";
+constexpr const wchar_t* URBACH =
+    L"[ERROR]   invalid Urbach parameters (accepted: Urbach.EA and Urbach.ED from 0 to 5 eV, "
+    L"Urbach.EA x Urbach.GA / 2 and Urbach.ED x Urbach.GD / 2 at most 1e24 1/cm3, lifetimes "
+    L"from 1e-15 to 1000 s)\n";
 constexpr const wchar_t* THERM = L"[ERROR]   invalid layer optical parameters\n";
 constexpr const wchar_t* MOBILITY = L"[ERROR]   invalid layer mobility parameters\n";
 constexpr const wchar_t* RECOMB = L"[ERROR]   invalid recombination parameters\n";
 constexpr const wchar_t* LATTICE =
     L"[ERROR]   invalid lattice parameter (valid range: [0.1 ; 1] nm)\n";
 constexpr const wchar_t* PIEZO =
-    L"[ERROR]   invalid piezoelectric parameters e31/e33 (max: 1e5 C/m2)\n";
+    L"[ERROR]   invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/m2, "
+    L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 in the device file's 1e-4 C/m2)\n";
 constexpr const wchar_t* ELASTIC =
-    L"[ERROR]   invalid elastic parameters c13/c33 (max: 1e5 C/m2)\n";
+    L"[ERROR]   invalid elastic parameters c13/c33 (accepted: from 0 to 1e4 GPa)\n";
 constexpr const wchar_t* SPONTANEOUS =
-    L"[ERROR]   invalid spontaneous polarization (max: 1e5 C/m2)\n";
+    L"[ERROR]   invalid spontaneous polarization (accepted: from -10 to 10 C/m2, Lattice.Psp "
+    L"from -1e5 to 1e5 in the device file's 1e-4 C/m2)\n";
 
 std::vector<SetterCase> setterCases()
 {

@@ -31,7 +31,9 @@ TEST_F(LayerWhole, CheckParametersNamesTheFirstBadGroup)
         {"Eso", [](ProbeLayer& l) { l.Eso = -1.0; },
          L"[ERROR]   invalid layer effective mass parameters\n"},
         {"UrbachTaupD", [](ProbeLayer& l) { l.UrbachTaupD = 1e-16; },
-         L"[ERROR]   invalid Urbach parameters\n"},
+         L"[ERROR]   invalid Urbach parameters (accepted: Urbach.EA and Urbach.ED from 0 to 5 eV, "
+         L"Urbach.EA x Urbach.GA / 2 and Urbach.ED x Urbach.GD / 2 at most 1e24 1/cm3, lifetimes "
+         L"from 1e-15 to 1000 s)\n"},
         {"Thermc", [](ProbeLayer& l) { l.Thermc = -1.0; },
          L"[ERROR]   invalid layer optical parameters\n"},
         {"Ebr", [](ProbeLayer& l) { l.Ebr = 0.1; },
@@ -41,11 +43,13 @@ TEST_F(LayerWhole, CheckParametersNamesTheFirstBadGroup)
         {"LatticeB", [](ProbeLayer& l) { l.LatticeB = 4.0; },
          L"[ERROR]   invalid lattice parameter (valid range: [0.1 ; 1] nm)\n"},
         {"LatticeE33", [](ProbeLayer& l) { l.LatticeE33 = 20.0; },
-         L"[ERROR]   invalid piezoelectric parameters e31/e33 (max: 1e5 C/m2)\n"},
+         L"[ERROR]   invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/m2, "
+         L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 in the device file's 1e-4 C/m2)\n"},
         {"LatticeC13", [](ProbeLayer& l) { l.LatticeC13 = -5.0; },
-         L"[ERROR]   invalid elastic parameters c13/c33 (max: 1e5 C/m2)\n"},
+         L"[ERROR]   invalid elastic parameters c13/c33 (accepted: from 0 to 1e4 GPa)\n"},
         {"Psp", [](ProbeLayer& l) { l.Psp = 11.0; },
-         L"[ERROR]   invalid spontaneous polarization (max: 1e5 C/m2)\n"},
+         L"[ERROR]   invalid spontaneous polarization (accepted: from -10 to 10 C/m2, Lattice.Psp "
+         L"from -1e5 to 1e5 in the device file's 1e-4 C/m2)\n"},
         {"Eps before Thermc",
          [](ProbeLayer& l) {
              l.Thermc = -1.0;

@@ -40,6 +40,8 @@ protected:
 
     // Runs print warnings into the log only when a test asks for them.
     bool warnings = false;
+    // Runs log their information lines when a test asks for them.
+    bool verbose = false;
 
     // Runs a device file quietly; names receives the five result names.
     bool run(const std::string& device, std::wstring* names = nullptr,
@@ -52,7 +54,7 @@ protected:
         const std::wstring file(device.begin(), device.end());
         const std::wstring summaryFile(summary.begin(), summary.end());
         ::testing::internal::CaptureStdout();
-        const bool ok = ek_simulate(file.c_str(), false, false, false, nullptr, !warnings,
+        const bool ok = ek_simulate(file.c_str(), false, false, verbose, nullptr, !warnings,
                                     buffers[0], buffers[1], buffers[2], buffers[3], buffers[4],
                                     summary.empty() ? nullptr : summaryFile.c_str());
         log = ::testing::internal::GetCapturedStdout();

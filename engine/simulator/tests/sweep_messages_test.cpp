@@ -126,11 +126,51 @@ TEST_P(ConvergenceFailure, IsSaidOnceWithWhereHowFarAndWhatHelps)
     EXPECT_NE(line.find(f.reached), std::string::npos) << line;
     EXPECT_NE(line.find(f.remedy), std::string::npos) << line;
     if (std::string(f.reached).find("relative error") != std::string::npos) {
-        EXPECT_NE(line.find("(tolerance 1e-06)"), std::string::npos) << line;
+        EXPECT_NE(line.find("(tolerance 1e-06, Numeric.Tol"), std::string::npos) << line;
         const size_t number = line.find(f.reached);
         ASSERT_NE(number, std::string::npos) << line;
         EXPECT_GT(std::stod(line.substr(number + std::string(f.reached).size())), f.above) << line;
     }
+}
+
+TEST_F(SweepMessages, AFailureQuotesTheToleranceTheFileSetAndTheOneApplied)
+{
+    // The lit cell at 60 K does not converge at 0 V; its file asks for
+    // 1e-7, which the failure names, with the looser tolerance the
+    // relaxation passes tried last.
+    EXPECT_FALSE(runCell({{"Temperature=300", "Temperature=60"},
+                          {"[Command]", "[Numeric]\n    Numeric.Tol=1e-7\n\n[Command]"}}));
+    const size_t at = log.find("convergence not achieved at V = 0 V");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find("(tolerance 1e-07, Numeric.Tol; applied up to 0.01 by the relaxation "
+                        "passes)"),
+              std::string::npos)
+        << line;
+}
+
+TEST_F(SweepMessages, AVerboseRunNamesItsNumericalSettings)
+{
+    verbose = true;
+    const std::pair<std::string, std::string> numeric = {
+        "[Command]", "[Numeric]\n    Numeric.Method=\"Gummel\"\n    Numeric.InnermostSolver="
+                     "\"gmres\"\n    Numeric.Tol=1e-7\n    Numeric.Damp=2\n\n[Command]"};
+    // Refused after the load, before any solve: the settings are named.
+    runCell({{"Voltage.End=0", "Voltage.End=60"}});
+    EXPECT_EQ(log.find("numerical settings"), std::string::npos) << log;
+    // The settings the file gives, and the defaults of a file without them.
+    runCell({numeric, {"Voltage.Start=-0.9", "Voltage.Start=-0.02"}});
+    EXPECT_NE(log.find("[INFO]    numerical settings: Numeric.Method = Gummel, "
+                       "Numeric.InnermostSolver = gmres (the linear solver that runs: gmres), "
+                       "Numeric.Tol = 1e-07, Numeric.Damp = 2\n"),
+              std::string::npos)
+        << log;
+    runCell({{"Voltage.Start=-0.9", "Voltage.Start=-0.02"}});
+    EXPECT_NE(log.find("[INFO]    numerical settings: Numeric.Method = Newton, "
+                       "Numeric.InnermostSolver = tfqmr (the linear solver that runs: banded LU), "
+                       "Numeric.Tol = 1e-06, Numeric.Damp = 1\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(SweepMessages, ASweepCutShortKeepsItsPointsAndSaysWhereItStopped)
@@ -148,8 +188,8 @@ TEST_F(SweepMessages, ASweepCutShortKeepsItsPointsAndSaysWhereItStopped)
     const size_t where = log.find(warning);
     ASSERT_NE(where, std::string::npos) << log;
     const std::string line = log.substr(where, log.find('\n', where) - where);
-    EXPECT_NE(line.find("(tolerance 1e-06); what usually helps: a smaller Voltage.Step"),
-              std::string::npos)
+    EXPECT_NE(line.find("(tolerance 1e-06, Numeric.Tol"), std::string::npos) << line;
+    EXPECT_NE(line.find("); what usually helps: a smaller Voltage.Step"), std::string::npos)
         << line;
     EXPECT_NE(line.find("; the sweep has no points beyond it"), std::string::npos) << line;
     const auto jv = rows(at("simulout_jv.txt"));

@@ -1,0 +1,215 @@
+// The rules that tie keys of the device file together, checked on the
+// editor's device with the definitions the engine's reader uses
+// (kovKeyRules.h), on the values as the writer would write them.
+#include "deviceRules.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "device.h"
+#include "deviceRecords.h"
+#include "docHooks.h"
+#include "layer.h"
+#include "param.h"
+
+namespace {
+
+bool written(const ParamRecord* record) { return record != nullptr && record->revision > 0; }
+
+double realOf(const ParamRecord* record, double fallback)
+{
+    return record != nullptr && record->type == PARAM_REAL ? record->value.real : fallback;
+}
+
+bool holdsWord(const ParamRecord* record, const char* word)
+{
+    return written(record) && record->type == PARAM_TEXT &&
+           strcasecmp(record->value.text, word) == 0;
+}
+
+std::string numberText(const ParamRecord* record)
+{
+    if (record == nullptr) {
+        return "";
+    }
+    if (record->type == PARAM_TEXT) {
+        return record->value.text.c_str();
+    }
+    if (record->type == PARAM_INTEGER) {
+        return std::to_string(record->value.integer);
+    }
+    char text[64];
+    Real_format(record->value.real, text, sizeof text);
+    return text;
+}
+
+// A breach of a section whose blamed key is found among its records.
+void add(std::vector<DeviceRuleBreach>* out, const KovRuleBreach& breach, const char* section,
+         ParamRecord* blamed)
+{
+    out->push_back(DeviceRuleBreach{breach, section, numberText(blamed)});
+}
+
+void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
+{
+    auto find = [&](const char* key) { return Device_findVoltageParam(device, key); };
+    const ParamRecord* source = find("Voltage.Source");
+    ParamRecord* start = find("Voltage.Start");
+    ParamRecord* end = find("Voltage.End");
+    ParamRecord* step = find("Voltage.Step");
+    // As the engine reads it: a source word decides, else a sweep needs all
+    // three of its keys.
+    const bool sourceGiven = written(source) && source->value.text[0] != '\0';
+    const bool sweep =
+        sourceGiven ? holdsWord(source, "Sweep") : written(start) && written(end) && written(step);
+    const bool file = sourceGiven && !holdsWord(source, "Sweep") && !holdsWord(source, "None");
+    if (sweep) {
+        Layer* first = device->layerCount > 0 ? device->layers[0] : nullptr;
+        const double bandgap =
+            first != nullptr ? realOf(Layer_findParam(first, "Bandgap"), 0.0) : 0.0;
+        const double temperature =
+            realOf(Params_find(device->records, device->recordCount, "Temperature"), 300.0);
+        if (const auto broken = kov_checkBiasSweep(realOf(start, 0.0), realOf(end, 0.0),
+                                                   realOf(step, 0.0), bandgap, temperature)) {
+            add(out, *broken, "Voltage", find(broken->key.c_str()));
+        }
+    }
+    if (sweep || file) {
+        if (const auto broken = kov_checkCurrentLimits(realOf(find("Voltage.Jinf"), -1000.0),
+                                                       realOf(find("Voltage.Jsup"), 1000.0))) {
+            add(out, *broken, "Voltage", find(broken->key.c_str()));
+        }
+    }
+}
+
+void checkLight(Device* device, std::vector<DeviceRuleBreach>* out)
+{
+    auto find = [&](const char* key) { return Device_findLightParam(device, key); };
+    const ParamRecord* source = find("Light.Source");
+    if (!holdsWord(source, "Sweep") && !holdsWord(source, "EQE")) {
+        return;
+    }
+    if (const auto broken =
+            kov_checkLightSweep(realOf(find("Light.Start"), 0.3), realOf(find("Light.End"), 3.0),
+                                realOf(find("Light.Step"), 0.01))) {
+        add(out, *broken, "Light", find(broken->key.c_str()));
+    }
+}
+
+void checkLayer(Device* device, int index, std::vector<DeviceRuleBreach>* out)
+{
+    Layer* layer = device->layers[index];
+    char section[16];
+    std::snprintf(section, sizeof section, "Layer%d", index + 1);
+    // The engine checks both tails whether they are switched on or not.
+    for (const bool acceptor : {true, false}) {
+        const double energy =
+            realOf(Layer_findParam(layer, acceptor ? "Urbach.EA" : "Urbach.ED"), 0.0);
+        const double density =
+            realOf(Layer_findParam(layer, acceptor ? "Urbach.GA" : "Urbach.GD"), 0.0);
+        if (const auto broken = kov_checkUrbachTail(acceptor, energy, density)) {
+            add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()));
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<DeviceRuleBreach> Device_ruleBreaches(Device* device)
+{
+    std::vector<DeviceRuleBreach> out;
+    if (device == nullptr || device->voltage == nullptr || device->light == nullptr) {
+        return out;
+    }
+    for (int i = 0; i < device->layerCount; ++i) {
+        checkLayer(device, i, &out);
+    }
+    checkVoltage(device, &out);
+    checkLight(device, &out);
+    return out;
+}
+
+std::string Device_ruleBreachText(const DeviceRuleBreach& breach)
+{
+    return "[ERROR]   invalid value for " + breach.breach.key + " in [" + breach.section +
+           "]: " + breach.value + " (accepted: " + breach.breach.accepted + ")\n";
+}
+
+std::string Device_messageReason(const std::string& message)
+{
+    const size_t tag = message.rfind(']', message.find_first_of(' '));
+    size_t start = message.find_first_not_of(' ', tag == std::string::npos ? 0 : tag + 1);
+    std::string reason = start == std::string::npos ? "" : message.substr(start);
+    while (!reason.empty() && reason.back() == '\n') {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+const DeviceRuleBreach* Device_newBreach(const std::vector<DeviceRuleBreach>& before,
+                                         const std::vector<DeviceRuleBreach>& after)
+{
+    for (const DeviceRuleBreach& candidate : after) {
+        bool kept = false;
+        for (const DeviceRuleBreach& old : before) {
+            kept = kept ||
+                   (old.breach.rule == candidate.breach.rule && old.section == candidate.section);
+        }
+        if (!kept) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+DeviceSnapshot::DeviceSnapshot(Device* device)
+{
+    if (device == nullptr || device->anode == nullptr || device->cathode == nullptr ||
+        device->voltage == nullptr || device->light == nullptr || device->numeric == nullptr ||
+        device->command == nullptr) {
+        return;
+    }
+    Device_forEachRecord(device,
+                         [&](ParamRecord* record) { records.emplace_back(record, *record); });
+}
+
+void DeviceSnapshot::restore() const
+{
+    for (const auto& [record, kept] : records) {
+        *record = kept;
+    }
+}
+
+std::vector<ParamRecord*> DeviceSnapshot::changed() const
+{
+    std::vector<ParamRecord*> out;
+    for (const auto& [record, kept] : records) {
+        if (record->revision != kept.revision ||
+            std::strcmp(record->variableRef, kept.variableRef) != 0) {
+            out.push_back(record);
+        }
+    }
+    return out;
+}
+
+std::string Device_refuseNewBreach(Device* device, const DeviceSnapshot& snapshot,
+                                   const std::vector<DeviceRuleBreach>& before, int console,
+                                   std::vector<ParamRecord*>* changed)
+{
+    const std::vector<DeviceRuleBreach> after = Device_ruleBreaches(device);
+    const DeviceRuleBreach* broken = Device_newBreach(before, after);
+    if (broken == nullptr) {
+        return "";
+    }
+    const std::string text = Device_ruleBreachText(*broken);
+    if (changed != nullptr) {
+        *changed = snapshot.changed();
+    }
+    snapshot.restore();
+    if (console == 1) {
+        Doc_print(text.c_str());
+    }
+    Doc_hooks().showInfo(text.c_str(), 1);
+    return text;
+}

@@ -1,0 +1,130 @@
+// The rules that tie keys of a device file together, and the words that
+// name what a blamed key accepts.
+#include "kovKeyRules.h"
+
+#include <cmath>
+#include <utility>
+
+#include "kovKeyLimits.h"
+
+namespace {
+
+std::string number(double value) { return kov_limitNumberText(value); }
+
+std::string bandgapText(double bandgap)
+{
+    return "the bandgap of Layer1, " + number(bandgap) + " eV";
+}
+
+KovRuleBreach breach(KovRule rule, const char* key, const char* others, std::string accepted)
+{
+    return KovRuleBreach{rule, key, others, std::move(accepted)};
+}
+
+}  // namespace
+
+std::optional<KovRuleBreach> kov_checkBiasSweep(double start, double end, double step,
+                                                double bandgap, double temperature)
+{
+    const bool layered = bandgap > 0.0;
+    const double reach = KOV_BIAS_RANGE_BANDGAPS * bandgap;
+    if (layered) {
+        for (const auto& [key, value] : {std::pair{"Voltage.Start", start}, {"Voltage.End", end}}) {
+            if (!(std::fabs(value) <= reach)) {
+                return breach(KovRule::BIAS_ENDS_WITHIN_GAP, key, "Bandgap of Layer1",
+                              "from " + number(-reach) + " to " + number(reach) + " V, " +
+                                  number(KOV_BIAS_RANGE_BANDGAPS) + " times " +
+                                  bandgapText(bandgap));
+            }
+        }
+    }
+    if (start > end) {
+        return breach(KovRule::BIAS_UPWARDS, "Voltage.End", "Voltage.Start",
+                      "at least Voltage.Start, " + number(start) +
+                          " V: a sweep runs upwards from Voltage.Start to Voltage.End");
+    }
+    if (start == end) {
+        if (step > 0.0) {
+            return breach(KovRule::BIAS_SINGLE_POINT, "Voltage.Step", "Voltage.Start, Voltage.End",
+                          "0 when Voltage.Start equals Voltage.End, a sweep of one bias");
+        }
+        return std::nullopt;
+    }
+    const double stepMin = KOV_BIAS_STEP_MIN * kov_thermalVoltage(temperature);
+    const double stepMax = KOV_BIAS_STEP_BANDGAPS * bandgap;
+    if (!(step >= stepMin)) {
+        std::string accepted = "from " + number(stepMin) +
+                               " V, a thousandth of the thermal voltage kT/q at " +
+                               number(temperature) + " K, to the smaller of End - Start, " +
+                               number(end - start) + " V";
+        if (layered) {
+            accepted += ", and " + number(stepMax) + " V, a fifth of " + bandgapText(bandgap);
+        }
+        return breach(KovRule::BIAS_STEP_MIN, "Voltage.Step", "Temperature", accepted);
+    }
+    if (!kov_stepFits(step, start, end)) {
+        return breach(KovRule::BIAS_STEP_SPAN, "Voltage.Step", "Voltage.Start, Voltage.End",
+                      "at most End - Start, " + number(end - start) + " V");
+    }
+    if (layered && !(step <= stepMax)) {
+        return breach(KovRule::BIAS_STEP_GAP, "Voltage.Step", "Bandgap of Layer1",
+                      "at most " + number(stepMax) + " V, a fifth of " + bandgapText(bandgap));
+    }
+    return std::nullopt;
+}
+
+std::optional<KovRuleBreach> kov_checkCurrentLimits(double jinf, double jsup)
+{
+    if (jinf < jsup) {
+        return std::nullopt;
+    }
+    return breach(KovRule::CURRENT_ORDER, "Voltage.Jsup", "Voltage.Jinf",
+                  "above Voltage.Jinf, " + number(jinf) + " A/cm2");
+}
+
+std::optional<KovRuleBreach> kov_checkUrbachTail(bool acceptor, double energy, double density)
+{
+    if (energy * 0.5 * density <= KOV_URBACH_PRODUCT_MAX) {
+        return std::nullopt;
+    }
+    const char* energyKey = acceptor ? "Urbach.EA" : "Urbach.ED";
+    const char* densityKey = acceptor ? "Urbach.GA" : "Urbach.GD";
+    return breach(
+        acceptor ? KovRule::URBACH_ACCEPTOR : KovRule::URBACH_DONOR, densityKey, energyKey,
+        "at most " + number(2.0 * KOV_URBACH_PRODUCT_MAX / energy) + " 1/cm3/eV with " + energyKey +
+            " = " + number(energy) + " eV: " + energyKey + " x " + densityKey +
+            " / 2, the tail's density, is at most " + number(KOV_URBACH_PRODUCT_MAX) + " 1/cm3");
+}
+
+std::optional<KovRuleBreach> kov_checkLightSweep(double start, double end, double step)
+{
+    if (start > end) {
+        return breach(KovRule::LIGHT_UPWARDS, "Light.End", "Light.Start",
+                      "at least Light.Start, " + number(start) +
+                          " um: a sweep runs upwards from Light.Start to Light.End");
+    }
+    if (!kov_stepFits(step, start, end)) {
+        return breach(KovRule::LIGHT_STEP_SPAN, "Light.Step", "Light.Start, Light.End",
+                      "at most End - Start, " + number(end - start) + " um");
+    }
+    return std::nullopt;
+}
+
+std::optional<KovRuleBreach> kov_checkTrapModel(int count, bool model)
+{
+    if ((count > 0) == model) {
+        return std::nullopt;
+    }
+    if (!model) {
+        return breach(KovRule::TRAP_COUNT_MODEL, "Trap.Count", "Trap.Model",
+                      "0 without a Trap.Model: the count is the number of traps a trap model "
+                      "makes");
+    }
+    return breach(KovRule::TRAP_COUNT_MODEL, "Trap.Model", "Trap.Count",
+                  "None without a Trap.Count from 1 to 5: a trap model makes Trap.Count traps");
+}
+
+std::string kov_ruleBreachText(const KovRuleBreach& breach, const std::string& value)
+{
+    return breach.key + " = " + value + " (accepted: " + breach.accepted + ")";
+}
