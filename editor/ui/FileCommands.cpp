@@ -21,6 +21,7 @@
 #include "kovragui.h"
 #include "settings.h"
 #include "kovraHandles.h"
+#include "sourceRules.h"
 
 namespace {
 
@@ -106,13 +107,20 @@ int save(Document* document, const char* path, SaveTarget how)
         return 0;
     }
     Device_setCommandParam(document->device, "Command.Plot", "No", nullptr, nullptr, 0);
-    if (!WindowMain_applyFields(1, 1)) {
+    if (!WindowMain_applyFields(1, 0)) {
         // Nothing is written while a field holds a value refused: the user
-        // is told which one and why.
+        // is told which one and why, in one line.
         const std::string field = WindowMain_refusedField();
         const std::string text =
             "Not saved: " +
             (field.empty() ? std::string("a field holds a refused value") : "the field " + field);
+        kovraShowInfo(text.c_str(), 0, 1);
+        Output_printColored(("[ERROR]   " + text + "\n").c_str());
+        return 0;
+    }
+    // A device the engine would refuse for its sources is not written.
+    if (const std::string conflict = Device_sourceConflict(document->device); !conflict.empty()) {
+        const std::string text = "Not saved: " + conflict;
         kovraShowInfo(text.c_str(), 0, 1);
         Output_printColored(("[ERROR]   " + text + "\n").c_str());
         return 0;
@@ -359,6 +367,7 @@ int WindowMain_onFileSetDefault(Ihandle*)
     Settings* settings = App_getSettings();
     if (document != nullptr && settings != nullptr && Document_fileExists(document)) {
         kov_copyA(settings->DefaultInput, sizeof settings->DefaultInput, document->filename);
+        showInfof("New starts from '%s'", document->filename);
     }
     return IUP_DEFAULT;
 }
@@ -378,6 +387,7 @@ int WindowMain_onFileResetDefault(Ihandle*)
     kovraShowInfo("", 0, 9);
     if (Settings* settings = App_getSettings()) {
         settings->DefaultInput[0] = '\0';
+        kovraShowInfo("Default input reset: New starts from the PN template", 0, 0);
     }
     return IUP_DEFAULT;
 }
