@@ -443,3 +443,42 @@ TEST(Runner, ArgumentVectorsKeepLongPathsWhole)
 }
 
 }  // namespace
+
+// The driver ends a run the user stopped with "[ERROR] simulation stopped
+// by the user", as it ends a failed one. After the user's Stop the line is
+// shown as information, not as an error; the same line without a request
+// (the driver stopped by another hand) stays an error.
+TEST(Runner, AStopTheUserAskedForIsShownAsInformation)
+{
+    for (const bool asked : {true, false}) {
+        RunnerFixture f("echo \"[COMM]ELE:$COMM\"\necho '[INFO]    computing'\n"
+                        "n=0; while ! grep -q '^Stop' \"$COMM\" && [ $n -lt 20 ]; do sleep 0.05; "
+                        "n=$((n+1)); done\n"
+                        "echo '[ERROR]   simulation stopped by the user'\nexit 1\n");
+        f.host.plotAfter = false;
+        SimulationRunner runner(f.host, f.settings);
+        ASSERT_TRUE(runner.start());
+        ASSERT_TRUE(waitUntil([&] {
+            runner.onTimer();
+            return f.host.console.find("computing") != std::string::npos;
+        })) << f.host.console;
+        if (asked) {
+            ASSERT_TRUE(runner.requestStop());
+        }
+        EXPECT_TRUE(f.host.runTimer(runner));
+        const FakeRunnerHost::Message* stopLine = nullptr;
+        for (const auto& m : f.host.messages) {
+            if (m.text.find("stopped by the user") != std::string::npos) {
+                stopLine = &m;
+            }
+        }
+        ASSERT_NE(stopLine, nullptr) << f.host.console;
+        if (asked) {
+            EXPECT_EQ(stopLine->text, "[INFO]    simulation stopped by the user\r\n");
+            EXPECT_NE(stopLine->style, OutputStyleError);
+        } else {
+            EXPECT_EQ(stopLine->text, "[ERROR]   simulation stopped by the user\r\n");
+            EXPECT_EQ(stopLine->style, OutputStyleError);
+        }
+    }
+}
