@@ -59,13 +59,11 @@ std::string rangeOf(const ParamRecord* record)
     return kov_rangeText(record->minimum.real, record->maximum.real, record->unit);
 }
 
-// A number outside the record's range: refused in two lines, the second
-// naming the key, the text and the range accepted. Always 0.
+// A number outside the record's range: refused in one line naming the
+// key, the text and the range accepted (a shorter line before it would
+// only repeat it without the range). Always 0.
 int refuseOutOfRange(ParamRecord* record, int console, const char* entered)
 {
-    if (record->type == PARAM_REAL) {
-        refuse(record, console, "[ERROR]   invalid value: %s\n", entered);
-    }
     const std::string range = rangeOf(record);
     return refuse(record, console, "[ERROR]   invalid value for %s: %s (accepted: %s)\n",
                   record->key, entered, range.c_str());

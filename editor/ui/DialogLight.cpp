@@ -13,6 +13,7 @@
 #include "kovbase.h"
 #include "param.h"
 #include "kovraHandles.h"
+#include "sourceRules.h"
 
 namespace {
 
@@ -229,6 +230,12 @@ int store(const DialogDescription* description, int* changed)
     if (on != nullptr && std::string(on->source) == "Sweep" &&
         !dropVoltageSweep(description, true, changed)) {
         return 0;
+    }
+    // AM1.5 and Mono are simulated along a bias: one comes back.
+    const std::string restored = Device_restoreBiasForLight(Dialog_device(), changed);
+    if (!restored.empty()) {
+        Device_getSourceFile(Doc_document(), "Voltage.Source");
+        Doc_hooks().showInfo(restored.c_str(), 0);
     }
     publishLightFile();
     return 1;

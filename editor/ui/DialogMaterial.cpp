@@ -248,6 +248,13 @@ void load(const DialogDescription* description)
         list);
     IupSetAttribute(list, "VALUE", "1");
     update(current.c_str());
+    // The dialog names the layer it changes, as the layer dialogs' lists do.
+    if (Ihandle* name = Dialog_control(description, "LayerName")) {
+        const std::string label = layer->label;
+        const std::string text = "Layer " + std::to_string(targetNumber) + ": " +
+                                 (label.empty() ? layerText(layer, "Material") : label);
+        IupSetStrAttribute(name, "TITLE", text.c_str());
+    }
 }
 
 int store(const DialogDescription* description, int* changed)
@@ -373,7 +380,12 @@ Ihandle* layout(const DialogDescription* description)
     Ihandle* defaultButton = IupButton("Default", nullptr);
     IupSetAttributes(defaultButton, "ALIGNMENT=ACENTER, SIZE=80x");
     IupSetCallback(defaultButton, "ACTION", onDefault);
+    Ihandle* layerName = IupLabel("");
+    IupSetAttributes(layerName, "EXPAND=HORIZONTAL, ALIGNMENT=ACENTER");
+    char name[96];
+    IupSetHandle(Dialog_controlName(description, "LayerName", name, sizeof name), layerName);
     return Dialog_vbox({
+        layerName,
         Dialog_hbox({list, defaultButton}),
         pair("Bandgap (eV)", "Affinity (eV)", field(description, "Bandgap", "Bandgap (eV)", false),
              field(description, "Affinity", "Affinity (eV)", false)),

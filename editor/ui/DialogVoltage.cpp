@@ -10,6 +10,7 @@
 #include "kovbase.h"
 #include "param.h"
 #include "kovraHandles.h"
+#include "sourceRules.h"
 
 namespace {
 
@@ -174,6 +175,10 @@ int storeSource(const DialogDescription* description, int* changed)
         ++*changed;
     }
     Dialog_rememberLoaded(Dialog_control(description, "FileBtn"), record);
+    // Said at once: the device cannot be saved or run this way.
+    if (const std::string conflict = Device_sourceConflict(Dialog_device()); !conflict.empty()) {
+        Doc_hooks().showInfo(conflict.c_str(), 1);
+    }
     return taken;
 }
 

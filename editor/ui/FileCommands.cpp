@@ -23,6 +23,7 @@
 #include "kovragui.h"
 #include "settings.h"
 #include "kovraHandles.h"
+#include "sourceRules.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ int save(Document* document, const char* path, SaveTarget how)
         return 0;
     }
     Device_setCommandParam(document->device, "Command.Plot", "No", nullptr, nullptr, 0);
-    if (!WindowMain_applyFields(1, 1)) {
+    if (!WindowMain_applyFields(1, 0)) {
         // Nothing is written while a field holds a value refused: the user
-        // is told which one and why.
+        // is told which one and why, in one line.
         const std::string field = WindowMain_refusedField();
         const std::string text =
             "Not saved: " +
@@ -120,11 +121,14 @@ int save(Document* document, const char* path, SaveTarget how)
         return 0;
     }
     // A device the engine would refuse for values that break a rule tying
-    // keys together (one read so from a file) is not written until mended.
+    // keys together (one read so from a file), or for its sources, is not
+    // written until mended.
     const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(document->device);
-    if (!breaches.empty()) {
-        const std::string text =
-            "Not saved: " + Device_messageReason(Device_ruleBreachText(breaches.front()));
+    std::string refusal = breaches.empty()
+                              ? Device_sourceConflict(document->device)
+                              : Device_messageReason(Device_ruleBreachText(breaches.front()));
+    if (!refusal.empty()) {
+        const std::string text = "Not saved: " + refusal;
         kovraShowInfo(text.c_str(), 0, 1);
         Output_printColored(("[ERROR]   " + text + "\n").c_str());
         return 0;
@@ -377,6 +381,7 @@ int WindowMain_onFileSetDefault(Ihandle*)
     if (document != nullptr && settings != nullptr && Document_fileExists(document)) {
         kov_copyA(settings->DefaultInput, sizeof settings->DefaultInput, document->filename);
         Settings_changed();
+        showInfof("New starts from '%s'", document->filename);
     }
     return IUP_DEFAULT;
 }
@@ -397,6 +402,7 @@ int WindowMain_onFileResetDefault(Ihandle*)
     if (Settings* settings = App_getSettings()) {
         settings->DefaultInput[0] = '\0';
         Settings_changed();
+        kovraShowInfo("Default input reset: New starts from the PN template", 0, 0);
     }
     return IUP_DEFAULT;
 }

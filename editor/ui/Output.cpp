@@ -176,7 +176,11 @@ void Output_setup()
     Editor_send(view, SCI_SETCODEPAGE, 65001, 0);
     Editor_send(view, SCI_SETEOLMODE, SC_EOL_CRLF, 0);
     Editor_send(view, SCI_SETVIEWWS, 0, 0);
-    Editor_send(view, SCI_SETWRAPMODE, 0, 0);
+    // Long lines (paths, the engine's advice) wrap at the window's edge
+    // between words, continued one step in, so that every line can be read
+    // without scrolling sideways.
+    Editor_send(view, SCI_SETWRAPMODE, SC_WRAP_WORD, 0);
+    Editor_send(view, SCI_SETWRAPINDENTMODE, SC_WRAPINDENT_INDENT, 0);
     Editor_send(view, SCI_SETMARGINLEFT, 0, 10);
     Editor_send(view, SCI_SETMARGINRIGHT, 0, 10);
     Editor_send(view, SCI_SETTABWIDTH, 3, 0);
@@ -195,11 +199,8 @@ void Output_setup()
         prefs->lineNumberWidth = static_cast<int>(Editor_send(view, SCI_GETMARGINWIDTHN, 0, 0));
     }
 
-    Editor_send(view, SCI_SETHSCROLLBAR, 1, 0);
-    Editor_send(view, SCI_SETSCROLLWIDTHTRACKING, 1, 0);
-    int width = 0, height = 0;
-    IupGetIntInt(view, "RASTERSIZE", &width, &height);
-    Editor_send(view, SCI_SETSCROLLWIDTH, width >= 200 ? width - 100 : 100, 0);
+    // Wrapped lines never reach past the edge: no sideways scroll bar.
+    Editor_send(view, SCI_SETHSCROLLBAR, 0, 0);
     Editor_send(view, SCI_USEPOPUP, 0, 0);
     // The main window's own Ctrl keys (file commands, copy, zoom) must reach
     // it while the console has the focus.

@@ -87,3 +87,15 @@ RunnerLineAction RunnerLines_interpret(std::string_view line, bool consoleEmpty,
     action.text += lineBreaks(trailing);
     return action;
 }
+
+std::string RunnerLines_userStopAsInfo(const std::string& text)
+{
+    const size_t start = text.find_first_not_of("\r\n");
+    const std::string errorTag = "[ERROR]";
+    if (start == std::string::npos || text.compare(start, errorTag.size(), errorTag) != 0 ||
+        text.find("stopped by the user", start) == std::string::npos) {
+        return text;
+    }
+    const size_t message = text.find_first_not_of(' ', start + errorTag.size());
+    return text.substr(0, start) + "[INFO]    " + text.substr(message);
+}

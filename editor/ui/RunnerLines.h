@@ -45,3 +45,9 @@ struct RunnerLineAction {
 // tagged line ("[...") after text that does not end a line starts a new one.
 RunnerLineAction RunnerLines_interpret(std::string_view line, bool consoleEmpty,
                                        bool consoleEndsWithLf);
+
+// After the user asked the run to stop, the driver's "[ERROR] ... stopped by
+// the user" line reports what was asked for, not a fault: it is shown as an
+// information line ("[INFO]    simulation stopped by the user"), in that
+// colour, and does not count as an error. Any other text comes back as it is.
+std::string RunnerLines_userStopAsInfo(const std::string& text);

@@ -217,7 +217,8 @@ void SimulationRunner::handleLine(const std::string& line)
         break;
     case RunnerLineAction::CLEAR_CONSOLE: host.clearConsole(); break;
     case RunnerLineAction::SHOW:
-        if (host.printColored(action.text) == STYLE_ERROR) {
+        if (host.printColored(activeRun->stopRequested ? RunnerLines_userStopAsInfo(action.text)
+                                                       : action.text) == STYLE_ERROR) {
             ++activeRun->errorLines;
         }
         break;

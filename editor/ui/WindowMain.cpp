@@ -66,7 +66,7 @@ Ihandle* dialogItem(const char* title, const char* handle, const char* dialog)
 
 int deleteLayerItem(Ihandle*)
 {
-    if (App_getDocument() != nullptr && !Dialog_isShown()) {
+    if (App_getDocument() != nullptr) {
         WindowMain_deleteLayer();
     }
     return IUP_DEFAULT;

@@ -12,6 +12,7 @@
 #include "DeviceCanvas.h"
 #include "EditorLaunch.h"
 #include "FileNames.h"
+#include "Output.h"
 #include "WindowMain.h"
 #include "device.h"
 #include "document.h"
@@ -21,6 +22,7 @@
 #include "kovragui.h"
 #include "settings.h"
 #include "kovraHandles.h"
+#include "sourceRules.h"
 
 namespace {
 
@@ -130,6 +132,15 @@ int WindowMain_onRun(Ihandle*)
     }
     kovraShowInfo("", 0, 9);
     if (WindowMain_applyFields(1, 1)) {
+        // The engine would refuse the device's sources: said before a run,
+        // also for a file saved so by another program.
+        if (const std::string conflict = Device_sourceConflict(document->device);
+            !conflict.empty()) {
+            const std::string text = "Cannot run: " + conflict;
+            kovraShowInfo(text.c_str(), 0, 1);
+            Output_printColored(("[ERROR]   " + text + "\n").c_str());
+            return IUP_DEFAULT;
+        }
         if (const RunnerCalls* runner = WindowMain_runner()) {
             runner->start(document);
         }
@@ -140,8 +151,16 @@ int WindowMain_onRun(Ihandle*)
 int WindowMain_onStop(Ihandle*)
 {
     Document* document = App_getDocument();
-    if (document != nullptr && WindowMain_runner() != nullptr) {
-        WindowMain_runner()->stop(document);
+    if (document == nullptr || WindowMain_runner() == nullptr) {
+        return IUP_DEFAULT;
+    }
+    // A request that cannot be made is said: without a run, or before the
+    // simulator has named the file that carries the request.
+    if (!WindowMain_isRunLive(document)) {
+        kovraShowInfo("Nothing to stop: no simulation is running", 0, 0);
+    } else if (!WindowMain_runner()->stop(document)) {
+        kovraShowInfo("Cannot stop yet: the simulator is still starting; try again in a moment", 0,
+                      1);
     }
     return IUP_DEFAULT;
 }

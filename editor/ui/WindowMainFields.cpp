@@ -21,6 +21,7 @@
 #include "kovbase.h"
 #include "kovragui.h"
 #include "kovraHandles.h"
+#include "sourceRules.h"
 
 namespace {
 
@@ -301,9 +302,12 @@ int storeVoltageSweep(int report, int* changed)
     int revision = record->revision;
     int result = 1;
     int item = IupGetInt(list, "VALUE");
+    // "None" shown is "None" saved, also in place of a bias file: the file
+    // stays known, and the list's third item brings it back.
     if (item == 1) {
         result = Param_setValueText(record, "Sweep", nullptr, report);
-    } else if (record->type == PARAM_TEXT && std::strcmp(record->value.text, "Sweep") == 0) {
+    } else if (item == 2 && record->type == PARAM_TEXT &&
+               std::strcmp(record->value.text, "None") != 0) {
         result = Param_setValueText(record, "None", nullptr, report);
     }
     *changed += record->revision != revision;
@@ -487,6 +491,11 @@ int WindowMain_onVoltageSweep(Ihandle* list, char* text, int item, int state)
         int changed = 0;
         storeVoltageSweep(0, &changed);
     }
+    // Said at once: the device cannot be saved or run this way.
+    const std::string conflict = Device_sourceConflict(device);
+    if (!conflict.empty()) {
+        kovraShowInfo(conflict.c_str(), 0, 1);
+    }
     Document_setModified(document, 1);
     Dialogs_followChanges();
     return IUP_DEFAULT;
@@ -533,6 +542,12 @@ int WindowMain_onLightSource(Ihandle* toggle, int state)
         int changed = 0;
         storeVoltageSweep(0, &changed);
         storeLightSource(0, &changed);
+        // AM1.5 and Mono are simulated along a bias: one comes back.
+        const std::string restored = Device_restoreBiasForLight(device, &changed);
+        if (!restored.empty()) {
+            WindowMain_updateVoltageControls();
+            kovraShowInfo(restored.c_str(), 0, 0);
+        }
     }
     Document_setModified(document, 1);
     Dialogs_followChanges();

@@ -39,6 +39,9 @@ void setListValue(int n)
     }
 }
 
+const char* const LAYERS_LOCKED =
+    "Layers are not inserted, moved or deleted while a parameter dialog is open: close it first";
+
 bool layerCommandsAllowed()
 {
     return !Dialog_isShown() && currentDevice() != nullptr && layerList() != nullptr;
@@ -58,7 +61,7 @@ int openDialogButton(Ihandle* ih)
 
 int deleteButton(Ihandle*)
 {
-    if (App_getDocument() != nullptr && !Dialog_isShown()) {
+    if (App_getDocument() != nullptr) {
         WindowMain_deleteLayer();
     }
     return IUP_DEFAULT;
@@ -134,6 +137,10 @@ bool plotReady(Document* document)
 int commandLayerNumber(const Device* device)
 {
     if (!layerCommandsAllowed()) {
+        // A dialog open holds a layer's records: said, not done silently.
+        if (Dialog_isShown()) {
+            kovraShowInfo(LAYERS_LOCKED, 0, 1);
+        }
         return 0;
     }
     int selected = WindowMain_selectedLayerNumber();
@@ -368,7 +375,8 @@ int WindowMain_onLayerMenuOpen(Ihandle* menu)
             continue;
         }
         const char* dialog = IupGetAttribute(ih, KOV_Dialog);
-        bool available = dialog == nullptr || WindowMain_hasDialog(dialog);
+        // The layer commands wait while a dialog is open; its items are greyed.
+        bool available = dialog == nullptr ? !Dialog_isShown() : WindowMain_hasDialog(dialog);
         IupSetAttribute(ih, "ACTIVE", onLayer && available ? "YES" : "NO");
     }
     return IUP_DEFAULT;

@@ -1,6 +1,7 @@
 // Start-up of the device editor up to the shown main window, the orderly
 // close (refused while a run lives or when the user keeps unsaved changes)
 // and the shutdown that writes the settings back.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,10 @@
 #include "kovraHandles.h"
 
 namespace {
+
+// Room for the window manager's frame and title bar around the window.
+constexpr int WINDOW_FRAME_WIDTH = 8;
+constexpr int WINDOW_FRAME_HEIGHT = 40;
 
 const char* const dialogNames[] = {
     KOV_WindowContact,  KOV_WindowDoping,   KOV_WindowIndex,    KOV_WindowLattice,
@@ -180,8 +185,17 @@ int WindowMain_start(int argc, char** argv)
     IupScintillaOpen();
     Settings_init();
     Settings* settings = App_getSettings();
-    Ihandle* dialog = WindowMain_create(settings ? settings->WindowMainWidth : 1024,
-                                        settings ? settings->WindowMainHeight : 768);
+    // The whole window, its frame and title bar too, fits the screen, so
+    // that the status line at its foot is seen (a 1024x768 window on a
+    // 1024x768 screen would lose it below the edge).
+    int width = settings ? settings->WindowMainWidth : 1024;
+    int height = settings ? settings->WindowMainHeight : 768;
+    int screenWidth = 0, screenHeight = 0;
+    if (getScreenSize(&screenWidth, &screenHeight) == 1) {
+        width = std::max(720, std::min(width, screenWidth - WINDOW_FRAME_WIDTH));
+        height = std::max(480, std::min(height, screenHeight - WINDOW_FRAME_HEIGHT));
+    }
+    Ihandle* dialog = WindowMain_create(width, height);
     IupSetStrAttribute(dialog, KOV_argvFilename,
                        commandLineFile.empty() ? nullptr : commandLineFile.c_str());
     if (WindowMain_prepare() == -3 || IupMap(dialog) == IUP_ERROR) {

@@ -48,25 +48,96 @@ void applyPadding(QWidget* w, const char* value)
 
 QIcon imageIcon(const char* name) { return iupImageIcon(name); }
 
+// A label that, with ELLIPSIS=YES, shows a text too wide for it shortened
+// (iupElideText) and the whole text as its tip; it then asks for no more
+// width than a few characters, so a long message never widens the window.
+class ElidingLabel : public QLabel {
+public:
+    explicit ElidingLabel(const QString& text) : QLabel(text), full(text) {}
+    void setFullText(const QString& text)
+    {
+        full = text;
+        refresh();
+    }
+    const QString& fullText() const { return full; }
+    void setEliding(bool on)
+    {
+        eliding = on;
+        refresh();
+        updateGeometry();
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLabel::minimumSizeHint();
+        if (eliding) {
+            size.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("M...")));
+        }
+        return size;
+    }
+    QSize sizeHint() const override
+    {
+        QSize size = QLabel::sizeHint();
+        if (eliding) {
+            size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(full) +
+                                                     contentsMargins().left() +
+                                                     contentsMargins().right() + 4));
+        }
+        return size;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        refresh();
+    }
+
+private:
+    void refresh()
+    {
+        if (!eliding) {
+            QLabel::setText(full);
+            return;
+        }
+        const int width = contentsRect().width();
+        const QString shown = iupElideText(full, fontMetrics(), width);
+        if (shown != text()) {
+            QLabel::setText(shown);
+        }
+        // The tip holds the whole text while part of it is left out; a tip
+        // set by the program stays when nothing is.
+        if (shown != full) {
+            setToolTip(full);
+            elidedTip = true;
+        } else if (elidedTip) {
+            setToolTip(QString());
+            elidedTip = false;
+        }
+    }
+    QString full;
+    bool eliding = false;
+    bool elidedTip = false;
+};
+
 class Label : public Ihandle_ {
 public:
     explicit Label(const char* title) : Ihandle_("label")
     {
-        auto* w = new QLabel(iupTitle(title));
+        auto* w = new ElidingLabel(iupTitle(title));
         w->setTextFormat(Qt::PlainText);
         setControl(w);
         applyGeometry();
     }
-    QLabel* label() const { return static_cast<QLabel*>(control()); }
+    ElidingLabel* label() const { return static_cast<ElidingLabel*>(control()); }
     bool setAttribute(const std::string& name, const char* value) override
     {
         if (name == "TITLE") {
-            label()->setText(iupTitle(value));
+            label()->setFullText(iupTitle(value));
             return true;
         }
         if (name == "SEPARATOR") {
             const bool vertical = value && strcasecmp(value, "VERTICAL") == 0;
-            label()->setText(QString());
+            label()->setFullText(QString());
             label()->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
             label()->setFrameShadow(QFrame::Sunken);
             if (vertical) {
@@ -93,6 +164,7 @@ public:
             return true;
         }
         if (name == "ELLIPSIS") {
+            label()->setEliding(iupIsYes(value));
             return true;
         }
         return Ihandle_::setAttribute(name, value);
@@ -100,6 +172,10 @@ public:
     bool getAttribute(const std::string& name, std::string& out) override
     {
         if (name == "TITLE") {
+            out = iupS(label()->fullText());
+            return true;
+        }
+        if (name == "SHOWNTITLE") {
             out = iupS(label()->text());
             return true;
         }

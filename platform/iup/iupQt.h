@@ -3,6 +3,7 @@
 // access to an element's widget.
 #pragma once
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QString>
@@ -22,6 +23,18 @@
 Ihandle* iupImageCreate(const QIcon& icon);
 // The icon of an image element given by handle name (empty when none).
 QIcon iupImageIcon(const char* name);
+
+// ---- texts ----------------------------------------------------------------
+// A text shortened to fit width pixels: unchanged when it fits; else a
+// closing group in parentheses (the range of a refused value, "(accepted:
+// from 0.0001 to 10000 um)") stays whole and the text before it is cut, an
+// ellipsis marking the cut; else the end is cut. Labels with ELLIPSIS=YES
+// show it and keep the whole text in their tip.
+QString iupElideText(const QString& text, const QFontMetrics& metrics, int width);
+// A message box's text laid out so that its lines break only between
+// words: a file name such as "v7-unknown.kovra" is never split at its '-'
+// or '/'. The text reads the same (word joiners are invisible).
+QString iupMessageText(const QString& text);
 
 // ---- widgets --------------------------------------------------------------
 QWidget* iupWidget(Ihandle* ih);

@@ -204,7 +204,8 @@ int iupSeamAsk(const char* kind, const char* title, const char* text,
     }
     QMessageBox box(parent);
     box.setWindowTitle(iupQ(title));
-    box.setText(iupQ(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(iupMessageText(iupQ(text)));
     const std::string i = icon ? icon : "";
     box.setIcon(i == "ERROR"      ? QMessageBox::Critical
                 : i == "WARNING"  ? QMessageBox::Warning

@@ -269,7 +269,7 @@ TEST_F(Reader, EveryMessageEndsItsLine)
     recorder.lines.clear();
     EXPECT_EQ(Param_setValueText(thickness, "-1", nullptr, 1), 0);
     EXPECT_EQ(Param_setValueText(thickness, "xyz", nullptr, 1), 0);
-    ASSERT_GE(recorder.lines.size(), 3u);
+    ASSERT_EQ(recorder.lines.size(), 2u) << "one line for each refusal";
     for (const std::string& line : recorder.lines) {
         EXPECT_EQ(line.back(), '\n') << line;
         EXPECT_EQ(line.find('\n'), line.size() - 1) << line;

@@ -109,11 +109,15 @@ TEST_F(DialogTest, MaterialApplyGoesToTheLayerItWasOpenedFor)
     ASSERT_EQ(Layer_setParam(layer(2), "Mobility.Model", "\"mob.lua\"", nullptr, nullptr, 0), 1);
     const int type = Layer_getDopantType(layer(2));
     const std::string firstMaterial = recordText(Layer_findParam(layer(1), "Material"));
+    kov_copyA(layer(2)->label, sizeof layer(2)->label, "base");
     WindowMaterial_show();
     EXPECT_EQ(std::string(IupGetAttribute(ctl(M, "MaterialList"), "1")),
               recordText(Layer_findParam(layer(2), "Material")) + " <");
+    // The dialog names the layer it changes, and keeps naming it.
+    EXPECT_STREQ(IupGetAttribute(ctl(M, "LayerName"), "TITLE"), "Layer 2: base");
     recorder.mainLayer = 1;  // the main window moves on meanwhile
     choose("GaAs");
+    EXPECT_STREQ(IupGetAttribute(ctl(M, "LayerName"), "TITLE"), "Layer 2: base");
     EXPECT_EQ(IupGetInt(ctl(M, "CompositionX"), "ACTIVE"), 0) << "not an alloy";
     EXPECT_EQ(click(M, "OK"), IUP_IGNORE);
     EXPECT_FALSE(Dialog_isOpen(&M));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MainWindowFixture.h"
+#include "Output.h"
 #include "kovbase.h"
 #include "kovraHandles.h"
 
@@ -117,6 +118,35 @@ TEST_F(MainWindowSave, ABandgapThatBreaksTheVoltageStepIsNotSaved)
                          "the bandgap of Layer1, 1.12 eV)"),
               std::string::npos)
         << shown;
+}
+
+// The same refusal in a 1024x768 window: the console has it once, whole,
+// and the status line shows it shortened with its range whole, the whole
+// text in its tip.
+TEST_F(MainWindowSave, ARefusalIsSaidOnceAndKeepsItsRangeAt1024x768)
+{
+    const std::string file = example("silicon-pn.kovra");
+    start({file});
+    IupSetAttribute(h(KOV_WindowMain), "RASTERSIZE", "1024x720");
+    IupFlush();
+    Output_clear();
+    type(KOV_WindowMain_Thickness, "0.00000123456789");
+    key(K_cS);
+    IupFlush();
+    const std::string range = "(accepted: from 0.0001 to 10000 um)";
+    const std::string console = attr(KOV_Output, "VALUE");
+    size_t errors = 0;
+    for (size_t at = console.find("[ERROR]"); at != std::string::npos;
+         at = console.find("[ERROR]", at + 1)) {
+        ++errors;
+    }
+    EXPECT_EQ(errors, 1u) << console;
+    EXPECT_NE(console.find(range), std::string::npos) << console;
+    const std::string whole = status();
+    const std::string shown = attr(KOV_Statusbar_Pane0, "SHOWNTITLE");
+    EXPECT_EQ(attr(KOV_Statusbar_Pane0, "TIP"), shown == whole ? "" : whole);
+    EXPECT_EQ(shown.substr(shown.size() - range.size()), range) << shown;
+    EXPECT_EQ(shown.rfind("Not saved: the field Thickness", 0), 0u) << shown;
 }
 
 // A file with a plot request and lines the editor does not know: opening

@@ -1,6 +1,8 @@
 // The main window's size is kept across sessions: the size it had when it
 // closed is written to the settings and is the size it opens with; a size
 // larger than the screen is not taken.
+#include <algorithm>
+
 #include "MainWindowFixture.h"
 #include "kovragui.h"
 #include "kovraHandles.h"
@@ -44,11 +46,13 @@ TEST_F(MainWindowTest, TheStoredWindowSizeIsTheSizeItOpensWith)
     EXPECT_EQ(windowSize(), std::make_pair(width, height));
     stop();
 
-    // A size written by hand is honoured; a width beyond the screen is not.
+    // A size written by hand is honoured; a width beyond the screen is not:
+    // the default 1024 is taken, narrowed so that the window and its frame
+    // (8 pixels allowed) fit the screen.
     struct Case {
         int width;
         int expected;
-    } cases[] = {{760, 760}, {screenWidth + 200, 1024}};
+    } cases[] = {{760, 760}, {screenWidth + 200, std::min(1024, screenWidth - 8)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         settings = readAll(settingsFile);

@@ -271,5 +271,33 @@ TEST_F(MainWindowTest, TheEditorsOwnRefusalsShowInTheErrorStyle)
         }
         start = end;
     }
-    EXPECT_GE(errorLines, 2) << shown;
+    EXPECT_EQ(errorLines, 1) << "the refusal once, whole: " << shown;
+}
+
+// A line longer than the console is wide wraps at its edge, between words,
+// and the console has no sideways scroll bar: the engine's long advice
+// lines are read whole at any window width.
+TEST_F(MainWindowTest, LongLinesWrapAtTheConsolesEdge)
+{
+    start();
+    IupSetAttribute(h(KOV_WindowMain), "RASTERSIZE", "1024x768");
+    IupFlush();
+    Output_clear();
+    const std::string line =
+        "[INFO]    too large step relatively to the thinnest layer: the mesh step 0.25 um is "
+        "larger than a tenth of Layer1, 0.5 um thick; more mesh points in that layer "
+        "(Mesh.Points) give a better resolution of its fields and a surer convergence\n";
+    Output_printColored(line.c_str());
+    IupFlush();
+    EXPECT_EQ(IupScintillaSendMessage(console(), SCI_GETWRAPMODE, 0, 0), SC_WRAP_WORD);
+    EXPECT_EQ(IupScintillaSendMessage(console(), SCI_GETHSCROLLBAR, 0, 0), 0);
+    EXPECT_GT(IupScintillaSendMessage(console(), SCI_WRAPCOUNT, 0, 0), 1)
+        << "one line of " << line.size() << " characters in " << iupWidget(console())->width()
+        << " px";
+    // Narrower, it takes more lines; nothing is cut.
+    const long wide = IupScintillaSendMessage(console(), SCI_WRAPCOUNT, 0, 0);
+    IupSetAttribute(h(KOV_WindowMain), "RASTERSIZE", "640x768");
+    IupFlush();
+    EXPECT_GT(IupScintillaSendMessage(console(), SCI_WRAPCOUNT, 0, 0), wide);
+    EXPECT_NE(text().find(line.substr(0, line.size() - 1)), std::string::npos) << text();
 }

@@ -78,3 +78,24 @@ TEST(RunnerLines, ConsoleTextOfEachLine)
 }
 
 }  // namespace
+
+TEST(RunnerLines, OnlyTheUserStopLineBecomesInformation)
+{
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"[ERROR]   simulation stopped by the user\r\n",
+         "[INFO]    simulation stopped by the user\r\n"},
+        {"\r\n[ERROR]   the script was stopped by the user\r\n",
+         "\r\n[INFO]    the script was stopped by the user\r\n"},
+        {"[ERROR]   convergence not achieved\r\n", "[ERROR]   convergence not achieved\r\n"},
+        {"[VOLTAGE] J-V characteristic simulation stopped by the user\r\n",
+         "[VOLTAGE] J-V characteristic simulation stopped by the user\r\n"},
+        {"plain stopped by the user", "plain stopped by the user"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunnerLines_userStopAsInfo(c.line), c.shown) << c.line;
+    }
+}

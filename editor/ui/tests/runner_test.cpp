@@ -51,14 +51,31 @@ struct RunnerFixture {
 TEST(Runner, LinesReachTheConsoleInOrderWithTheirStyles)
 {
     // A line is shown once its end has come, however the output is cut; the
-    // last one without a line end when the driver ends.
+    // last one without a line end when the driver ends. The stand-in prints
+    // nothing until the test says "go", and the rest of the cut line only
+    // once the window has run after the first lines: what the test looks at
+    // never hangs on how fast either process is scheduled.
     RunnerFixture f(
+        "wait_for() { n=0; while [ ! -e \"$DIR/$1\" ] && [ $n -lt 1000 ]; do sleep 0.01; "
+        "n=$((n+1)); done; }\n"
+        "wait_for go\n"
         "echo '[INPUT]   loading...'\nprintf 'plain text\\r\\n'\necho '[WARNING] careful'\n"
-        "printf '[LIGHT]   o'\nsleep 0.2\necho 'n'\nprintf 'last;'\nexit 0\n");
+        "printf '[LIGHT]   o'\nwait_for more\necho 'n'\nprintf 'last;'\nexit 0\n");
     SimulationRunner runner(f.host, f.settings);
     ASSERT_TRUE(runner.start());
-    EXPECT_TRUE(f.host.runTimer(runner));
     EXPECT_TRUE(f.host.askedForInterval(700)) << "the silent driver is watched every 700 ms";
+    // The window runs between the lines that have arrived and the rest.
+    bool ranBetween = false;
+    f.host.onFlush = [&] {
+        if (f.host.console.find("[WARNING] careful") != std::string::npos &&
+            f.host.console.find("last") == std::string::npos && !ranBetween) {
+            ranBetween = true;
+            f.folder.write("more", "");
+        }
+    };
+    f.folder.write("go", "");
+    EXPECT_TRUE(f.host.runTimer(runner));
+    EXPECT_TRUE(ranBetween);
     const auto shown = f.host.shown();
     ASSERT_EQ(shown.size(), 7u) << f.host.console;
     EXPECT_EQ(shown[0].rfind("[SIMUL]   started at ", 0), 0u);
@@ -71,7 +88,8 @@ TEST(Runner, LinesReachTheConsoleInOrderWithTheirStyles)
     EXPECT_EQ(f.host.messages[1].style, OutputStyleInfo);
     EXPECT_EQ(f.host.messages[2].style, OutputStylePlain);
     EXPECT_EQ(f.host.messages[3].style, OutputStyleWarning);
-    // The window ran before every line.
+    // The window ran before the first look, before and after each of the
+    // two groups of lines, and once more after the driver had ended.
     EXPECT_GE(f.host.flushes, 5);
     EXPECT_FALSE(runner.isRunning());
 }
@@ -425,3 +443,42 @@ TEST(Runner, ArgumentVectorsKeepLongPathsWhole)
 }
 
 }  // namespace
+
+// The driver ends a run the user stopped with "[ERROR] simulation stopped
+// by the user", as it ends a failed one. After the user's Stop the line is
+// shown as information, not as an error; the same line without a request
+// (the driver stopped by another hand) stays an error.
+TEST(Runner, AStopTheUserAskedForIsShownAsInformation)
+{
+    for (const bool asked : {true, false}) {
+        RunnerFixture f("echo \"[COMM]ELE:$COMM\"\necho '[INFO]    computing'\n"
+                        "n=0; while ! grep -q '^Stop' \"$COMM\" && [ $n -lt 20 ]; do sleep 0.05; "
+                        "n=$((n+1)); done\n"
+                        "echo '[ERROR]   simulation stopped by the user'\nexit 1\n");
+        f.host.plotAfter = false;
+        SimulationRunner runner(f.host, f.settings);
+        ASSERT_TRUE(runner.start());
+        ASSERT_TRUE(waitUntil([&] {
+            runner.onTimer();
+            return f.host.console.find("computing") != std::string::npos;
+        })) << f.host.console;
+        if (asked) {
+            ASSERT_TRUE(runner.requestStop());
+        }
+        EXPECT_TRUE(f.host.runTimer(runner));
+        const FakeRunnerHost::Message* stopLine = nullptr;
+        for (const auto& m : f.host.messages) {
+            if (m.text.find("stopped by the user") != std::string::npos) {
+                stopLine = &m;
+            }
+        }
+        ASSERT_NE(stopLine, nullptr) << f.host.console;
+        if (asked) {
+            EXPECT_EQ(stopLine->text, "[INFO]    simulation stopped by the user\r\n");
+            EXPECT_NE(stopLine->style, OutputStyleError);
+        } else {
+            EXPECT_EQ(stopLine->text, "[ERROR]   simulation stopped by the user\r\n");
+            EXPECT_EQ(stopLine->style, OutputStyleError);
+        }
+    }
+}

@@ -1,0 +1,240 @@
+// Every voltage source and light source the main window offers, chosen in
+// either order through the window's own controls and saved with Ctrl+S:
+// each saved device runs in the engine's driver without an error, and each
+// combination the engine refuses is not saved, the status line naming the
+// conflict.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "kovbase.h"
+#include "kovragui.h"
+#include "kovraHandles.h"
+
+namespace {
+
+// A small cell whose voltage comes from a bias file and whose light from a
+// spectrum file, so that the window offers every source; the sweeps'
+// values are the device's own.
+const char* const BASE_DEVICE = R"(# Kovra <SL>
+[Device]
+    Name="combination"
+    Temperature=300
+[Layer1]
+    Material="Si"
+    Thickness=0.5
+    Dopant.Type="N"
+    Dopant.N=1e18
+    Mesh.Points=40
+[Layer2]
+    Material="Si"
+    Thickness=5
+    Dopant.Type="P"
+    Dopant.N=1e16
+    Mesh.Points=60
+[Voltage]
+    Voltage.Source="bias.voltage"
+[Light]
+    Light.Source="spectrum.light"
+    Light.Start=0.5
+    Light.End=0.7
+    Light.Step=0.1
+    Light.Flux=1e15
+[Numeric]
+    Numeric.Method="Newton"
+    Numeric.Mesh="Layer"
+[Command]
+    Command.OutDir="."
+)";
+
+enum class Voltage { None, SingleBias, Sweep, File };
+enum class Light { None, AM15, Mono, SweepQE, File };
+
+const char* name(Voltage v)
+{
+    switch (v) {
+    case Voltage::None: return "voltage None";
+    case Voltage::SingleBias: return "single bias";
+    case Voltage::Sweep: return "voltage sweep";
+    case Voltage::File: return "bias file";
+    }
+    return "";
+}
+
+const char* name(Light l)
+{
+    switch (l) {
+    case Light::None: return "no light";
+    case Light::AM15: return "AM1.5";
+    case Light::Mono: return "Mono";
+    case Light::SweepQE: return "Sweep <QE>";
+    case Light::File: return "spectrum file";
+    }
+    return "";
+}
+
+class SourcesTest : public MainWindowTest {
+protected:
+    // The base device in a folder of its own, with its two data files.
+    std::string prepare(const std::string& sub)
+    {
+        std::filesystem::create_directories(folder.file(sub));
+        folder.write(sub + "/bias.voltage", "0\n0.1\n0.2\n");
+        folder.write(sub + "/spectrum.light", "0.5\t1e15\n0.6\t1e15\n0.7\t1e15\n");
+        return folder.write(sub + "/device.kovra", BASE_DEVICE);
+    }
+    void chooseVoltageItem(int item)
+    {
+        Ihandle* list = h(KOV_WindowMain_VoltageSweep);
+        IupSetInt(list, "VALUE", item);
+        auto action = reinterpret_cast<int (*)(Ihandle*, char*, int, int)>(
+            reinterpret_cast<void (*)()>(IupGetCallback(list, "ACTION")));
+        action(list, IupGetAttribute(list, "VALUESTRING"), item, 1);
+    }
+    void clickToggle(const char* toggle, bool on)
+    {
+        IupSetAttribute(h(toggle), "VALUE", on ? "ON" : "OFF");
+        auto action = reinterpret_cast<int (*)(Ihandle*, int)>(
+            reinterpret_cast<void (*)()>(IupGetCallback(h(toggle), "ACTION")));
+        action(h(toggle), on ? 1 : 0);
+    }
+    void choose(Voltage v)
+    {
+        switch (v) {
+        case Voltage::None: chooseVoltageItem(2); break;
+        case Voltage::SingleBias:
+        case Voltage::Sweep:
+            chooseVoltageItem(1);
+            type(KOV_WindowMain_VoltageStart, "0");
+            type(KOV_WindowMain_VoltageEnd, v == Voltage::Sweep ? "0.2" : "0");
+            type(KOV_WindowMain_VoltageStep, v == Voltage::Sweep ? "0.1" : "0");
+            break;
+        case Voltage::File: chooseVoltageItem(3); break;
+        }
+    }
+    void choose(Light l)
+    {
+        switch (l) {
+        case Light::None:
+            // Whatever is on is switched off.
+            for (const char* t : {KOV_WindowMain_LightFile, KOV_WindowMain_LightMono,
+                                  KOV_WindowMain_LightAM15, KOV_WindowMain_LightSweep}) {
+                if (attr(t, "VALUE") == "ON") {
+                    clickToggle(t, false);
+                }
+            }
+            break;
+        case Light::AM15: clickToggle(KOV_WindowMain_LightAM15, true); break;
+        case Light::Mono: clickToggle(KOV_WindowMain_LightMono, true); break;
+        case Light::SweepQE: clickToggle(KOV_WindowMain_LightSweep, true); break;
+        case Light::File: break;  // the device's own spectrum file stays
+        }
+    }
+    // The driver on a saved file in its folder: exit status, log in *log.
+    static int run(const std::string& file, std::string* log)
+    {
+        const std::string dir = std::filesystem::path(file).parent_path().string();
+        const std::string command = "cd \"" + dir + "\" && \"" + std::string(KOVRA_BIN_DIR) +
+                                    "/kovracomp\" -run \"" + file +
+                                    "\" -nowarn > run.log 2>&1";
+        const int raw = std::system(command.c_str());
+        *log = readAll(dir + "/run.log");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+};
+
+TEST_F(SourcesTest, EveryCombinationTheWindowOffersIsSavedRunnableOrRefusedWithItsReason)
+{
+    const std::string first = prepare("start");
+    start({first});
+    struct Saved {
+        std::string what, file;
+    };
+    std::vector<Saved> saved;
+    int refused = 0;
+    int n = 0;
+    for (Voltage v : {Voltage::None, Voltage::SingleBias, Voltage::Sweep, Voltage::File}) {
+        for (Light l : {Light::None, Light::AM15, Light::Mono, Light::SweepQE, Light::File}) {
+            for (bool voltageFirst : {true, false}) {
+                const std::string what = std::string(name(v)) + " and " + name(l) +
+                                         (voltageFirst ? ", voltage chosen first" : ", light first");
+                const std::string file = prepare("c" + std::to_string(n++));
+                ASSERT_EQ(Document_open(file.c_str(), 0, 1), 1) << what;
+                if (voltageFirst) {
+                    choose(v);
+                    choose(l);
+                } else {
+                    choose(l);
+                    choose(v);
+                }
+                key(K_cS);
+                if (!Document_isModified(doc()) && status().find("saved") != std::string::npos) {
+                    saved.push_back({what, file});
+                    continue;
+                }
+                // Refused: the status line names the conflict.
+                ++refused;
+                const std::string why = status();
+                EXPECT_NE(why.find("Not saved"), std::string::npos) << what << ": " << why;
+                EXPECT_NE(why.find(name(l) == std::string("Mono") ? "Mono" : name(l)),
+                          std::string::npos)
+                    << what << ": " << why;
+                EXPECT_NE(why.find("voltage"), std::string::npos) << what << ": " << why;
+            }
+        }
+    }
+    // Ticking a light that needs a bias brings one back, so only a voltage
+    // set to None after such a light is refused.
+    EXPECT_EQ(refused, 2);
+    for (const Saved& s : saved) {
+        std::string log;
+        const int status = run(s.file, &log);
+        EXPECT_EQ(status, 0) << s.what << "\n" << log << readAll(s.file);
+        EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << s.what << "\n" << log;
+    }
+}
+
+// The Light and Voltage dialogs follow the same rule: AM1.5 or Mono applied
+// while the voltage is None brings the sweep back, said in the status line; a sweep switched off under AM1.5 is said at once, and
+// Ctrl+S then writes nothing.
+TEST_F(SourcesTest, TheLightAndVoltageDialogsKeepTheSameRule)
+{
+    const std::string file = prepare("dialogs");
+    start({file});
+    choose(Light::None);  // the spectrum file would lock the dialog's toggles
+    for (const char* light : {"AM15", "Mono"}) {
+        chooseVoltageItem(2);
+        fire(KOV_Actionbar_Btn_Light);
+        ASSERT_TRUE(dialogOpen(KOV_WindowLight));
+        const std::string toggle = std::string(KOV_WindowLight) + "_" + light;
+        clickToggle(toggle.c_str(), true);
+        fire((std::string(KOV_WindowLight) + "_OK").c_str());
+        EXPECT_FALSE(dialogOpen(KOV_WindowLight)) << light;
+        EXPECT_EQ(status().rfind("Voltage set to a sweep from ", 0), 0u) << status();
+        EXPECT_EQ(attr(KOV_WindowMain_VoltageSweep, "VALUE"), "1") << light;
+        key(K_cS);
+        EXPECT_FALSE(Document_isModified(doc())) << light << ": " << status();
+        std::string log;
+        EXPECT_EQ(run(file, &log), 0) << light << "\n" << log;
+        EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    }
+
+    // The light is Mono now: the sweep switched off in the Voltage dialog.
+    fire(KOV_Actionbar_Btn_Voltage);
+    ASSERT_TRUE(dialogOpen(KOV_WindowVoltage));
+    clickToggle((std::string(KOV_WindowVoltage) + "_Sweep").c_str(), false);
+    fire((std::string(KOV_WindowVoltage) + "_Apply").c_str());
+    EXPECT_EQ(status().rfind("Mono light needs a voltage source", 0), 0u) << status();
+    fire((std::string(KOV_WindowVoltage) + "_OK").c_str());
+    const std::string before = readAll(file);
+    key(K_cS);
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(status().rfind("Not saved: Mono light needs a voltage source", 0), 0u) << status();
+    // F12 says the same instead of starting a run the engine refuses.
+    key(K_F12);
+    EXPECT_EQ(status().rfind("Cannot run: Mono light needs a voltage source", 0), 0u) << status();
+}
+
+}  // namespace
