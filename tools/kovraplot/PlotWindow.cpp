@@ -65,9 +65,10 @@ QWidget* notesPanel(const std::vector<std::string>& notes, QWidget* parent)
 }
 
 // One page of charts: one alone, two side by side, more in a 2-column grid;
-// named figures in a panel at the right. The charts are made when the page
-// is first shown (or saved): a chart costs milliseconds and megabytes, and
-// a window opened on hundreds of files shows one page of them at a time.
+// named figures and notes in a panel at the right. The charts and the panel
+// are made when the page is first shown (or saved): a chart costs
+// milliseconds and megabytes, a panel of rich text a few dozen kilobytes,
+// and a window opened on hundreds of files shows one page of them at a time.
 class PlotPage : public QWidget {
 public:
     explicit PlotPage(PlotTab content) : tab(std::move(content))
@@ -77,12 +78,28 @@ public:
         QPalette shade = palette();
         shade.setColor(QPalette::Window, Qt::white);
         setPalette(shade);
-        auto* row = new QHBoxLayout(this);
+        row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
+        setToolTip(fromUtf8(tab.path));
+    }
+
+    // Makes the charts and the notes, once; the series and the notes are
+    // dropped afterwards, the charts and the panel hold their own copies.
+    void build()
+    {
+        if (built) {
+            return;
+        }
+        built = true;
         if (!tab.charts.empty()) {
-            grid = new QGridLayout;
+            auto* grid = new QGridLayout;
             grid->setSpacing(4);
             row->addLayout(grid, 1);
+            const int columns = tab.charts.size() == 1 ? 1 : 2;
+            for (size_t i = 0; i < tab.charts.size(); ++i) {
+                grid->addWidget(ChartFactory_create(tab.charts[i], this),
+                                static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+            }
         }
         if (!tab.notes.empty()) {
             QWidget* notes = notesPanel(tab.notes, this);
@@ -93,35 +110,21 @@ public:
                 row->addWidget(notes, 0, Qt::AlignTop);
             }
         }
-        setToolTip(fromUtf8(tab.path));
-    }
-
-    // Makes the charts, once; the series are dropped afterwards, the charts
-    // hold their own copies.
-    void buildCharts()
-    {
-        if (grid == nullptr || tab.charts.empty()) {
-            return;
-        }
-        const int columns = tab.charts.size() == 1 ? 1 : 2;
-        for (size_t i = 0; i < tab.charts.size(); ++i) {
-            grid->addWidget(ChartFactory_create(tab.charts[i], this), static_cast<int>(i) / columns,
-                            static_cast<int>(i) % columns);
-        }
-        tab.charts.clear();
-        tab.charts.shrink_to_fit();
+        tab.charts = {};
+        tab.notes = {};
     }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
-        buildCharts();
+        build();
         QWidget::showEvent(event);
     }
 
 private:
     PlotTab tab;
-    QGridLayout* grid = nullptr;
+    QHBoxLayout* row = nullptr;
+    bool built = false;
 };
 
 // Qt's tab bar lays out every tab at each insertion, and three times for a
@@ -475,7 +478,7 @@ QWidget* PlotWindow::page(int index) const
 {
     auto* page = static_cast<PlotPage*>(tabWidget->widget(index));
     if (page != nullptr) {
-        page->buildCharts();
+        page->build();
     }
     return page;
 }

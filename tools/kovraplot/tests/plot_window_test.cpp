@@ -105,7 +105,7 @@ TEST(PlotWindow, PlotListOpensATabPerResult)
     EXPECT_TRUE(jAxis->categoriesLabels().contains("0"));
     EXPECT_TRUE(static_cast<PlotChartView*>(jvCharts[1])->yNumbers().log);
     // The photovoltaic figures stand beside the J-V curve.
-    QLabel* notes = tabs->widget(3)->findChild<QLabel*>("notes");
+    QLabel* notes = f.window->page(3)->findChild<QLabel*>("notes");
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->text().contains("Voc")) << notes->text().toStdString();
     EXPECT_TRUE(notes->text().contains("0.584781 V"));
@@ -278,10 +278,46 @@ TEST(PlotWindow, NonFiniteValuesAreCountedBesideTheCharts)
     ASSERT_TRUE(f.window->openResult(q(f.write(
         "simulout_jv.txt", fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n"
                                                     "0\tinf\n0.5\tnan\n0.7\t-0.01\n0.8\t0.1\n"))));
-    QLabel* notes = f.window->tabs()->widget(0)->findChild<QLabel*>("notes");
+    QLabel* notes = f.window->page(0)->findChild<QLabel*>("notes");
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->text().contains("2 values are not finite numbers"))
         << notes->text().toStdString();
+}
+
+// Tabs opened together make their notes, as their charts, when first shown:
+// a thousand tabs of distributions that each carry a note would otherwise
+// hold a thousand panels of rich text. Each tab shows its own note once
+// shown, and a tab of figures alone its figures.
+TEST(PlotWindow, NotesAreMadeWhenTheirTabIsFirstShown)
+{
+    Fixture f;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        const std::string values = "0\t-0.02\n0.5\t" + std::to_string(i + 1) + "e-300\n0.7\t0.1\n";
+        std::filesystem::create_directories(f.folder.file("run" + std::to_string(i)));
+        paths << q(f.write("run" + std::to_string(i) + "/simulout_jv.txt",
+                           fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n" + values));
+    }
+    paths << q(f.write("simulout_photovoltaic.txt", fixtures::PHOTOVOLTAIC));
+    f.window->show();
+    ASSERT_EQ(f.window->openResults(paths), 4);
+    app().processEvents();
+    QTabWidget* tabs = f.window->tabs();
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(tabs->widget(i)->findChild<QLabel*>("notes"), nullptr) << i;
+        EXPECT_TRUE(tabs->widget(i)->findChildren<QChartView*>().isEmpty()) << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        tabs->setCurrentIndex(i);
+        app().processEvents();
+        QLabel* notes = tabs->widget(i)->findChild<QLabel*>("notes");
+        ASSERT_NE(notes, nullptr) << i;
+        EXPECT_TRUE(notes->isVisible()) << i;
+        const QString text = notes->text();
+        EXPECT_TRUE(text.contains(i < 3 ? "under the log scale's floor" : "0.584781 V"))
+            << i << ": " << text.toStdString();
+    }
 }
 
 TEST(PlotWindow, OversizedFileIsRefusedByName)
