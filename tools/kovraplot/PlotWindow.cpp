@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleOptionTab>
@@ -37,6 +38,20 @@ const char* const KIND = "kovraplotKind";
 QString fromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A name typed without an ending gets that of the type chosen beside it
+// ("fig" with "JPEG image (*.jpg *.jpeg)" becomes "fig.jpg"); a name with an
+// ending keeps it, as that is the format it asks for.
+QString withEndingOf(const QString& name, const QString& type)
+{
+    if (!QFileInfo(name).suffix().isEmpty()) {
+        return name;
+    }
+    const qsizetype star = type.indexOf("*.");
+    const qsizetype end = type.indexOf(QRegularExpression("[ )]"), star);
+    const QString ending = star < 0 ? QStringLiteral("png") : type.mid(star + 2, end - star - 2);
+    return (name.endsWith('.') ? name : name + '.') + ending;
 }
 
 QWidget* notesPanel(const std::vector<std::string>& notes, QWidget* parent)
@@ -232,12 +247,15 @@ PlotWindow::PlotWindow(const QString& title, QWidget* parent) : QMainWindow(pare
     setCentralWidget(stack);
     reporter = [this](const QString& message) { QMessageBox::warning(this, "KovraPlot", message); };
     chooser = [this](bool save) {
-        const QString filter =
-            save ? QStringLiteral(
-                       "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg)")
-                 : QStringLiteral("Result files (simul*.txt *.txt);;All files (*)");
-        return save ? QFileDialog::getSaveFileName(this, "Save plot", QString(), filter)
-                    : QFileDialog::getOpenFileName(this, "Open result file", QString(), filter);
+        if (!save) {
+            return QFileDialog::getOpenFileName(this, "Open result file", QString(),
+                                                "Result files (simul*.txt *.txt);;All files (*)");
+        }
+        QString type;
+        const QString name = QFileDialog::getSaveFileName(
+            this, "Save plot", QString(),
+            "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg)", &type);
+        return name.isEmpty() ? name : withEndingOf(name, type);
     };
     buildMenus();
     resize(1200, 800);

@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QtCharts/QLineSeries>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -626,6 +629,68 @@ TEST(PlotWindow, PictureFormatFollowsTheName)
     for (const char* offered : {".jpg", ".png", ".svg"}) {
         EXPECT_TRUE(f.messages[0].contains(offered)) << f.messages[0].toStdString();
     }
+}
+
+// File > Save: a name typed without an ending gets the ending of the type
+// chosen in the dialog, and the data of that type; a name with an ending
+// keeps it whatever the type chosen.
+TEST(PlotWindow, SaveDialogNameGetsTheChosenTypesEnding)
+{
+    Fixture f;
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_jv.txt", fixtures::JV))));
+    f.window->show();
+    app().processEvents();
+    auto* save = f.window->findChild<QAction*>("save");
+    ASSERT_NE(save, nullptr);
+    const struct {
+        const char* typed;
+        const char* type;
+        const char* written;
+        std::string magic;
+    } cases[] = {
+        {"dark", "JPEG image (*.jpg *.jpeg)", "dark.jpg", "\xFF\xD8\xFF"},
+        {"bands", "SVG drawing (*.svg)", "bands.svg", "<?xml"},
+        {"light", "PNG image (*.png)", "light.png", "\x89PNG"},
+        {"named.png", "JPEG image (*.jpg *.jpeg)", "named.png", "\x89PNG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // The dialog runs its own event loop: a timer answers it once shown.
+        bool answered = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || answered) {
+                return;
+            }
+            answered = true;
+            dialog->selectNameFilter(c.type);
+            // Typed as a user types it: the dialog's own selection would
+            // not take a name the chosen type does not match.
+            auto* typed = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(typed, nullptr);
+            typed->setText(q(f.folder.file(c.typed)));
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog checks the name
+        });
+        answer.start(10);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialog->close();
+            }
+        });
+        deadline.start(20000);
+        save->trigger();
+        answer.stop();
+        ASSERT_TRUE(answered);
+        const std::string written = f.folder.file(c.written);
+        ASSERT_TRUE(std::filesystem::exists(written)) << f.folder.path();
+        EXPECT_EQ(readAll(written).substr(0, c.magic.size()), c.magic);
+        EXPECT_FALSE(f.folder.exists(std::string(c.typed) + ".png") &&
+                     std::string(c.written) != std::string(c.typed) + ".png");
+    }
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
 }
 
 // View > Original view (Home) takes every zoomed chart of the tab back.
