@@ -52,8 +52,8 @@ std::string distFile(const std::filesystem::path& folder, int index, int rows)
 }
 
 struct Opening {
-    double ms = 0.0;     // wall clock
-    double cpuMs = 0.0;  // processor time
+    double ms = 0.0;      // wall clock
+    double cpuMs = 0.0;   // processor time
     double heldMB = 0.0;  // heap the open window holds
 };
 

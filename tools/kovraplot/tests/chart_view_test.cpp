@@ -125,8 +125,8 @@ void expectPointsInsideThePlot(PlotChartView* view, const std::string& name)
         auto* series = static_cast<QLineSeries*>(s);
         for (const QPointF& p : series->points()) {
             const QPointF at = view->chart()->mapToPosition(p, series);
-            EXPECT_TRUE(area.contains(at)) << name << ": point at " << at.x() << ", " << at.y()
-                                           << " outside the plot area";
+            EXPECT_TRUE(area.contains(at))
+                << name << ": point at " << at.x() << ", " << at.y() << " outside the plot area";
         }
     }
 }
@@ -283,8 +283,11 @@ TEST(ChartView, EveryZoomGetsLabelsOfItsOwn)
 TEST(ChartView, BrokenCurveLeavesItsGapEmpty)
 {
     PlotChart chart{"Densities", "z (µm)", "Density (1/cm³)", true, {}};
-    chart.series.push_back({"Na⁻ (ionised)", {0.0, 0.5, 1.0, 2.0, 2.5, 3.0},
-                            {1e17, 1e17, 1e17, 1e17, 1e17, 1e17}, true, {3}});
+    chart.series.push_back({"Na⁻ (ionised)",
+                            {0.0, 0.5, 1.0, 2.0, 2.5, 3.0},
+                            {1e17, 1e17, 1e17, 1e17, 1e17, 1e17},
+                            true,
+                            {3}});
     chart.series.push_back({"n", {0.0, 3.0}, {1e5, 1e15}, false, {}});
     auto view = show(chart);
     const QList<QAbstractSeries*> series = view->chart()->series();
@@ -364,8 +367,8 @@ TEST(ChartView, LongTitleIsElided)
         }
         ASSERT_NE(shown, nullptr) << width;
         const QString text = shown->toPlainText();
-        EXPECT_TRUE(view->rect().contains(
-            view->mapFromScene(shown->sceneBoundingRect()).boundingRect()))
+        EXPECT_TRUE(
+            view->rect().contains(view->mapFromScene(shown->sceneBoundingRect()).boundingRect()))
             << width;
         if (text != whole) {
             EXPECT_TRUE(text.endsWith("…")) << width << ": " << text.toStdString();
@@ -383,8 +386,10 @@ TEST(ChartView, LongTitleIsElided)
 // labelled in 10⁻⁸ F/cm²).
 TEST(ChartView, LabelsStayClearOfTheTitle)
 {
-    auto view = show(PlotChart{"Capacitance-voltage characteristic — GaAs", "Voltage (V)",
-                               "C (F/cm²)", false,
+    auto view = show(PlotChart{"Capacitance-voltage characteristic — GaAs",
+                               "Voltage (V)",
+                               "C (F/cm²)",
+                               false,
                                {{"C", {0, 0.1, 0.2}, {3.2e-8, 4e-8, 5e-8}, false, {}}}});
     QRectF title;
     std::vector<QRectF> labels;

@@ -282,18 +282,18 @@ TEST(PlotRecipe, LogCurvesBreakWhereTheFileHoldsWhatTheAxisCannotShow)
 // hold.
 TEST(PlotRecipe, NonFiniteRowsBreakEveryCurve)
 {
-    const PlotTab jv = PlotRecipe_forTable(
-        parse(fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n"
-                                       "0\t-0.03\n0.1\tnan\n0.2\t-0.029\n0.3\t-0.025\n"
-                                       "inf\t1\n0.4\t-0.02\n0.5\tinf\n0.6\t0.01\n"));
+    const PlotTab jv = PlotRecipe_forTable(parse(fixtures::header("JV") +
+                                                 "# Voltage (V)\tJ (A/cm2)\n#\n"
+                                                 "0\t-0.03\n0.1\tnan\n0.2\t-0.029\n0.3\t-0.025\n"
+                                                 "inf\t1\n0.4\t-0.02\n0.5\tinf\n0.6\t0.01\n"));
     for (const PlotChart& chart : jv.charts) {
         SCOPED_TRACE(chart.title);
         const PlotSeries& j = chart.series.at(0);
         EXPECT_EQ(j.x, (std::vector<double>{0, 0.2, 0.3, 0.4, 0.6}));
         EXPECT_EQ(j.breaks, (std::vector<size_t>{1, 3, 4}));
     }
-    std::string dist = distribution({{0, 1e5, 1e17, 1e17, 0}, {1, 1e6, 1e16, 1e17, 0},
-                                     {2, 1e7, 1e15, 1e17, 0}});
+    std::string dist =
+        distribution({{0, 1e5, 1e17, 1e17, 0}, {1, 1e6, 1e16, 1e17, 0}, {2, 1e7, 1e15, 1e17, 0}});
     dist.replace(dist.find("\n1\t0\t0\t0\t0\t0\t0\t0"), 16, "\n1\t0\t0\t0\t0\t0\tnan\t0");
     const PlotTab tab = PlotRecipe_forTable(parse(dist));
     const PlotChart& bands = tab.charts.at(0);
@@ -320,7 +320,8 @@ TEST(PlotRecipe, EveryChartSpansTheWholeSweep)
         {"J zero everywhere", jv + "0\t0\n0.2\t0\n0.4\t0\n", 0, 0.4},
         {"last rows nan", jv + "-0.5\t-0.03\n0\t-0.029\n0.5\tnan\n0.7\tnan\n", -0.5, 0.7},
         {"densities under the floor at the contacts",
-         distribution({{0, 1e-30, 1e-30, 0, 0}, {1, 1e16, 1e4, 0, 1e16}, {2.5, 1e-30, 1e-30, 0, 0}}),
+         distribution(
+             {{0, 1e-30, 1e-30, 0, 0}, {1, 1e16, 1e4, 0, 1e16}, {2.5, 1e-30, 1e-30, 0, 0}}),
          0, 2.5},
     };
     for (const auto& file : files) {
