@@ -1,16 +1,36 @@
 // What the plot benchmarks measure: the time from a start, in
-// milliseconds, and the peak memory of the process.
+// milliseconds (wall clock, and processor time, which other programs on a
+// busy machine disturb less), and the memory of the process.
 #pragma once
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
 
 using Clock = std::chrono::steady_clock;
 
 inline double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time the process has used, in milliseconds.
+inline double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
+}
+
+// The heap the process holds now (allocated and not yet freed), in
+// kilobytes: unlike the resident size, it falls again when a window is
+// closed, so it tells what one window holds.
+inline double heapKilobytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
 }
 
 // The largest resident size the process has had, in kilobytes.

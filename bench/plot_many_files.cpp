@@ -3,10 +3,11 @@
 // 10, 100 and 1,000 distribution files (every tab of one kind, so every
 // caption names its file), through a plot list and as a list of files,
 // into a shown window (offscreen). Prints the time until the window
-// answers again, the time per file and the peak memory of the process.
-// Opening N files should cost time in proportion to N: the time per file
-// stays about the same from 10 to 1,000.
-//   build/bin/plot_many_files [largest count]
+// answers again (wall clock and processor time, best of the repeats), the
+// processor time per file, the heap the open window holds and the peak
+// memory of the process. Opening N files should cost time in proportion
+// to N: the time per file stays about the same from 10 to 1,000.
+//   build/bin/plot_many_files [largest count] [repeats]
 #include <QApplication>
 #include <QTabWidget>
 
@@ -50,9 +51,16 @@ std::string distFile(const std::filesystem::path& folder, int index, int rows)
     return path;
 }
 
-// Opens the files in a fresh shown window and returns the milliseconds
-// until the window has handled every event the opening left.
-double timeOpening(const std::vector<std::string>& files, const std::string& list, bool throughList)
+struct Opening {
+    double ms = 0.0;      // wall clock
+    double cpuMs = 0.0;   // processor time
+    double heldMB = 0.0;  // heap the open window holds
+};
+
+// Opens the files in a fresh shown window and measures the time until the
+// window has handled every event the opening left.
+Opening timeOpening(const std::vector<std::string>& files, const std::string& list,
+                    bool throughList)
 {
     PlotWindow window;
     int messages = 0;
@@ -60,7 +68,9 @@ double timeOpening(const std::vector<std::string>& files, const std::string& lis
     window.resize(1400, 900);
     window.show();
     QApplication::processEvents();
+    const double heapBefore = heapKilobytes();
     const auto start = Clock::now();
+    const double cpuStart = processorMs();
     int opened = 0;
     if (throughList) {
         opened = window.openPlotList(QString::fromStdString(list));
@@ -72,11 +82,12 @@ double timeOpening(const std::vector<std::string>& files, const std::string& lis
         opened = window.openResults(paths);
     }
     QApplication::processEvents();
-    const double ms = msSince(start);
+    Opening result{msSince(start), processorMs() - cpuStart,
+                   (heapKilobytes() - heapBefore) / 1024.0};
     if (opened != static_cast<int>(files.size()) || messages != 0) {
         std::printf("opened %d of %zu files, %d messages\n", opened, files.size(), messages);
     }
-    return ms;
+    return result;
 }
 
 }  // namespace
@@ -86,13 +97,14 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int largest = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "kovraplot-bench-many";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
 
-    std::printf("%-8s %-12s %10s %12s %10s\n", "files", "opened by", "ms", "ms per file",
-                "peak MB");
+    std::printf("%-8s %-12s %10s %10s %16s %10s %10s\n", "files", "opened by", "ms", "cpu ms",
+                "cpu ms per file", "held MB", "peak MB");
     for (int count = 10; count <= largest; count *= 10) {
         std::vector<std::string> files;
         std::string listText;
@@ -103,10 +115,15 @@ int main(int argc, char** argv)
         const std::string list = (folder / "simulplot.txt").string();
         std::ofstream(list) << listText;
         for (const bool throughList : {true, false}) {
-            const double ms = timeOpening(files, list, throughList);
-            std::printf("%-8d %-12s %10.0f %12.2f %10.1f\n", count,
-                        throughList ? "plot list" : "file list", ms, ms / count,
-                        peakKilobytes() / 1024.0);
+            Opening best = timeOpening(files, list, throughList);
+            for (int r = 1; r < repeats; ++r) {
+                const Opening next = timeOpening(files, list, throughList);
+                best = {std::min(best.ms, next.ms), std::min(best.cpuMs, next.cpuMs),
+                        std::min(best.heldMB, next.heldMB)};
+            }
+            std::printf("%-8d %-12s %10.0f %10.0f %16.3f %10.1f %10.1f\n", count,
+                        throughList ? "plot list" : "file list", best.ms, best.cpuMs,
+                        best.cpuMs / count, best.heldMB, peakKilobytes() / 1024.0);
             std::fflush(stdout);
         }
     }

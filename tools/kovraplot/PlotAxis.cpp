@@ -35,6 +35,14 @@ constexpr int LOWEST_DECADE = -324;
 // to 1e-22 at a wide-gap contact would squeeze everything else.
 constexpr double LOG_DEPTH = 20.0;
 
+// How far, in decades, the largest and smallest values stay from the ends
+// of a log axis: a part of the data's decades, and at least a few per cent
+// of one. A doping plateau at 1e18 that is also the largest density would
+// otherwise run along the frame, hidden by it, as would a constant or a
+// lone dot at a whole decade.
+constexpr double LOG_MARGIN = 0.005;
+constexpr double LEAST_LOG_MARGIN = 0.01;
+
 // The narrowest log view, in decades, and the most decade labels.
 constexpr double THINNEST_LOG_VIEW = 1e-6;
 constexpr double MOST_DECADE_LABELS = 8.0;
@@ -56,6 +64,32 @@ ValueRange rangeOf(const PlotChart& chart, bool yAxis)
         }
     }
     return r;
+}
+
+// True when every piece of every series is a single point: nothing but dots.
+bool dotsOnly(const PlotChart& chart)
+{
+    return std::all_of(chart.series.begin(), chart.series.end(), [](const PlotSeries& s) {
+        size_t start = 0;
+        for (size_t end : s.breaks) {
+            if (end - start > 1) {
+                return false;
+            }
+            start = end;
+        }
+        return s.x.size() - start <= 1;
+    });
+}
+
+// The range widened by a part of its span on each side, in halves so that
+// the span cannot overflow.
+ValueRange widened(ValueRange range, double part)
+{
+    if (range.empty()) {
+        return range;
+    }
+    const double margin = (range.high / 2 - range.low / 2) * 2 * part;
+    return {range.low - margin, range.high + margin};
 }
 
 std::string superscript(int number)
@@ -149,20 +183,23 @@ void ValueRange::add(double value)
 ChartAxes PlotAxis_forChart(const PlotChart& chart)
 {
     ChartAxes axes;
-    axes.x = PlotAxis_linear(rangeOf(chart, false), true);
+    // The x axis spans the file's whole x column, as the other charts of
+    // the file do.
+    ValueRange x = rangeOf(chart, false);
+    if (chart.xFirst <= chart.xLast) {
+        x.add(chart.xFirst);
+        x.add(chart.xLast);
+    }
+    axes.x = PlotAxis_linear(x, true);
     if (chart.logY) {
         axes.y = PlotAxis_log(rangeOf(chart, true));
     } else {
-        ValueRange y = chart.yWindow ? ValueRange{chart.yLow, chart.yHigh} : rangeOf(chart, true);
-        // Lone points are drawn as dots: a margin keeps those at the ends
-        // off the frame (the EQE and IQE of one wavelength).
-        const bool dotsOnly = std::all_of(chart.series.begin(), chart.series.end(),
-                                          [](const PlotSeries& s) { return s.x.size() <= 1; });
-        if (dotsOnly && !y.empty() && !chart.yWindow) {
-            const double margin = (y.high / 2 - y.low / 2) * 0.2;
-            y = {y.low - margin, y.high + margin};
-        }
-        axes.y = PlotAxis_linear(y, false);
+        // Lone points are drawn as dots: a margin keeps those at the top and
+        // bottom off the frame (the EQE and IQE of one wavelength, a J-V
+        // whose every other row is nan).
+        const ValueRange y =
+            chart.yWindow ? ValueRange{chart.yLow, chart.yHigh} : rangeOf(chart, true);
+        axes.y = PlotAxis_linear(dotsOnly(chart) && !chart.yWindow ? widened(y, 0.1) : y, false);
     }
     return axes;
 }
@@ -220,13 +257,18 @@ AxisNumbers PlotAxis_log(ValueRange range)
         return logView(0.0, 1.0, 1);
     }
     const double top = std::log10(range.high);
-    const double bottom =
-        range.low > 0.0 ? std::max(std::log10(range.low), top - LOG_DEPTH) : top - LOG_DEPTH;
-    const int step = decadeStep(top - bottom);
+    // Values more than LOG_DEPTH decades below the largest are cut off: the
+    // floor is then an end of the axis, with no margin below it.
+    const bool cut = !(range.low > 0.0) || std::log10(range.low) < top - LOG_DEPTH;
+    const double bottom = cut ? top - LOG_DEPTH : std::log10(range.low);
+    const double margin = std::max(LOG_MARGIN * (top - bottom), LEAST_LOG_MARGIN);
+    const double upper = top + margin;
+    const double lower = cut ? bottom : bottom - margin;
+    const int step = decadeStep(upper - lower);
     // Whole steps of decades around the data, so that labels are round,
     // kept inside the decades a double holds.
-    int lowDecade = static_cast<int>(std::floor(bottom / step + 1e-12)) * step;
-    int highDecade = static_cast<int>(std::ceil(top / step - 1e-12)) * step;
+    int lowDecade = static_cast<int>(std::floor(lower / step + 1e-12)) * step;
+    int highDecade = static_cast<int>(std::ceil(upper / step - 1e-12)) * step;
     if (highDecade <= lowDecade) {
         highDecade = lowDecade + step;
     }

@@ -52,7 +52,9 @@ AxisNumbers PlotAxis_linear(ValueRange range, bool tight);
 
 // The log axis over the positive values of range (an empty or non-positive
 // range gives 1 .. 10): whole steps of decades around the data, reaching at
-// most twenty decades below the largest value.
+// most twenty decades below the largest value. The largest value, and the
+// smallest above that floor, stay off the ends (a plateau at 1e18 is not
+// drawn on the frame).
 AxisNumbers PlotAxis_log(ValueRange range);
 
 // The smallest value the log axis over range shows: values below it (and

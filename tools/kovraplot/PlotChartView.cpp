@@ -291,7 +291,8 @@ void PlotChartView::resizeEvent(QResizeEvent* event)
     // bold face, so the ellipsis it adds may fall off the edge: the title is
     // elided here, in its own font, to less than that room.
     const int room = std::max(0, width() - 80);
-    const QString shown = QFontMetrics(chart()->titleFont()).elidedText(title, Qt::ElideRight, room);
+    const QString shown =
+        QFontMetrics(chart()->titleFont()).elidedText(title, Qt::ElideRight, room);
     chart()->setTitle(shown);
     chart()->setToolTip(shown == title ? QString() : title);
 }

@@ -63,7 +63,7 @@ private:
     QCategoryAxis* yAxis;
     QString xTitle;
     QString yTitle;
-    QString title;  // the whole chart title
+    QString title;               // the whole chart title
     AxisNumbers xFirst, yFirst;  // the first view
     AxisNumbers xNow, yNow;
     std::vector<QLineSeries*> lines;

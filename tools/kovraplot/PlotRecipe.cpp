@@ -60,9 +60,10 @@ const std::vector<double>* columnOf(const ResultTable& table, size_t index)
     return index < table.values.size() ? &table.values[index] : nullptr;
 }
 
-// A series of y(x), leaving out values that are not finite. On a log axis
-// values at or below floor are left out too, and the curve is broken where
-// they were: a dopant that is zero in a middle layer leaves a gap there.
+// A series of y(x), leaving out values that are not finite, and on a log
+// axis values at or below floor too. The curve is broken where they were:
+// a dopant that is zero in a middle layer leaves a gap there, and a row the
+// engine wrote as nan is no value to draw a line through.
 PlotSeries makeSeries(const std::string& name, const std::vector<double>& x,
                       const std::vector<double>& y, bool logY, bool absolute = false,
                       double floor = 0.0)
@@ -73,7 +74,7 @@ PlotSeries makeSeries(const std::string& name, const std::vector<double>& x,
     for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
         const double value = absolute ? std::fabs(y[i]) : y[i];
         if (!std::isfinite(x[i]) || !std::isfinite(value)) {
-            gap = gap || logY;
+            gap = true;
             continue;
         }
         if (logY && (value <= 0.0 || value < floor)) {
@@ -448,6 +449,16 @@ PlotTab PlotRecipe_forTable(const ResultTable& table)
     if (tab.title.empty()) {
         const size_t slash = table.path.find_last_of("/\\");
         tab.title = slash == std::string::npos ? table.path : table.path.substr(slash + 1);
+    }
+    if (!table.values.empty()) {
+        ValueRange xs;
+        for (double x : table.values[0]) {
+            xs.add(x);
+        }
+        for (PlotChart& chart : tab.charts) {
+            chart.xFirst = xs.low;
+            chart.xLast = xs.high;
+        }
     }
     // The named figures first, then what the charts leave out.
     const std::vector<std::string> figures = PlotRecipe_figureLines(table);

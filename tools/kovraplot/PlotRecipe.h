@@ -17,8 +17,8 @@ struct PlotSeries {
     bool dashed = false;
     // Points the line does not join to the point before, in increasing
     // order: the file holds values between them that the axis cannot show
-    // (a zero density on a log axis), so the curve is broken there rather
-    // than drawn across.
+    // (a zero density on a log axis, nan or inf on any axis), so the curve
+    // is broken there rather than drawn across.
     std::vector<size_t> breaks;
 };
 
@@ -34,6 +34,12 @@ struct PlotChart {
     bool yWindow = false;
     double yLow = 0.0;
     double yHigh = 0.0;
+    // The finite values of the file's x column, from xFirst to xLast: every
+    // chart of a file spans the whole sweep or device, also where its series
+    // leave points out (a log chart that cannot show J = 0 at 0 V), so that
+    // its charts line up. None while xFirst > xLast.
+    double xFirst = 1.0;
+    double xLast = 0.0;
 };
 
 struct PlotTab {

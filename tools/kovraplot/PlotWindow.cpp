@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleOptionTab>
@@ -37,6 +38,20 @@ const char* const KIND = "kovraplotKind";
 QString fromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A name typed without an ending gets that of the type chosen beside it
+// ("fig" with "JPEG image (*.jpg *.jpeg)" becomes "fig.jpg"); a name with an
+// ending keeps it, as that is the format it asks for.
+QString withEndingOf(const QString& name, const QString& type)
+{
+    if (!QFileInfo(name).suffix().isEmpty()) {
+        return name;
+    }
+    const qsizetype star = type.indexOf("*.");
+    const qsizetype end = type.indexOf(QRegularExpression("[ )]"), star);
+    const QString ending = star < 0 ? QStringLiteral("png") : type.mid(star + 2, end - star - 2);
+    return (name.endsWith('.') ? name : name + '.') + ending;
 }
 
 QWidget* notesPanel(const std::vector<std::string>& notes, QWidget* parent)
@@ -65,9 +80,10 @@ QWidget* notesPanel(const std::vector<std::string>& notes, QWidget* parent)
 }
 
 // One page of charts: one alone, two side by side, more in a 2-column grid;
-// named figures in a panel at the right. The charts are made when the page
-// is first shown (or saved): a chart costs milliseconds and megabytes, and
-// a window opened on hundreds of files shows one page of them at a time.
+// named figures and notes in a panel at the right. The charts and the panel
+// are made when the page is first shown (or saved): a chart costs
+// milliseconds and megabytes, a panel of rich text a few dozen kilobytes,
+// and a window opened on hundreds of files shows one page of them at a time.
 class PlotPage : public QWidget {
 public:
     explicit PlotPage(PlotTab content) : tab(std::move(content))
@@ -77,12 +93,28 @@ public:
         QPalette shade = palette();
         shade.setColor(QPalette::Window, Qt::white);
         setPalette(shade);
-        auto* row = new QHBoxLayout(this);
+        row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
+        setToolTip(fromUtf8(tab.path));
+    }
+
+    // Makes the charts and the notes, once; the series and the notes are
+    // dropped afterwards, the charts and the panel hold their own copies.
+    void build()
+    {
+        if (built) {
+            return;
+        }
+        built = true;
         if (!tab.charts.empty()) {
-            grid = new QGridLayout;
+            auto* grid = new QGridLayout;
             grid->setSpacing(4);
             row->addLayout(grid, 1);
+            const int columns = tab.charts.size() == 1 ? 1 : 2;
+            for (size_t i = 0; i < tab.charts.size(); ++i) {
+                grid->addWidget(ChartFactory_create(tab.charts[i], this),
+                                static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+            }
         }
         if (!tab.notes.empty()) {
             QWidget* notes = notesPanel(tab.notes, this);
@@ -93,35 +125,21 @@ public:
                 row->addWidget(notes, 0, Qt::AlignTop);
             }
         }
-        setToolTip(fromUtf8(tab.path));
-    }
-
-    // Makes the charts, once; the series are dropped afterwards, the charts
-    // hold their own copies.
-    void buildCharts()
-    {
-        if (grid == nullptr || tab.charts.empty()) {
-            return;
-        }
-        const int columns = tab.charts.size() == 1 ? 1 : 2;
-        for (size_t i = 0; i < tab.charts.size(); ++i) {
-            grid->addWidget(ChartFactory_create(tab.charts[i], this), static_cast<int>(i) / columns,
-                            static_cast<int>(i) % columns);
-        }
-        tab.charts.clear();
-        tab.charts.shrink_to_fit();
+        tab.charts = {};
+        tab.notes = {};
     }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
-        buildCharts();
+        build();
         QWidget::showEvent(event);
     }
 
 private:
     PlotTab tab;
-    QGridLayout* grid = nullptr;
+    QHBoxLayout* row = nullptr;
+    bool built = false;
 };
 
 // Qt's tab bar lays out every tab at each insertion, and three times for a
@@ -229,12 +247,15 @@ PlotWindow::PlotWindow(const QString& title, QWidget* parent) : QMainWindow(pare
     setCentralWidget(stack);
     reporter = [this](const QString& message) { QMessageBox::warning(this, "KovraPlot", message); };
     chooser = [this](bool save) {
-        const QString filter =
-            save ? QStringLiteral(
-                       "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg)")
-                 : QStringLiteral("Result files (simul*.txt *.txt);;All files (*)");
-        return save ? QFileDialog::getSaveFileName(this, "Save plot", QString(), filter)
-                    : QFileDialog::getOpenFileName(this, "Open result file", QString(), filter);
+        if (!save) {
+            return QFileDialog::getOpenFileName(this, "Open result file", QString(),
+                                                "Result files (simul*.txt *.txt);;All files (*)");
+        }
+        QString type;
+        const QString name = QFileDialog::getSaveFileName(
+            this, "Save plot", QString(),
+            "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg)", &type);
+        return name.isEmpty() ? name : withEndingOf(name, type);
     };
     buildMenus();
     resize(1200, 800);
@@ -475,7 +496,7 @@ QWidget* PlotWindow::page(int index) const
 {
     auto* page = static_cast<PlotPage*>(tabWidget->widget(index));
     if (page != nullptr) {
-        page->buildCharts();
+        page->build();
     }
     return page;
 }

@@ -42,7 +42,7 @@ public:
     void showOriginalViews();
 
     QTabWidget* tabs() const { return tabWidget; }
-    // The page of a tab with its charts made (a page makes them when first
+    // The page of a tab with its charts and notes made (a page makes them when first
     // shown); null for no such tab.
     QWidget* page(int index) const;
     void setReporter(Reporter next) { reporter = std::move(next); }

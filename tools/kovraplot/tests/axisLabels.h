@@ -16,9 +16,9 @@ inline double labelCoordinate(const std::string& label, bool log)
 {
     const size_t times = label.find("×10");
     // "10" followed by a superscript (bytes beyond ASCII), not "100".
-    const bool power = times != std::string::npos ||
-                       (log && label.rfind("10", 0) == 0 && label.size() > 2 &&
-                        static_cast<unsigned char>(label[2]) >= 0x80);
+    const bool power =
+        times != std::string::npos || (log && label.rfind("10", 0) == 0 && label.size() > 2 &&
+                                       static_cast<unsigned char>(label[2]) >= 0x80);
     if (!power) {
         char* end = nullptr;
         const double value = std::strtod(label.c_str(), &end);
@@ -51,4 +51,3 @@ inline double labelCoordinate(const std::string& label, bool log)
     }
     return std::log10(mantissa) + std::stoi(exponent);
 }
-

@@ -125,8 +125,8 @@ void expectPointsInsideThePlot(PlotChartView* view, const std::string& name)
         auto* series = static_cast<QLineSeries*>(s);
         for (const QPointF& p : series->points()) {
             const QPointF at = view->chart()->mapToPosition(p, series);
-            EXPECT_TRUE(area.contains(at)) << name << ": point at " << at.x() << ", " << at.y()
-                                           << " outside the plot area";
+            EXPECT_TRUE(area.contains(at))
+                << name << ": point at " << at.x() << ", " << at.y() << " outside the plot area";
         }
     }
 }
@@ -283,8 +283,11 @@ TEST(ChartView, EveryZoomGetsLabelsOfItsOwn)
 TEST(ChartView, BrokenCurveLeavesItsGapEmpty)
 {
     PlotChart chart{"Densities", "z (µm)", "Density (1/cm³)", true, {}};
-    chart.series.push_back({"Na⁻ (ionised)", {0.0, 0.5, 1.0, 2.0, 2.5, 3.0},
-                            {1e17, 1e17, 1e17, 1e17, 1e17, 1e17}, true, {3}});
+    chart.series.push_back({"Na⁻ (ionised)",
+                            {0.0, 0.5, 1.0, 2.0, 2.5, 3.0},
+                            {1e17, 1e17, 1e17, 1e17, 1e17, 1e17},
+                            true,
+                            {3}});
     chart.series.push_back({"n", {0.0, 3.0}, {1e5, 1e15}, false, {}});
     auto view = show(chart);
     const QList<QAbstractSeries*> series = view->chart()->series();
@@ -302,6 +305,44 @@ TEST(ChartView, BrokenCurveLeavesItsGapEmpty)
         markers += marker->isVisible();
     }
     EXPECT_EQ(markers, 2);
+}
+
+// Every point of every line lies a few pixels inside the plot area, clear
+// of the frame that would hide it: a doping plateau that is the largest
+// density, a constant at a whole decade, a lone value on a log axis, and a
+// J-V whose every other row is nan, drawn as dots.
+TEST(ChartView, DataStaysClearOfTheFrame)
+{
+    PlotChart plateau{"Densities", "z (µm)", "Density (1/cm³)", true, {}};
+    plateau.series.push_back({"n", {0, 1}, {1e10, 1e12}, false, {}});
+    plateau.series.push_back({"Na⁻ (ionised)", {0, 1}, {1e16, 1e16}, true, {}});
+    PlotChart dots = chartOf({0, 0.2, 0.4, 0.6}, {-0.03, -0.029, -0.02, 0.01});
+    dots.series[0].breaks = {1, 2, 3};
+    PlotChart logDots = dots;
+    logDots.logY = true;
+    logDots.series[0].y = {0.03, 0.029, 0.02, 0.01};
+    const struct {
+        const char* name;
+        PlotChart chart;
+    } charts[] = {
+        {"plateau", plateau},
+        {"constant 1 on a log axis", chartOf({0, 1}, {1.0, 1.0}, true)},
+        {"lone 1e300 on a log axis", chartOf({10}, {1e300}, true)},
+        {"dots", dots},
+        {"dots on a log axis", logDots},
+    };
+    for (const auto& c : charts) {
+        auto view = show(c.chart);
+        const QRectF area = view->chart()->plotArea();
+        for (QAbstractSeries* s : view->chart()->series()) {
+            auto* series = static_cast<QLineSeries*>(s);
+            for (const QPointF& p : series->points()) {
+                const double y = view->chart()->mapToPosition(p, series).y();
+                EXPECT_GT(y, area.top() + 2) << c.name << ": " << p.y();
+                EXPECT_LT(y, area.bottom() - 2) << c.name << ": " << p.y();
+            }
+        }
+    }
 }
 
 // A title wider than the chart is shown elided with an ellipsis, whole in
@@ -326,8 +367,8 @@ TEST(ChartView, LongTitleIsElided)
         }
         ASSERT_NE(shown, nullptr) << width;
         const QString text = shown->toPlainText();
-        EXPECT_TRUE(view->rect().contains(
-            view->mapFromScene(shown->sceneBoundingRect()).boundingRect()))
+        EXPECT_TRUE(
+            view->rect().contains(view->mapFromScene(shown->sceneBoundingRect()).boundingRect()))
             << width;
         if (text != whole) {
             EXPECT_TRUE(text.endsWith("…")) << width << ": " << text.toStdString();
@@ -345,8 +386,10 @@ TEST(ChartView, LongTitleIsElided)
 // labelled in 10⁻⁸ F/cm²).
 TEST(ChartView, LabelsStayClearOfTheTitle)
 {
-    auto view = show(PlotChart{"Capacitance-voltage characteristic — GaAs", "Voltage (V)",
-                               "C (F/cm²)", false,
+    auto view = show(PlotChart{"Capacitance-voltage characteristic — GaAs",
+                               "Voltage (V)",
+                               "C (F/cm²)",
+                               false,
                                {{"C", {0, 0.1, 0.2}, {3.2e-8, 4e-8, 5e-8}, false, {}}}});
     QRectF title;
     std::vector<QRectF> labels;

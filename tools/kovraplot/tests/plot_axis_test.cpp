@@ -220,11 +220,12 @@ TEST(PlotAxis, DarkCurrentGetsAScale)
     EXPECT_EQ(PlotAxis_title("J (A/cm²)", linear), "J (×10⁻¹⁴ A/cm²)");
     EXPECT_EQ(linear.labels.front(), "0");
     EXPECT_EQ(linear.labels.back(), "6");
+    // The smallest value, at a whole decade, stays off the frame.
     const AxisNumbers log = PlotAxis_log(rangeOf({1e-18, 5.7e-14}));
     EXPECT_TRUE(log.log);
-    EXPECT_EQ(log.low, -18.0);
+    EXPECT_EQ(log.low, -19.0);
     EXPECT_EQ(log.high, -13.0);
-    EXPECT_EQ(log.labels.front(), "10⁻¹⁸");
+    EXPECT_EQ(log.labels.front(), "10⁻¹⁹");
     EXPECT_EQ(log.labels.back(), "10⁻¹³");
     expectLabelsMatchTheView(log);
 }
@@ -311,11 +312,52 @@ TEST(PlotAxis, LogRangeStaysInsideTheDecadesOfADouble)
             EXPECT_LE(axis.low, std::log10(c.range.high));
         }
     }
+    // The largest density, 1e18, a step below the top rather than on it.
     const AxisNumbers densities = PlotAxis_log(rangeOf({46.1, 1e18}));
     EXPECT_EQ(densities.low, 0.0);
-    EXPECT_EQ(densities.high, 18.0);
-    EXPECT_EQ(densities.labels,
-              (std::vector<std::string>{"10⁰", "10³", "10⁶", "10⁹", "10¹²", "10¹⁵", "10¹⁸"}));
+    EXPECT_EQ(densities.high, 21.0);
+    EXPECT_EQ(densities.labels, (std::vector<std::string>{"10⁰", "10³", "10⁶", "10⁹", "10¹²",
+                                                          "10¹⁵", "10¹⁸", "10²¹"}));
+}
+
+// The largest value of a log chart, and its smallest above the floor, lie
+// inside the axis, never on its ends, where the frame would hide a plateau
+// or a dot: a doping of 1e18 that is the largest density, a constant, a
+// lone value, data at whole decades. Values inside stay where they were.
+TEST(PlotAxis, LogAxisKeepsTheDataOffItsEnds)
+{
+    const struct {
+        const char* name;
+        ValueRange range;
+        double low, high;  // the axis expected, in decades; NaN: not fixed
+    } cases[] = {
+        {"doping plateau 1e18 the largest", rangeOf({46.1, 1e18}), 0, 21},
+        {"ionised doping 9.93e17 the largest", rangeOf({46.1, 9.93e17}), 0, 21},
+        {"doping plateau 1e16 over two points", rangeOf({1e8, 1e16}), 6, 18},
+        {"|J| of 0.01 to 0.03 A/cm²", rangeOf({0.01, 0.03}), -3, -1},
+        {"constant 1", rangeOf({1.0, 1.0 + 1e-13}), -1, 1},
+        {"lone 1e300", rangeOf({1e300}), 299, 301},
+        {"lone 0.02", rangeOf({0.02}), -2, -1},
+        {"DBL_MAX alone", rangeOf({DBL_MAX}), 308, 309},
+        {"smallest double", rangeOf({4.9e-324}), -324, -323},
+        {"dark current from 1e-18", rangeOf({1e-18, 5.7e-14}), -19, -13},
+        {"under the floor: the floor is an end", rangeOf({1e-30, 1e18}), -3, 21},
+        {"inside: unchanged", rangeOf({2.5e-19, 5.7e-14}), -19, -13},
+        {"inside, wide: unchanged", rangeOf({3e2, 5e17}), 2, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AxisNumbers axis = PlotAxis_log(c.range);
+        EXPECT_EQ(axis.low, c.low);
+        EXPECT_EQ(axis.high, c.high);
+        // A pixel of an axis 250 pixels long at least.
+        const double pixel = (axis.high - axis.low) / 250;
+        EXPECT_GT(axis.high, std::log10(c.range.high) + pixel);
+        if (std::log10(c.range.low) > axis.low) {
+            EXPECT_LT(axis.low, std::log10(c.range.low) - pixel);
+        }
+        expectLabelsMatchTheView(axis);
+    }
 }
 
 // A log axis reaches twenty decades below the largest value, in whole
@@ -324,7 +366,9 @@ TEST(PlotAxis, LogFloorLiesTwentyDecadesBelowTheLargest)
 {
     EXPECT_EQ(PlotAxis_logFloor(rangeOf({1.8e-8, 1e18})), 1e-3);
     EXPECT_EQ(PlotAxis_logFloor(rangeOf({46.1, 1e18})), 1.0);
-    EXPECT_EQ(PlotAxis_logFloor(rangeOf({1e-12, 1e-3})), 1e-12);
+    // Data within the twenty decades: the floor lies below its smallest
+    // value (1e-12, kept off the frame), in whole steps of two decades.
+    EXPECT_EQ(PlotAxis_logFloor(rangeOf({1e-12, 1e-3})), 1e-14);
     EXPECT_LE(PlotAxis_logFloor(rangeOf({1e-40, 1e-3})), 1e-23);
     EXPECT_GE(PlotAxis_logFloor(rangeOf({1e-40, 1e-3})), 1e-27);
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "PlotAxis.h"
 #include "PlotRecipe.h"
 #include "ResultFile.h"
 #include "resultFixtures.h"
@@ -274,6 +275,66 @@ TEST(PlotRecipe, LogCurvesBreakWhereTheFileHoldsWhatTheAxisCannotShow)
     EXPECT_EQ(jv.charts[1].series[0].breaks, (std::vector<size_t>{2}));
     // Linear charts draw every finite point, joined.
     EXPECT_TRUE(jv.charts[0].series[0].breaks.empty());
+}
+
+// A row the file holds as nan or inf breaks the curve on every chart, linear
+// ones too: a line drawn across it would show values the file does not
+// hold.
+TEST(PlotRecipe, NonFiniteRowsBreakEveryCurve)
+{
+    const PlotTab jv = PlotRecipe_forTable(parse(fixtures::header("JV") +
+                                                 "# Voltage (V)\tJ (A/cm2)\n#\n"
+                                                 "0\t-0.03\n0.1\tnan\n0.2\t-0.029\n0.3\t-0.025\n"
+                                                 "inf\t1\n0.4\t-0.02\n0.5\tinf\n0.6\t0.01\n"));
+    for (const PlotChart& chart : jv.charts) {
+        SCOPED_TRACE(chart.title);
+        const PlotSeries& j = chart.series.at(0);
+        EXPECT_EQ(j.x, (std::vector<double>{0, 0.2, 0.3, 0.4, 0.6}));
+        EXPECT_EQ(j.breaks, (std::vector<size_t>{1, 3, 4}));
+    }
+    std::string dist =
+        distribution({{0, 1e5, 1e17, 1e17, 0}, {1, 1e6, 1e16, 1e17, 0}, {2, 1e7, 1e15, 1e17, 0}});
+    dist.replace(dist.find("\n1\t0\t0\t0\t0\t0\t0\t0"), 16, "\n1\t0\t0\t0\t0\t0\tnan\t0");
+    const PlotTab tab = PlotRecipe_forTable(parse(dist));
+    const PlotChart& bands = tab.charts.at(0);
+    EXPECT_EQ(bands.series.at(0).name, "EC");
+    EXPECT_EQ(bands.series.at(0).x, (std::vector<double>{0, 2}));
+    EXPECT_EQ(bands.series.at(0).breaks, (std::vector<size_t>{1}));
+    EXPECT_TRUE(bands.series.at(1).breaks.empty());  // EV holds every row
+}
+
+// Every chart of a file spans the file's whole x column, so the charts of a
+// tab line up: also a log chart that cannot show some rows (J = 0 at 0 V,
+// |J| under the floor, densities under it at the contacts, no positive
+// value at all) and a chart whose last rows are nan.
+TEST(PlotRecipe, EveryChartSpansTheWholeSweep)
+{
+    const std::string jv = fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n";
+    const struct {
+        const char* name;
+        std::string text;
+        double first, last;
+    } files[] = {
+        {"dark J-V from J = 0", jv + "0\t0\n0.1\t2e-19\n0.2\t3e-17\n0.3\t5.7e-14\n", 0, 0.3},
+        {"one |J| above the floor", jv + "0\t1e-300\n5\t1e-200\n10\t1e300\n", 0, 10},
+        {"J zero everywhere", jv + "0\t0\n0.2\t0\n0.4\t0\n", 0, 0.4},
+        {"last rows nan", jv + "-0.5\t-0.03\n0\t-0.029\n0.5\tnan\n0.7\tnan\n", -0.5, 0.7},
+        {"densities under the floor at the contacts",
+         distribution(
+             {{0, 1e-30, 1e-30, 0, 0}, {1, 1e16, 1e4, 0, 1e16}, {2.5, 1e-30, 1e-30, 0, 0}}),
+         0, 2.5},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const PlotTab tab = PlotRecipe_forTable(parse(file.text));
+        ASSERT_FALSE(tab.charts.empty());
+        for (const PlotChart& chart : tab.charts) {
+            SCOPED_TRACE(chart.title);
+            const AxisNumbers x = PlotAxis_forChart(chart).x;
+            EXPECT_DOUBLE_EQ(x.low * x.unit, file.first);
+            EXPECT_DOUBLE_EQ(x.high * x.unit, file.last);
+        }
+    }
 }
 
 // Densities more than twenty decades below the chart's largest lie under

@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QtCharts/QLineSeries>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -105,7 +108,7 @@ TEST(PlotWindow, PlotListOpensATabPerResult)
     EXPECT_TRUE(jAxis->categoriesLabels().contains("0"));
     EXPECT_TRUE(static_cast<PlotChartView*>(jvCharts[1])->yNumbers().log);
     // The photovoltaic figures stand beside the J-V curve.
-    QLabel* notes = tabs->widget(3)->findChild<QLabel*>("notes");
+    QLabel* notes = f.window->page(3)->findChild<QLabel*>("notes");
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->text().contains("Voc")) << notes->text().toStdString();
     EXPECT_TRUE(notes->text().contains("0.584781 V"));
@@ -278,10 +281,46 @@ TEST(PlotWindow, NonFiniteValuesAreCountedBesideTheCharts)
     ASSERT_TRUE(f.window->openResult(q(f.write(
         "simulout_jv.txt", fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n"
                                                     "0\tinf\n0.5\tnan\n0.7\t-0.01\n0.8\t0.1\n"))));
-    QLabel* notes = f.window->tabs()->widget(0)->findChild<QLabel*>("notes");
+    QLabel* notes = f.window->page(0)->findChild<QLabel*>("notes");
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->text().contains("2 values are not finite numbers"))
         << notes->text().toStdString();
+}
+
+// Tabs opened together make their notes, as their charts, when first shown:
+// a thousand tabs of distributions that each carry a note would otherwise
+// hold a thousand panels of rich text. Each tab shows its own note once
+// shown, and a tab of figures alone its figures.
+TEST(PlotWindow, NotesAreMadeWhenTheirTabIsFirstShown)
+{
+    Fixture f;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        const std::string values = "0\t-0.02\n0.5\t" + std::to_string(i + 1) + "e-300\n0.7\t0.1\n";
+        std::filesystem::create_directories(f.folder.file("run" + std::to_string(i)));
+        paths << q(f.write("run" + std::to_string(i) + "/simulout_jv.txt",
+                           fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n" + values));
+    }
+    paths << q(f.write("simulout_photovoltaic.txt", fixtures::PHOTOVOLTAIC));
+    f.window->show();
+    ASSERT_EQ(f.window->openResults(paths), 4);
+    app().processEvents();
+    QTabWidget* tabs = f.window->tabs();
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(tabs->widget(i)->findChild<QLabel*>("notes"), nullptr) << i;
+        EXPECT_TRUE(tabs->widget(i)->findChildren<QChartView*>().isEmpty()) << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        tabs->setCurrentIndex(i);
+        app().processEvents();
+        QLabel* notes = tabs->widget(i)->findChild<QLabel*>("notes");
+        ASSERT_NE(notes, nullptr) << i;
+        EXPECT_TRUE(notes->isVisible()) << i;
+        const QString text = notes->text();
+        EXPECT_TRUE(text.contains(i < 3 ? "under the log scale's floor" : "0.584781 V"))
+            << i << ": " << text.toStdString();
+    }
 }
 
 TEST(PlotWindow, OversizedFileIsRefusedByName)
@@ -590,6 +629,68 @@ TEST(PlotWindow, PictureFormatFollowsTheName)
     for (const char* offered : {".jpg", ".png", ".svg"}) {
         EXPECT_TRUE(f.messages[0].contains(offered)) << f.messages[0].toStdString();
     }
+}
+
+// File > Save: a name typed without an ending gets the ending of the type
+// chosen in the dialog, and the data of that type; a name with an ending
+// keeps it whatever the type chosen.
+TEST(PlotWindow, SaveDialogNameGetsTheChosenTypesEnding)
+{
+    Fixture f;
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_jv.txt", fixtures::JV))));
+    f.window->show();
+    app().processEvents();
+    auto* save = f.window->findChild<QAction*>("save");
+    ASSERT_NE(save, nullptr);
+    const struct {
+        const char* typed;
+        const char* type;
+        const char* written;
+        std::string magic;
+    } cases[] = {
+        {"dark", "JPEG image (*.jpg *.jpeg)", "dark.jpg", "\xFF\xD8\xFF"},
+        {"bands", "SVG drawing (*.svg)", "bands.svg", "<?xml"},
+        {"light", "PNG image (*.png)", "light.png", "\x89PNG"},
+        {"named.png", "JPEG image (*.jpg *.jpeg)", "named.png", "\x89PNG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // The dialog runs its own event loop: a timer answers it once shown.
+        bool answered = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || answered) {
+                return;
+            }
+            answered = true;
+            dialog->selectNameFilter(c.type);
+            // Typed as a user types it: the dialog's own selection would
+            // not take a name the chosen type does not match.
+            auto* typed = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(typed, nullptr);
+            typed->setText(q(f.folder.file(c.typed)));
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog checks the name
+        });
+        answer.start(10);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialog->close();
+            }
+        });
+        deadline.start(20000);
+        save->trigger();
+        answer.stop();
+        ASSERT_TRUE(answered);
+        const std::string written = f.folder.file(c.written);
+        ASSERT_TRUE(std::filesystem::exists(written)) << f.folder.path();
+        EXPECT_EQ(readAll(written).substr(0, c.magic.size()), c.magic);
+        EXPECT_FALSE(f.folder.exists(std::string(c.typed) + ".png") &&
+                     std::string(c.written) != std::string(c.typed) + ".png");
+    }
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
 }
 
 // View > Original view (Home) takes every zoomed chart of the tab back.
