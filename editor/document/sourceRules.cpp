@@ -70,8 +70,8 @@ std::string Device_restoreBiasForLight(Device* device, int* changed)
     const ParamRecord* step = Device_findVoltageParam(device, "Voltage.Step");
     const std::string from = voltsText(start);
     const std::string to = voltsText(end);
-    const std::string bias = from == to ? "a single bias at " + from + " V"
-                                        : "a sweep from " + from + " to " + to + " V, step " +
-                                              voltsText(step) + " V";
+    const std::string bias =
+        from == to ? "a single bias at " + from + " V"
+                   : "a sweep from " + from + " to " + to + " V, step " + voltsText(step) + " V";
     return "Voltage set to " + bias + ": " + light + " light is simulated along a bias";
 }

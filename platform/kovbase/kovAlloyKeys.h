@@ -10,12 +10,15 @@
 #include <cwchar>
 #include <iterator>
 
-// The list, expanded once for each spelling: KEY(text) per key.
+// The list, expanded once for each spelling: KEY(text) per key. Kept out
+// of the formatter, which cannot settle on a layout for a macro of calls.
+// clang-format off
 #define KOV_ALLOY_DERIVED_KEY_LIST(KEY)                                                   \
     KEY("Bandgap") KEY("Affinity") KEY("NC") KEY("NV") KEY("Permittivity")                \
     KEY("Mobility.N") KEY("Mobility.P") KEY("Beta") KEY("Cn") KEY("Cp") KEY("Taun")       \
     KEY("Taup") KEY("Index.n") KEY("Index.k") KEY("Lattice.a") KEY("Lattice.e31")         \
     KEY("Lattice.e33") KEY("Lattice.c13") KEY("Lattice.c33") KEY("Lattice.Psp")
+// clang-format on
 
 #define KOV_ALLOY_KEY_NARROW(key) key,
 #define KOV_ALLOY_KEY_WIDE(key) L"" key,

@@ -59,9 +59,9 @@ protected:
         }
         for (const char* key : {"Mobility.Model", "Bandgap.Model", "Permittivity.Model",
                                 "Recombination.Model", "Lattice.Model", "Index.Model"}) {
-            ASSERT_EQ(Layer_setParam(layer, key, kind.models ? "\"m.lua\"" : "None", nullptr,
-                                     nullptr, 0),
-                      1)
+            ASSERT_EQ(
+                Layer_setParam(layer, key, kind.models ? "\"m.lua\"" : "None", nullptr, nullptr, 0),
+                1)
                 << key;
         }
         WindowMain_showLayer();
@@ -131,7 +131,7 @@ TEST_F(MaterialKindsTest, AnAlloysFieldsShowTheMixOfItsEndMembers)
     const double x = 0.3;
     WindowMobility_show();
     EXPECT_EQ(attr(KOV_WindowMobility_N, "VALUE"), formatted(x * 1000 + (1 - x) * 4000));  // 3100
-    EXPECT_EQ(attr("KOV_WindowMobility_P", "VALUE"), formatted(x * 100 + (1 - x) * 400));    // 310
+    EXPECT_EQ(attr("KOV_WindowMobility_P", "VALUE"), formatted(x * 100 + (1 - x) * 400));  // 310
     WindowParam_show();
     EXPECT_EQ(attr("KOV_WindowParam_Bandgap", "VALUE"),
               formatted(x * 2.16 + (1 - x) * 1.42 - x * (1 - x) * 0.5));
@@ -172,8 +172,8 @@ TEST_F(MaterialKindsTest, ASavedAlloyHoldsOnlyWhatItsRunUses)
             << text;
     }
     const std::string log = folder.file("run.log");
-    const std::string command = std::string(KOVRA_BIN_DIR) + "/kovracomp -run \"" + file +
-                                "\" > \"" + log + "\" 2>&1";
+    const std::string command =
+        std::string(KOVRA_BIN_DIR) + "/kovracomp -run \"" + file + "\" > \"" + log + "\" 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << readAll(log);
     EXPECT_EQ(readAll(log).find("is not used"), std::string::npos) << readAll(log);
 }

@@ -39,11 +39,11 @@ const char* const MENU_ITEMS[] = {
     KOV_KovraTool_KovraDatabase, KOV_HelpUpdate, KOV_HelpAbout};
 
 const char* const BUTTONS[] = {
-    KOV_Actionbar_Btn_New,     KOV_Actionbar_Btn_Open,    KOV_Actionbar_Btn_Save,
-    KOV_Actionbar_Btn_Insert,  KOV_Actionbar_Btn_Delete,  KOV_Actionbar_Btn_Doping,
-    KOV_Actionbar_Btn_Trap,    KOV_Actionbar_Btn_Mobility, KOV_Actionbar_Btn_Index,
-    KOV_Actionbar_Btn_Contact, KOV_Actionbar_Btn_Voltage, KOV_Actionbar_Btn_Light,
-    KOV_Actionbar_Btn_Variable, KOV_Actionbar_Btn_Run,    KOV_Actionbar_Btn_Stop,
+    KOV_Actionbar_Btn_New,      KOV_Actionbar_Btn_Open,     KOV_Actionbar_Btn_Save,
+    KOV_Actionbar_Btn_Insert,   KOV_Actionbar_Btn_Delete,   KOV_Actionbar_Btn_Doping,
+    KOV_Actionbar_Btn_Trap,     KOV_Actionbar_Btn_Mobility, KOV_Actionbar_Btn_Index,
+    KOV_Actionbar_Btn_Contact,  KOV_Actionbar_Btn_Voltage,  KOV_Actionbar_Btn_Light,
+    KOV_Actionbar_Btn_Variable, KOV_Actionbar_Btn_Run,      KOV_Actionbar_Btn_Stop,
     KOV_Actionbar_Btn_Plot};
 
 const DialogDescription* const DIALOGS[] = {
@@ -129,8 +129,8 @@ protected:
             const Seen was = seen(command);
             fire(command);
             const Seen now = seen(command);
-            EXPECT_FALSE(was == now) << state << ": " << command
-                                     << " is active, does nothing and says nothing";
+            EXPECT_FALSE(was == now)
+                << state << ": " << command << " is active, does nothing and says nothing";
             closeDialogsOpenedSince(before);
         }
         IupScriptOnUnexpected(

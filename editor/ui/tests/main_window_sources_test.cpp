@@ -137,8 +137,7 @@ protected:
     {
         const std::string dir = std::filesystem::path(file).parent_path().string();
         const std::string command = "cd \"" + dir + "\" && \"" + std::string(KOVRA_BIN_DIR) +
-                                    "/kovracomp\" -run \"" + file +
-                                    "\" -nowarn > run.log 2>&1";
+                                    "/kovracomp\" -run \"" + file + "\" -nowarn > run.log 2>&1";
         const int raw = std::system(command.c_str());
         *log = readAll(dir + "/run.log");
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -158,8 +157,9 @@ TEST_F(SourcesTest, EveryCombinationTheWindowOffersIsSavedRunnableOrRefusedWithI
     for (Voltage v : {Voltage::None, Voltage::SingleBias, Voltage::Sweep, Voltage::File}) {
         for (Light l : {Light::None, Light::AM15, Light::Mono, Light::SweepQE, Light::File}) {
             for (bool voltageFirst : {true, false}) {
-                const std::string what = std::string(name(v)) + " and " + name(l) +
-                                         (voltageFirst ? ", voltage chosen first" : ", light first");
+                const std::string what =
+                    std::string(name(v)) + " and " + name(l) +
+                    (voltageFirst ? ", voltage chosen first" : ", light first");
                 const std::string file = prepare("c" + std::to_string(n++));
                 ASSERT_EQ(Document_open(file.c_str(), 0, 1), 1) << what;
                 if (voltageFirst) {
@@ -197,8 +197,8 @@ TEST_F(SourcesTest, EveryCombinationTheWindowOffersIsSavedRunnableOrRefusedWithI
 }
 
 // The Light and Voltage dialogs follow the same rule: AM1.5 or Mono applied
-// while the voltage is None brings the sweep back, said in the status line; a sweep switched off under AM1.5 is said at once, and
-// Ctrl+S then writes nothing.
+// while the voltage is None brings the sweep back, said in the status line; a sweep switched off
+// under AM1.5 is said at once, and Ctrl+S then writes nothing.
 TEST_F(SourcesTest, TheLightAndVoltageDialogsKeepTheSameRule)
 {
     const std::string file = prepare("dialogs");

@@ -57,9 +57,8 @@ TEST_F(NewDeviceTest, EveryWayOfMakingANewDeviceGivesOneWithoutAFileName)
     static const std::string examples[] = {"KOV_Example00", "KOV_Example01", "KOV_Example02",
                                            "KOV_Example03"};
     for (const std::string& item : templates) {
-        ways.push_back({item.c_str(), [this, &item] {
-                            WindowMain_onFileNewTemplate(h(item.c_str()));
-                        }});
+        ways.push_back(
+            {item.c_str(), [this, &item] { WindowMain_onFileNewTemplate(h(item.c_str())); }});
     }
     for (const std::string& item : examples) {
         ways.push_back({item.c_str(), [this, &item] { WindowMain_onExample(h(item.c_str())); }});

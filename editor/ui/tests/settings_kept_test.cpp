@@ -122,10 +122,8 @@ TEST_F(SettingsKeptTest, EveryChangeOfASettingIsWrittenAtOnce)
          "FileLastOpenEnable=Yes"},
         {"colour by mesh", [&] { WindowMain_onColorize(h(KOV_OptionsColorizeMesh)); },
          "DeviceColorize=\"Mesh\""},
-        {"hide the status bar", [&] { WindowMain_onViewStatusbar(nullptr); },
-         "ViewStatusbar=No"},
-        {"hide the action bar", [&] { WindowMain_onViewActionbar(nullptr); },
-         "ViewActionbar=No"},
+        {"hide the status bar", [&] { WindowMain_onViewStatusbar(nullptr); }, "ViewStatusbar=No"},
+        {"hide the action bar", [&] { WindowMain_onViewActionbar(nullptr); }, "ViewActionbar=No"},
     };
     start();
     for (const Change& change : changes) {

@@ -31,8 +31,8 @@ TEST(ElideText, EveryTextFitsAndAClosingRangeStaysWhole)
         const int full = metrics.horizontalAdvance(text);
         for (int width = 40; width <= full + 20; width += 7) {
             const QString shown = iupElideText(text, metrics, width);
-            SCOPED_TRACE(std::string(raw) + " at " + std::to_string(width) + " px: " +
-                         shown.toStdString());
+            SCOPED_TRACE(std::string(raw) + " at " + std::to_string(width) +
+                         " px: " + shown.toStdString());
             EXPECT_LE(metrics.horizontalAdvance(shown), width);
             if (full <= width) {
                 EXPECT_EQ(shown, text);
@@ -63,8 +63,7 @@ TEST(ElideText, ALabelShowsTheShortTextAndTipsTheWholeOne)
     const std::string shown = IupGetAttribute(label, "SHOWNTITLE");
     EXPECT_EQ(IupGetAttribute(label, "TITLE"), text) << "the program reads the whole text";
     EXPECT_NE(shown, text);
-    EXPECT_NE(shown.find("\u2026 (accepted: from 0.0001 to 10000 um)"), std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find("\u2026 (accepted: from 0.0001 to 10000 um)"), std::string::npos) << shown;
     EXPECT_EQ(IupGetAttribute(label, "TIP"), text);
     // The long text did not widen the window.
     EXPECT_LE(iupWidget(dialog)->width(), 300);
