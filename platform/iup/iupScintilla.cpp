@@ -1,5 +1,6 @@
 // The Scintilla text control over QScintilla: messages pass straight to
 // SendScintilla; lexers of our own are selected by name.
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -79,18 +80,26 @@ protected:
     // Every event the control handles is one user action for the guard:
     // keys and the input method reach the control, mouse clicks and drops
     // its viewport.
+    // An event may end the control itself (a deferred delete, a callback
+    // that destroys its dialog): the guard is then gone with it.
     bool event(QEvent* e) override
     {
+        const QPointer<QObject> alive(this);
         guard.beginEvent();
         const bool r = QsciScintilla::event(e);
-        guard.endEvent();
+        if (alive) {
+            guard.endEvent();
+        }
         return r;
     }
     bool viewportEvent(QEvent* e) override
     {
+        const QPointer<QObject> alive(this);
         guard.beginEvent();
         const bool r = QsciScintilla::viewportEvent(e);
-        guard.endEvent();
+        if (alive) {
+            guard.endEvent();
+        }
         return r;
     }
     void paintEvent(QPaintEvent* e) override
