@@ -193,22 +193,71 @@ TEST_F(CalcCommandLine, AWrongCommandLineSaysWhatIsWrong)
         {{"-run", ""}, "-run needs an expression or a file: -run EXPRESSION|FILE [-out OUTPUT]"},
         {{"-run", std::string(256, '1')},
          "the expression after -run has 256 characters; a line holds at most 255"},
-        {{"-bogus"}, "unknown option '-bogus'"},
-        {{"notes.txt"}, "unexpected argument 'notes.txt'"},
+        // An option where its argument should stand is a missing argument,
+        // not an expression or a file of that name.
+        {{"-run", "-out", "x"},
+         "-run needs an expression or a file, not -out: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-test", "--help"}, "-test needs the self-test file, not --help: -test FILE"},
+        {{"-run", "1+1", "-out", "-run"},
+         "-out needs the name of the file to write, not -run: -run EXPRESSION|FILE -out OUTPUT"},
+        {{"-bogus"}, "unknown option '-bogus': -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        {{"-"}, "unknown option '-': -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        // Short, doubled-dash and upper-case names of the options.
+        {{"-r", "1+1"},
+         "unknown option '-r' (did you mean -run?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"--run", "1+1"},
+         "unknown option '--run' (did you mean -run?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"-RUN", "1+1"},
+         "unknown option '-RUN' (did you mean -run?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"-t", "a.txt"},
+         "unknown option '-t' (did you mean -test?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"-v"},
+         "unknown option '-v' (did you mean --version?): -run EXPRESSION|FILE [-out OUTPUT] | "
+         "-test FILE"},
+        {{"-h"},
+         "unknown option '-h' (did you mean --help?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"notes.txt"},
+         "unexpected argument 'notes.txt': -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        {{"-out", "a", "-run", "1"},
+         "-out goes after -run EXPRESSION|FILE: -run EXPRESSION|FILE [-out OUTPUT]"},
         {{"-test"}, "-test needs the self-test file: -test FILE"},
-        {{"-test", "a.txt", "b"}, "unexpected argument 'b' after -test FILE"},
-        {{"-run", "1+1", "-out", "a", "b"}, "unexpected argument 'b' after -out a"},
-        {{"-run", "1+1", "-o", "x"}, "unknown option '-o': -run EXPRESSION|FILE [-out OUTPUT]"},
-        {{"-run", "1+1", "x", "y"}, "unexpected argument 'x': -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-test", "a.txt", "b"}, "unexpected argument 'b' after -test a.txt: -test FILE"},
+        {{"-run", "1+1", "-out", "a", "b"},
+         "unexpected argument 'b' after -out a: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", "1+1", "-o", "x"},
+         "unknown option '-o' (did you mean -out?): -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", "1+1", "x", "y"},
+         "unexpected argument 'x' after -run 1+1: -run EXPRESSION|FILE [-out OUTPUT]"},
         {{"-run", "1+1", "-out"},
          "-out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT"},
-        {{"--version", "x"}, "unknown option '--version'"},
+        {{"-run", "1+1", "-out", ""},
+         "-out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT"},
+        // Options given twice, or both modes at once.
+        {{"-run", "1", "-run", "2"}, "-run is given twice: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-test", "a.txt", "-test", "b.txt"}, "-test is given twice: -test FILE"},
+        {{"-run", "1+1", "-out", "a", "-out", "b"},
+         "-out is given twice: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", "1", "-test", "a.txt"},
+         "-run and -test cannot be used together: -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        {{"-test", "a.txt", "-run", "1"},
+         "-run and -test cannot be used together: -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        {{"--version", "x"}, "unexpected argument 'x' after --version: --version alone"},
+        {{"--help", "-run"}, "-run cannot follow --help: --help alone"},
     };
     for (const auto& c : cases) {
         std::string out;
         EXPECT_EQ(runProgram(c.args, &out), 1) << c.problem;
         EXPECT_EQ(out, "\n! " + c.problem + hint);
     }
+    // An expression may begin with '-': it is no option.
+    std::string out;
+    EXPECT_EQ(runProgram({"-run", "-5"}, &out), 0);
+    EXPECT_EQ(out, "\n>> -5\n   -5\n");
 }
 
 // Every reader stops at its limits and says which one it met, or that the
