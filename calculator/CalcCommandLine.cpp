@@ -294,7 +294,8 @@ int CalcCommandLine_run(int argc, char** argv)
     // The input is read before the output is opened: opening it empties
     // the file, and the two may be one. A FIFO, a device or a socket is
     // refused, not taken for an expression or waited on; a folder's name
-    // is an expression as any other word.
+    // is an expression as any other word ("pi" may name one), and said to
+    // be a folder when it fails as one.
     const std::string kind = CalcFile_refusal(input);
     const bool fromFile =
         kov_fileExistsA(input) == 1 || (!kind.empty() && kov_dirExistsA(input) != 1);
@@ -357,6 +358,12 @@ int CalcCommandLine_run(int argc, char** argv)
         kov_printf("\n%s", block.c_str());
         if (out) {
             out->write(block);
+        }
+        if (last != 1 && kov_dirExistsA(input) == 1) {
+            // Meant as a file, most likely: the parser's words alone would
+            // speak of an operator or a variable.
+            kov_printf("\n! '%s' is a folder: -run reads the lines of a regular file only\n",
+                       input);
         }
     }
     kov_ParserDelete(&parser);

@@ -180,6 +180,29 @@ TEST_F(CalcCommandLine, AFileStopsAtTheFirstFailureOrAfter32Lines)
     EXPECT_EQ(out, "\n! Cannot open file '" + blank + "': it holds only blank lines\n");
 }
 
+// LF, CR LF and a lone CR each end a line of a -run file, as in pasted
+// text: a CR never hides a second line inside the first.
+TEST_F(CalcCommandLine, EveryKindOfLineEndEndsALine)
+{
+    for (const char* text : {"2+2\n3*3\n", "2+2\r\n3*3\r\n", "2+2\r3*3\r", "2+2\r\r\n3*3"}) {
+        std::string out;
+        EXPECT_EQ(runProgram({"-run", file("ends.txt", text)}, &out), 0) << text;
+        EXPECT_EQ(out, ">> 2+2\n   4\n>> 3*3\n   9\n") << text;
+    }
+}
+
+// A folder's name after -run is an expression as any word is (it may be
+// "pi"); when it fails as one, the folder is named.
+TEST_F(CalcCommandLine, AFolderAfterRunIsNamedWhenItFailsAsAnExpression)
+{
+    std::string out;
+    EXPECT_EQ(runProgram({"-run", folder.path()}, &out), 1);
+    EXPECT_NE(out.find("\n! '" + folder.path() +
+                       "' is a folder: -run reads the lines of a regular file only\n"),
+              std::string::npos)
+        << out;
+}
+
 // Every command line that is wrong says what is wrong and fails, before any
 // window: none of these opens one, with a display or without.
 TEST_F(CalcCommandLine, AWrongCommandLineSaysWhatIsWrong)

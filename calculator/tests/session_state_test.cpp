@@ -156,3 +156,40 @@ TEST_F(SessionStateTest, SettingsThatCannotBeReadAreSaidAtStart)
 }
 
 }  // namespace
+
+// A carriage return inside a line of a session (a file of old Mac line
+// ends, or one stray CR) or inside a history entry of the settings never
+// puts a line into the transcript unevaluated: a CR ends a line as LF and
+// CR LF do, in sessions as in the settings file.
+TEST_F(SessionStateTest, ACarriageReturnInsideALineNeverEntersTheTranscriptUnevaluated)
+{
+    const struct {
+        std::string text;
+        std::string transcript;
+    } sessions[] = {
+        {"2+2\r3+3\r4+4", "2+2\n4\n3+3\n6\n4+4\n8\n"},
+        {"2+2\r\r3+3\n", "2+2\n4\n3+3\n6\n"},
+        {"x=1\r\ny=x+1\r", "x=1\nx = 1\ny=x+1\ny = 2\n"},
+    };
+    for (const auto& s : sessions) {
+        ASSERT_EQ(open(config.write("cr.kovracalc", s.text)), 1);
+        EXPECT_EQ(Console_text(console), s.transcript);
+    }
+    WindowMain_close();
+    config.write(
+        "kovracalc.kovr",
+        "[History]\nExpression01=\"1+1\"\nExpression02=\"2+2\r3+3\"\nExpression03=\"4*4\"\n");
+    CalcWindowFixture::open();
+    const kov_Parser* parser = App_getParser();
+    ASSERT_EQ(parser->count, 3);
+    for (int i = 0; i < parser->count; ++i) {
+        EXPECT_EQ(std::string(parser->history[i]).find_first_of("\r\n"), std::string::npos) << i;
+    }
+    for (int up = 0; up < 3; ++up) {
+        IupTestKey(console, K_UP);
+        EXPECT_EQ(Console_text(console).find_first_of("\r\n"), std::string::npos)
+            << Console_text(console);
+    }
+    IupTestKey(console, K_CR);
+    EXPECT_EQ(Console_text(console), "1+1\n2\n");
+}
