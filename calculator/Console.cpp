@@ -160,9 +160,11 @@ std::vector<std::string> pastedLines(const std::string& text)
     }
 }
 
-// Lines of the clipboard that a paste of the control's own (Shift+Insert)
-// brought: pasted once the control's action is over.
+// Lines that an action of the control's own (Shift+Insert, a drop, the
+// middle button, the input method) put on the prompt, and where: pasted
+// once the action is over.
 std::string pendingPaste;
+sptr_t pendingPosition = 0;
 
 void historyStep(Ihandle* c, kov_Parser* parser, int direction)
 {
@@ -537,6 +539,11 @@ int Console_onKey(Ihandle* c, int key)
         if (isEnter(key)) {
             return Console_onEnter();
         }
+        if (key == iup_XkeyShift(K_INS)) {
+            // The control's other paste key goes the way Ctrl+V goes.
+            Console_paste(c);
+            return IUP_IGNORE;
+        }
         if (key == K_UP || key == K_PGUP || key == K_DOWN || key == K_PGDN) {
             kov_Parser* parser = App_getParser();
             if (parser == nullptr || parser->count < 1) {
@@ -715,15 +722,21 @@ int Console_onAction(Ihandle* c, int insert, int position, int length, char* tex
         const std::string added(text, static_cast<size_t>(length));
         if (added.find_first_of("\r\n") != std::string::npos) {
             // A line break would leave a line above the prompt that was never
-            // evaluated. The clipboard's lines (Shift+Insert) are pasted as
-            // Ctrl+V pastes them once this action is over; other line breaks
-            // (a duplicated line, a dropped text) are refused.
-            Ihandle* clipboard = IupClipboard();
-            const char* held = IupGetAttribute(clipboard, "TEXT");
-            if (held != nullptr && pastedLines(held) == pastedLines(added)) {
-                pendingPaste = held;
+            // evaluated. Lines put on the prompt by a drop, the middle button
+            // or the input method are taken back and pasted as Ctrl+V pastes
+            // them once this action is over, each evaluated in turn; the
+            // control's key commands (a duplicated or swapped line) and
+            // anything put into the transcript are refused. The insertion is
+            // in already: the prompt line is the one its breaks came after.
+            const char* source = IupGetAttribute(c, "ACTIONSOURCE");
+            const bool fromKey = source != nullptr && std::strcmp(source, "KEY") == 0;
+            const sptr_t breaks = static_cast<sptr_t>(pastedLines(added).size()) - 1;
+            const sptr_t promptLine = Editor_send(c, SCI_GETLINECOUNT) - 1 - breaks;
+            if (!fromKey &&
+                Editor_send(c, SCI_LINEFROMPOSITION, static_cast<uptr_t>(position)) == promptLine) {
+                pendingPaste = added;
+                pendingPosition = position;
             }
-            IupDestroy(clipboard);
             return IUP_IGNORE;
         }
     }
@@ -750,6 +763,14 @@ int Console_onActionEnd(Ihandle* c)
     if (!pendingPaste.empty()) {
         const std::string text = std::move(pendingPaste);
         pendingPaste.clear();
+        // Where the lines were put: a drop or a middle click at a point of
+        // the prompt other than the caret. A selection the paste replaces
+        // (Shift+Insert over it) begins there and stays.
+        const sptr_t start = lastLineStart(c);
+        if (pendingPosition >= start && pendingPosition <= Editor_send(c, SCI_GETLENGTH) &&
+            pendingPosition != Editor_send(c, SCI_GETSELECTIONSTART)) {
+            Editor_send(c, SCI_SETEMPTYSELECTION, static_cast<uptr_t>(pendingPosition));
+        }
         Console_pasteText(c, text.c_str());
     }
     return IUP_DEFAULT;

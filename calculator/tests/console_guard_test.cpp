@@ -169,6 +169,11 @@ protected:
         return bits;
     }
 
+public:
+    Ihandle* consoleHandle() const { return console; }
+    QPoint pointAt(long position) const { return pointOf(position); }
+
+protected:
     QPoint pointOf(long position) const
     {
         return QPoint(
@@ -353,6 +358,114 @@ TEST_F(ConsoleGuardTest, APastedLineLongerThanTheConsoleTakesIsRefused)
         setClipboard(fits.c_str());
         press(console, code);
         EXPECT_EQ(Console_text(console), fits);
+    }
+}
+
+// The ways besides the keys that put text where the user points: a drop,
+// the middle button's X selection and the input method's commit, each at
+// the prompt's end, with the text given.
+struct Insertion {
+    const char* name;
+    void (*insert)(ConsoleGuardTest& test, const std::string& text);
+    // Only where the windowing system has an X selection (under X; not on
+    // the headless platform the suite runs on).
+    bool xSelection = false;
+    // Carries line breaks: an input method commits what is typed, no
+    // lines (the text control takes a line break in a commit for Enter).
+    bool carriesLines = true;
+    bool possible() const { return !xSelection || QApplication::clipboard()->supportsSelection(); }
+};
+
+void dropAt(ConsoleGuardTest& test, const std::string& text, long position)
+{
+    QMimeData data;
+    data.setText(QString::fromStdString(text));
+    QWidget* viewport = iupScintillaWidget(test.consoleHandle())->viewport();
+    const QPoint point = test.pointAt(position);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
+
+void middleClickAt(ConsoleGuardTest& test, const std::string& text, long position)
+{
+    QApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Selection);
+    QWidget* viewport = iupScintillaWidget(test.consoleHandle())->viewport();
+    const QPoint point = test.pointAt(position);
+    QMouseEvent click(QEvent::MouseButtonPress, point, viewport->mapToGlobal(point),
+                      Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &click);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, viewport->mapToGlobal(point),
+                        Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+
+const Insertion INSERTIONS[] = {
+    {"a drop",
+     [](ConsoleGuardTest& t, const std::string& text) {
+         dropAt(t, text, Editor_send(t.consoleHandle(), SCI_GETLENGTH));
+     }},
+    {"the middle button",
+     [](ConsoleGuardTest& t, const std::string& text) {
+         middleClickAt(t, text, Editor_send(t.consoleHandle(), SCI_GETLENGTH));
+     },
+     true},
+    {"Shift+Insert",
+     [](ConsoleGuardTest& t, const std::string& text) {
+         setClipboard(text.c_str());
+         press(t.consoleHandle(), SHIFT | Qt::Key_Insert);
+     }},
+    {"the input method",
+     [](ConsoleGuardTest& t, const std::string& text) {
+         Editor_send(t.consoleHandle(), SCI_GOTOPOS,
+                     static_cast<uptr_t>(Editor_send(t.consoleHandle(), SCI_GETLENGTH)));
+         QInputMethodEvent event;
+         event.setCommitString(QString::fromStdString(text));
+         QApplication::sendEvent(iupScintillaWidget(t.consoleHandle()), &event);
+     },
+     false, false},
+};
+
+// Lines dropped or middle-clicked onto the prompt go the way of every paste: each line evaluated in
+// turn, the last piece left on the prompt; nothing enters the transcript unevaluated, and nothing
+// is dropped without a word.
+TEST_F(ConsoleGuardTest, LinesDroppedOrMiddleClickedOntoThePromptAreEvaluatedInTurn)
+{
+    for (const Insertion& way : INSERTIONS) {
+        if (!way.possible() || !way.carriesLines) {
+            continue;
+        }
+        startOver();
+        way.insert(*this, "2+2\n3+3\n4");
+        EXPECT_EQ(Console_text(console), "3+3\n6\n5*52+2\n262\n3+3\n6\n4") << way.name;
+        startOver();
+        way.insert(*this, "\r\n1+\r\n7");  // a failing line stops the rest
+        EXPECT_EQ(Console_text(console),
+                  "3+3\n6\n5*5\n25\n1+\nincomplete expression: an operand is missing after '+'\n")
+            << way.name;
+    }
+}
+
+// A line longer than the console takes is refused by every way of putting
+// text on the prompt, with the limit named.
+TEST_F(ConsoleGuardTest, AnOverlongLineIsRefusedByEveryInsertion)
+{
+    std::string ones = "1";
+    for (int i = 0; i < 200; ++i) {
+        ones += "+1";
+    }
+    for (const Insertion& way : INSERTIONS) {
+        if (!way.possible()) {
+            continue;
+        }
+        startOver();
+        WindowMain_showStatus("");
+        way.insert(*this, ones);
+        EXPECT_EQ(Console_text(console), "3+3\n6\n5*5") << way.name;
+        EXPECT_NE(statusLine().find("at most 255"), std::string::npos) << way.name << statusLine();
     }
 }
 

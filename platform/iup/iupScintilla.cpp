@@ -81,14 +81,14 @@ protected:
     // its viewport.
     bool event(QEvent* e) override
     {
-        guard.beginEvent();
+        guard.beginEvent(e->type());
         const bool r = QsciScintilla::event(e);
         guard.endEvent();
         return r;
     }
     bool viewportEvent(QEvent* e) override
     {
-        guard.beginEvent();
+        guard.beginEvent(e->type());
         const bool r = QsciScintilla::viewportEvent(e);
         guard.endEvent();
         return r;
@@ -296,6 +296,10 @@ public:
     bool getAttribute(const std::string& name, std::string& out) override
     {
         ScintillaWidget* e = editor();
+        if (name == "ACTIONSOURCE") {
+            out = e->changeGuard().source();
+            return true;
+        }
         if (name == "VALUE") {
             out = iupS(e->text());
             return true;
