@@ -309,6 +309,37 @@ TEST_F(ConsoleGuardTest, MiddleClickPasteIsRefusedInTheTranscript)
     EXPECT_EQ(Console_text(console), "3+3\n6\n5*5");
 }
 
+// A refused action leaves the view where it stood: a long line
+// middle-clicked onto an answer scrolled the view to its end while it was
+// in, and the view then stayed scrolled, the first characters of every
+// line hidden.
+TEST_F(ConsoleGuardTest, ARefusedActionLeavesTheViewWhereItStood)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        GTEST_SKIP() << "no X selection on this windowing system";
+    }
+    std::string ones = "1";
+    for (int i = 0; i < 200; ++i) {
+        ones += "+1";
+    }
+    for (long at : {4L, promptStart() + 3}) {  // the answer "6", the prompt's end
+        startOver();
+        clipboard->setText(QString::fromStdString(ones), QClipboard::Selection);
+        QWidget* viewport = editor()->viewport();
+        const QPoint point = pointOf(at) + QPoint(40, 0);  // beyond the line's end
+        QMouseEvent click(QEvent::MouseButtonPress, point, viewport->mapToGlobal(point),
+                          Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &click);
+        for (int i = 0; i < 5; ++i) {
+            IupFlush();
+        }
+        EXPECT_EQ(Console_text(console), "3+3\n6\n5*5") << at;
+        EXPECT_EQ(Editor_send(console, SCI_GETXOFFSET), 0) << at;
+        EXPECT_EQ(Editor_send(console, SCI_GETFIRSTVISIBLELINE), 0) << at;
+    }
+}
+
 // Shift+Insert, the control's own paste, goes the way Ctrl+V, Edit > Paste
 // and the menus go: each pasted line evaluated in turn, the last piece on
 // the prompt, a failing line stopping the rest.
