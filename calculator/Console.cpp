@@ -295,6 +295,10 @@ int Console_setup(Ihandle* c)
     }
     // The marker after the lexer: choosing a lexer resets the markers.
     Editor_send(c, SCI_MARKERDEFINE, CONSOLE_PROMPT_MARKER, SC_MARK_CHARACTER + '>');
+    // The error mark only tells the lexer which answers are errors: a mark
+    // shown in no margin would otherwise paint its line in the marker's
+    // own (white) background, across the user's.
+    Editor_send(c, SCI_MARKERDEFINE, CALC_ERROR_MARKER, SC_MARK_EMPTY);
     Console_applyStyles(c, prefs, prefs->syntaxEnabled, 1);
     prefs->lineNumbers = 0;
     for (int m = 0; m < 3; ++m) {
