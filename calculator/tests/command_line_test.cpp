@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -178,6 +180,31 @@ TEST_F(CalcCommandLine, AFileStopsAtTheFirstFailureOrAfter32Lines)
     const std::string blank = file("blank.txt", "\n\n");
     EXPECT_EQ(runProgram({"-run", blank}, &out), 1);
     EXPECT_EQ(out, "\n! Cannot open file '" + blank + "': it holds only blank lines\n");
+}
+
+// The shipped example file runs as printed and its answers are the
+// closed forms of the physics it states: the thermal voltage kT/q at 300 K,
+// the intrinsic density of silicon sqrt(Nc Nv) exp(-Eg/2kT) and the
+// built-in voltage Vt ln(Na Nd / ni^2) of a 1e18/1e16 junction.
+TEST_F(CalcCommandLine, TheShippedExampleFileRunsToItsClosedForms)
+{
+    std::string out;
+    ASSERT_EQ(runProgram({"-run", KOVRA_SOURCE_DIR "/examples/calc-lines.txt"}, &out), 0) << out;
+    const double vt = 1.380649e-23 * 300 / 1.602176634e-19;
+    const double ni = std::sqrt(2.8e19 * 1.04e19) * std::exp(-1.12 / (2 * vt));
+    const double vbi = vt * std::log(1e18 * 1e16 / (ni * ni));
+    const struct {
+        const char* name;
+        double value;
+    } answers[] = {{"Vt", vt}, {"ni", ni}, {"Vbi", vbi}};
+    for (const auto& a : answers) {
+        const std::string key = std::string("   ") + a.name + " = ";
+        const size_t at = out.find(key);
+        ASSERT_NE(at, std::string::npos) << a.name << " in " << out;
+        const double shown = std::strtod(out.c_str() + at + key.size(), nullptr);
+        EXPECT_NEAR(shown, a.value, 1e-14 * std::fabs(a.value)) << a.name;
+    }
+    EXPECT_NEAR(vbi, 0.854, 0.001);  // the junction's textbook value
 }
 
 // LF, CR LF and a lone CR each end a line of a -run file, as in pasted
