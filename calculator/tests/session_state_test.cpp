@@ -193,3 +193,22 @@ TEST_F(SessionStateTest, ACarriageReturnInsideALineNeverEntersTheTranscriptUneva
     IupTestKey(console, K_CR);
     EXPECT_EQ(Console_text(console), "1+1\n2\n");
 }
+
+// A status too long for the window (a settings file deep in folders and
+// the limit it met) is shortened in its middle, so the reason at its end
+// stays in sight; the whole text is the status line's tip.
+TEST_F(SessionStateTest, ALongStatusKeepsItsReasonInSight)
+{
+    const std::string reason = "line 1 holds a NUL byte";
+    const std::string text = "Settings not read from /home/someone/" + std::string(120, 'd') +
+                             "/KovraCalc/kovracalc.kovr: " + reason;
+    WindowMain_showStatus(text.c_str());
+    for (int i = 0; i < 5; ++i) {
+        IupFlush();
+    }
+    Ihandle* status = IupGetHandle(KOV_WindowMain_Status);
+    EXPECT_EQ(std::string(IupGetAttribute(status, "TITLE")), text);
+    const std::string shown = IupGetAttribute(status, "SHOWNTITLE");
+    EXPECT_LT(shown.size(), text.size()) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - reason.size()), reason) << shown;
+}
