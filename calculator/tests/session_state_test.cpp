@@ -1,7 +1,9 @@
 // Sessions opened in the window replay from a reset parser, whatever state
 // came before, and say how far they got; the title follows every reset;
 // sessions and settings that meet a reader's limit say which.
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -150,9 +152,34 @@ TEST_F(SessionStateTest, SettingsThatCannotBeReadAreSaidAtStart)
         WindowMain_close();
         const std::string file = config.write("kovracalc.kovr", c.text);
         CalcWindowFixture::open();
-        EXPECT_EQ(status(), "Settings not read from " + file + ": " + c.reason);
+        EXPECT_EQ(status(), "Settings not read from " + file + ": " + c.reason +
+                                "; it is kept as kovracalc.kovr.unread when the window closes");
         EXPECT_NE(IupGetHandle(KOV_Numpad), nullptr);  // the default keypad
     }
+}
+
+// A settings file that was not read is not lost when the window closes and
+// writes its settings: the user's file (a hand-edited one with a line too
+// long, say) is kept beside, under the name the status line gave.
+TEST_F(SessionStateTest, ASettingsFileThatWasNotReadIsKeptAside)
+{
+    WindowMain_close();
+    const std::string text = "[Common]\nViewNumpad=\"No\"\n; " + std::string(600, '#') +
+                             "\n[History]\nExpression01=\"6*7\"\n";
+    config.write("kovracalc.kovr", text);
+    CalcWindowFixture::open();
+    enter("2+2");
+    WindowMain_close();
+    std::ifstream kept(config.file("kovracalc.kovr.unread"), std::ios::binary);
+    const std::string keptText((std::istreambuf_iterator<char>(kept)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_EQ(keptText, text);
+    // The settings written are read at the next start, and nothing is
+    // said then.
+    CalcWindowFixture::open();
+    EXPECT_EQ(status(), "");
+    ASSERT_EQ(App_getParser()->count, 1);
+    EXPECT_STREQ(App_getParser()->history[0], "2+2");
 }
 
 }  // namespace
