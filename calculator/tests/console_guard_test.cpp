@@ -292,6 +292,39 @@ TEST_F(ConsoleGuardTest, InputMethodTextIsRefusedInTheTranscript)
     EXPECT_EQ(Console_text(console), "3+3\n6\n95*5");
 }
 
+// An input method's composition (preedit shown as it is typed, then
+// committed, or cancelled) never lands in the transcript, and where the
+// caret stands on the prompt the committed text is there once.
+TEST_F(ConsoleGuardTest, InputMethodCompositionsNeverLandInTheTranscript)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> events;  // {preedit, commit}
+        const char* prompt;  // the prompt line after them, with the caret at its start
+    } cases[] = {
+        {"composed and committed",
+         {{"k", ""}, {"ka", ""}, {"", "\xE3\x81\x8B"}},
+         "\xE3\x81\x8B"
+         "5*5"},
+        {"composed and cancelled", {{"k", ""}, {"", ""}}, "5*5"},
+        {"committed with a new composition", {{"", "7"}, {"8", ""}, {"", ""}}, "75*5"},
+    };
+    for (const auto& c : cases) {
+        for (long at : {4L, -1L}) {  // the answer "6", the prompt's start
+            startOver();
+            Editor_send(console, SCI_GOTOPOS, static_cast<uptr_t>(at < 0 ? promptStart() : at));
+            for (const auto& [preedit, commit] : c.events) {
+                QList<QInputMethodEvent::Attribute> attributes;
+                QInputMethodEvent event(QString::fromStdString(preedit), attributes);
+                event.setCommitString(QString::fromStdString(commit));
+                QApplication::sendEvent(editor(), &event);
+            }
+            EXPECT_EQ(Console_text(console), std::string("3+3\n6\n") + (at < 0 ? c.prompt : "5*5"))
+                << c.name << (at < 0 ? " on the prompt" : " in the transcript");
+        }
+    }
+}
+
 // The middle button pastes the X selection where it is clicked: never into
 // the transcript. (Only where the windowing system has an X selection.)
 TEST_F(ConsoleGuardTest, MiddleClickPasteIsRefusedInTheTranscript)
