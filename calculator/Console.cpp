@@ -160,6 +160,16 @@ std::vector<std::string> pastedLines(const std::string& text)
     }
 }
 
+// What the status line says when text would make the prompt longer than a
+// line: the limit, named.
+void sayNotInserted(sptr_t lineLength)
+{
+    WindowMain_showStatus(("Not inserted: the line would be " + std::to_string(lineLength) +
+                           " characters long; a line holds at most " +
+                           std::to_string(KOV_PARSER_MAXLINE))
+                              .c_str());
+}
+
 // Lines that an action of the control's own (Shift+Insert, a drop, the
 // middle button, the input method) put on the prompt, and where: pasted
 // once the action is over.
@@ -617,6 +627,14 @@ void Console_insertText(Ihandle* c, const char* text)
     if (c == nullptr || text == nullptr || !Console_caretOnLastLine(c)) {
         return;
     }
+    // The program's insertions stop where typing and pasting do: a line
+    // longer than the console takes would only be refused when entered.
+    const sptr_t lineLength =
+        Editor_send(c, SCI_GETLENGTH) - lastLineStart(c) + static_cast<sptr_t>(std::strlen(text));
+    if (lineLength > KOV_PARSER_MAXLINE) {
+        sayNotInserted(lineLength);
+        return;
+    }
     const sptr_t caret = Editor_send(c, SCI_GETCURRENTPOS);
     Editor_insertText(c, caret, text);
     const char* paren = std::strrchr(text, '(');
@@ -753,10 +771,7 @@ int Console_onAction(Ihandle* c, int insert, int position, int length, char* tex
     }
     const sptr_t lineLength = Editor_send(c, SCI_GETLENGTH) - start;
     if (insert != 0 && lineLength > KOV_PARSER_MAXLINE) {
-        WindowMain_showStatus(("Not inserted: the line would be " + std::to_string(lineLength) +
-                               " characters long; a line holds at most " +
-                               std::to_string(KOV_PARSER_MAXLINE))
-                                  .c_str());
+        sayNotInserted(lineLength);
         return IUP_IGNORE;
     }
     return IUP_DEFAULT;

@@ -126,6 +126,28 @@ TEST_F(CalcWindowTest, KeypadInsertsClearsAndCalculates)
     EXPECT_EQ(Console_text(console), "7*(6)\n42\n");
 }
 
+// The keypad and the Functions menu stop where typing does: what would make
+// the prompt longer than a line (255 characters) is not inserted, and the
+// status line names the limit; what fits still goes in.
+TEST_F(CalcWindowTest, KeypadAndFunctionsStopAtTheLengthOfALine)
+{
+    type(console, std::string(200, '1'));
+    const std::string typed(200, '1');
+    Editor_send(console, SCI_REPLACESEL, 0,
+                reinterpret_cast<sptr_t>(std::string(53, '2').c_str()));  // 253 in all
+    const std::string full = typed + std::string(53, '2');
+    ASSERT_EQ(Console_text(console), full);
+    IupTestClick(IupGetHandle("Numpad_Btn_7"));  // 254
+    IupTestClick(IupGetHandle("Numpad_Btn_8"));  // 255: a whole line
+    EXPECT_EQ(Console_text(console), full + "78");
+    WindowMain_showStatus("");
+    IupTestClick(IupGetHandle("Numpad_Btn_9"));
+    Console_insertText(console, "solve(,,)");
+    EXPECT_EQ(Console_text(console), full + "78");
+    const char* status = IupGetAttribute(IupGetHandle(KOV_WindowMain_Status), "TITLE");
+    EXPECT_NE(std::string(status).find("at most 255"), std::string::npos) << status;
+}
+
 TEST_F(CalcWindowTest, SettingsAreWrittenAtCloseAndReadAtStart)
 {
     enter(console, "a = 5");
