@@ -85,14 +85,15 @@ void appendAtEnd(Ihandle* c, const std::string& text)
 
 bool isEnter(int key) { return iup_XkeyBase(key) == K_CR || key == K_F12; }
 
-// Keys that move the caret or the selection (with or without Shift) or
-// copy: they change no text, so a selection reaching into the transcript
+// Keys that move the caret or the selection (with or without a modifier)
+// or copy: they change no text, so a selection reaching into the transcript
 // may stay as it is for them.
 bool changesNoText(int key)
 {
     const int base = iup_XkeyBase(key);
-    return key == K_cC || base == K_LEFT || base == K_RIGHT || base == K_UP || base == K_DOWN ||
-           base == K_HOME || base == K_END || base == K_PGUP || base == K_PGDN;
+    return key == K_cC || key == iup_XkeyCtrl(K_INS) || base == K_LEFT || base == K_RIGHT ||
+           base == K_UP || base == K_DOWN || base == K_HOME || base == K_END || base == K_PGUP ||
+           base == K_PGDN;
 }
 
 // Keys the main window handles itself (help, about, closing with Alt+F4,
@@ -571,9 +572,11 @@ int Console_onKey(Ihandle* c, int key)
         }
         return IUP_CONTINUE;
     }
-    // In the transcript: look and copy, never change; the window's own keys
-    // (Alt+F4 among them) still reach it.
-    if (key == K_LEFT || key == K_RIGHT || key == K_cC || isWindowKey(key)) {
+    // In the transcript: look, select and copy, never change; the window's
+    // own keys (Alt+F4 among them) still reach it. Up and Down alone move by
+    // lines below; with a modifier they select as elsewhere.
+    const bool lineStep = key == K_UP || key == K_PGUP || key == K_DOWN || key == K_PGDN;
+    if ((changesNoText(key) && !lineStep) || isWindowKey(key)) {
         return IUP_CONTINUE;
     }
     if (key == K_UP || key == K_PGUP) {

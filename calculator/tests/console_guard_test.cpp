@@ -238,6 +238,29 @@ TEST_F(ConsoleGuardTest, NoKeyOfTheKeyMapChangesTheTranscript)
     }
 }
 
+// The transcript is there to be read and copied: the keys that select
+// (Shift with the arrows, Home and End) and copy (Ctrl+C, Ctrl+Insert) work
+// in it as in any text, and change nothing.
+TEST_F(ConsoleGuardTest, KeysSelectAndCopyInTheTranscript)
+{
+    startOver();
+    setClipboard("");
+    Editor_send(console, SCI_GOTOPOS, 0);
+    press(console, SHIFT | Qt::Key_End);
+    EXPECT_EQ(Editor_send(console, SCI_GETSELECTIONEND), 3);
+    press(console, CTRL | Qt::Key_Insert);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "3+3");
+    press(console, SHIFT | Qt::Key_Down);
+    press(console, SHIFT | Qt::Key_Home);
+    press(console, CTRL | Qt::Key_C);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "3+3\n");
+    Editor_send(console, SCI_GOTOPOS, 4);  // the answer "6"
+    press(console, SHIFT | Qt::Key_Right);
+    press(console, CTRL | Qt::Key_Insert);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "6");
+    EXPECT_EQ(Console_text(console), "3+3\n6\n5*5");
+}
+
 // The cases users met: Shift/Ctrl+Backspace at the prompt's start joined it
 // to the answer above, Ctrl+T swapped it into the transcript and Ctrl+D
 // entered it unevaluated.
