@@ -131,6 +131,18 @@ CalcFileRead CalcFile_read(const char* fileName, const CalcFileLimits& limits)
         return read;
     }
     BoundedInput in(file, limits.bytes);
+    // A UTF-8 byte order mark (Windows editors write one) opens the file;
+    // it is no character of the first line.
+    const int first = std::fgetc(file);
+    if (first == 0xEF) {
+        const int second = std::fgetc(file);
+        const int third = second == 0xBB ? std::fgetc(file) : EOF;
+        if (second != 0xBB || third != 0xBF) {
+            std::rewind(file);
+        }
+    } else if (first != EOF) {
+        std::ungetc(first, file);
+    }
     std::string line;
     int lineNumber = 1;
     bool afterCR = false;  // the LF of a CR LF ends no second line

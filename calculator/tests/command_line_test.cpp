@@ -208,10 +208,13 @@ TEST_F(CalcCommandLine, TheShippedExampleFileRunsToItsClosedForms)
 }
 
 // LF, CR LF and a lone CR each end a line of a -run file, as in pasted
-// text: a CR never hides a second line inside the first.
+// text: a CR never hides a second line inside the first. A UTF-8 byte order
+// mark (as Windows editors write one) opens the file, not its first line.
 TEST_F(CalcCommandLine, EveryKindOfLineEndEndsALine)
 {
-    for (const char* text : {"2+2\n3*3\n", "2+2\r\n3*3\r\n", "2+2\r3*3\r", "2+2\r\r\n3*3"}) {
+    for (const char* text : {"2+2\n3*3\n", "2+2\r\n3*3\r\n", "2+2\r3*3\r", "2+2\r\r\n3*3",
+                             "\xEF\xBB\xBF"
+                             "2+2\r\n3*3\r\n"}) {
         std::string out;
         EXPECT_EQ(runProgram({"-run", file("ends.txt", text)}, &out), 0) << text;
         EXPECT_EQ(out, ">> 2+2\n   4\n>> 3*3\n   9\n") << text;
