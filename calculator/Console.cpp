@@ -97,13 +97,14 @@ bool changesNoText(int key)
 }
 
 // Keys the main window handles itself (help, about, closing with Alt+F4,
-// the clipboard and zoom keys, which the control no longer knows): passed
+// the clipboard and zoom keys, opening and saving sessions, which the
+// control no longer knows): passed
 // on from anywhere in the console, the transcript included.
 bool isWindowKey(int key)
 {
     const int base = iup_XkeyBase(key);
     return (base >= K_F1 && base < K_F12) || key == K_cV || key == K_cX || key == K_cPlus ||
-           key == K_cMinus || key == K_c0;
+           key == K_cMinus || key == K_c0 || key == K_cO || key == K_cS;
 }
 
 // A selection that reaches from the prompt line up into the transcript is

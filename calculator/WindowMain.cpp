@@ -167,6 +167,9 @@ void bindKeys(Ihandle* dialog)
     IupSetCallback(dialog, "K_cPlus", keyZoomIn);
     IupSetCallback(dialog, "K_cMinus", keyZoomOut);
     IupSetCallback(dialog, "K_c0", keyZoomNormal);
+    // The keys the File menu shows.
+    IupSetCallback(dialog, "K_cO", onOpen);
+    IupSetCallback(dialog, "K_cS", onSave);
 }
 
 }  // namespace

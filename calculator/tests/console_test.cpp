@@ -187,6 +187,35 @@ TEST_F(CalcWindowTest, SessionSavedAndReplayedInOrder)
     EXPECT_EQ(App_getParser()->count, 3);
 }
 
+// The keys the File menu shows do what it says, from the prompt and from
+// the transcript: Ctrl+S saves the session, Ctrl+O opens one. A save with
+// nothing evaluated yet says so rather than doing nothing without a word.
+TEST_F(CalcWindowTest, TheFileMenusKeysSaveAndOpenSessions)
+{
+    IupTestKey(console, K_cS);
+    EXPECT_STREQ(IupGetAttribute(IupGetHandle(KOV_WindowMain_Status), "TITLE"),
+                 "Nothing to save: no line has been evaluated yet");
+    enter(console, "a=6");
+    enter(console, "a*7");
+    const std::string name = config.file("keys");
+    IupScriptBegin();
+    IupScriptAnswer("Save file", name.c_str());
+    Editor_send(console, SCI_GOTOPOS, 1, 0);  // from the transcript
+    IupTestKey(console, K_cS);
+    EXPECT_EQ(IupScriptEnd(), 0);
+    std::ifstream saved(name + ".kovracalc");
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_EQ(text.str(), "a=6\na*7");
+    IupScriptBegin();
+    IupScriptAnswer("Opening new session", "YES");
+    IupScriptAnswer("Open file", (name + ".kovracalc").c_str());
+    Console_gotoEnd(console);  // from the prompt
+    IupTestKey(console, K_cO);
+    EXPECT_EQ(IupScriptEnd(), 0);
+    EXPECT_EQ(Console_text(console), "a=6\na = 6\na*7\n42\n");
+}
+
 TEST_F(CalcWindowTest, HelpWithoutItsPdfSaysSoInTheStatusLine)
 {
     EXPECT_EQ(WindowMain_onHelpContents(), 0);
