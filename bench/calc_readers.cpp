@@ -1,5 +1,6 @@
 // The calculator's readers on files far beyond their limits: sessions and
-// -run files, the settings file and the self-test file, each given 300 MB
+// -run files, the settings file (and the GUI library's settings loader
+// Config_load) and the self-test file, each given 300 MB
 // of newlines, 300 MB of NUL bytes and one line of 300 MB. Prints the time
 // each read took and the peak memory of the process; every reader stops at
 // its limits, so neither grows with the file.
@@ -41,12 +42,12 @@ int main()
         char fill;
         bool oneLine;
     } files[] = {{"newlines", '\n', false}, {"nuls", '\0', false}, {"oneline", '7', true}};
-    std::printf("%-10s %-10s %10s %s\n", "file", "reader", "ms", "stopped because");
+    std::printf("%-10s %-11s %10s %s\n", "file", "reader", "ms", "stopped because");
     for (const auto& f : files) {
         const std::string path = writeFile(f.name, f.fill, f.oneLine);
         Clock::time_point start = Clock::now();
         const CalcFileRead read = CalcFile_read(path.c_str(), CALC_EXPRESSION_LIMITS);
-        std::printf("%-10s %-10s %10.2f %s\n", f.name, "session", msSince(start),
+        std::printf("%-10s %-11s %10.2f %s\n", f.name, "session", msSince(start),
                     read.reason.c_str());
         start = Clock::now();
         Config* config = Config_create();
@@ -55,7 +56,13 @@ int main()
         kov_Parser* parser = kov_ParserCreate();
         std::string reason;
         Settings_readConfig(config, path.c_str(), &settings, &prefs, parser, &reason);
-        std::printf("%-10s %-10s %10.2f %s\n", f.name, "settings", msSince(start), reason.c_str());
+        std::printf("%-10s %-11s %10.2f %s\n", f.name, "settings", msSince(start), reason.c_str());
+        // The settings loader of the GUI library (the editor's settings go
+        // through it): bounded to its limit of 1 MiB.
+        start = Clock::now();
+        const int loaded = Config_load(nullptr, config, path.c_str());
+        std::printf("%-10s %-11s %10.2f %s\n", f.name, "Config_load", msSince(start),
+                    loaded ? "read" : "not read: beyond its limit");
         Config_destroy(&config);
         start = Clock::now();
         // The self-test prints its cases: they go nowhere here.
@@ -68,7 +75,7 @@ int main()
         ::dup2(kept, 1);
         ::close(kept);
         ::close(nowhere);
-        std::printf("%-10s %-10s %10.2f\n", f.name, "self-test", msSince(start));
+        std::printf("%-10s %-11s %10.2f\n", f.name, "self-test", msSince(start));
         kov_ParserDelete(&parser);
         std::remove(path.c_str());
     }

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,64 +81,135 @@ private:
     bool failed = false;
 };
 
+// The options the program knows, as they are written.
+const char* const OPTIONS[] = {"-run", "-out", "-test", "--version", "--help"};
+
+bool isOption(const std::string& word)
+{
+    for (const char* option : OPTIONS) {
+        if (word == option) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A word that looks like an option the user meant to write ("-r", "--run",
+// "-RUN", "-v", "-h"): the known option it abbreviates or misspells in
+// letter case, or "" when it is none of them.
+std::string meantOption(const std::string& word)
+{
+    const size_t dashes = std::min(word.find_first_not_of('-'), word.size());
+    std::string bare;
+    for (char c : word.substr(dashes)) {
+        bare.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    for (const char* option : OPTIONS) {
+        const std::string name = std::string(option).substr(std::string(option).rfind('-') + 1);
+        if (!bare.empty() && name.compare(0, bare.size(), bare) == 0) {
+            return option;
+        }
+    }
+    return "";
+}
+
+constexpr const char* RUN_USAGE = "-run EXPRESSION|FILE [-out OUTPUT]";
+constexpr const char* TEST_USAGE = "-test FILE";
+constexpr const char* ANY_USAGE = "-run EXPRESSION|FILE [-out OUTPUT] | -test FILE";
+
+// What is wrong with a word that stands where no argument may: after the
+// arguments of a mode (after: what it follows), or first.
+std::string misplaced(const std::string& word, const std::string& after, const char* usage)
+{
+    if (word == "-out" && after.empty()) {
+        return std::string("-out goes after -run EXPRESSION|FILE: ") + RUN_USAGE;
+    }
+    if (isOption(word)) {
+        return word + " cannot follow " + after + ": " + usage;
+    }
+    if (!word.empty() && word[0] == '-') {
+        const std::string meant = meantOption(word);
+        return "unknown option '" + word + "'" +
+               (meant.empty() ? "" : " (did you mean " + meant + "?)") + ": " + usage;
+    }
+    return "unexpected argument '" + word + "'" + (after.empty() ? "" : " after " + after) + ": " +
+           usage;
+}
+
 }  // namespace
 
 CalcMode CalcCommandLine_mode(int argc, char** argv, std::string* problem)
 {
-    const auto wrong = [&](const std::string& words) {
-        if (problem != nullptr) {
-            *problem = words;
-        }
-        return CalcMode::WRONG;
-    };
     if (argc <= 1) {
         return CalcMode::WINDOW;
     }
-    const std::string first = argv[1];
-    if (argc == 2 && first == "--version") {
-        return CalcMode::VERSION;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string words;  // what is wrong, when something is
+    // The argument an option takes at args[at]; missing, empty or another
+    // option is said as such (an expression may begin with '-', as "-5"
+    // does, but is never an option's name).
+    const auto taken = [&](size_t at, const std::string& needs, const char* usage) {
+        if (at < args.size() && !args[at].empty() && !isOption(args[at])) {
+            return true;
+        }
+        words = needs + (at < args.size() && isOption(args[at]) ? ", not " + args[at] : "") + ": " +
+                usage;
+        return false;
+    };
+    // Nothing may follow the arguments of a mode: the same option again,
+    // the other mode or a word too many is said as such.
+    const auto nothingAfter = [&](size_t at, const std::string& after, const char* usage) {
+        if (at >= args.size()) {
+            return true;
+        }
+        const std::string& word = args[at];
+        bool twice = false;
+        for (size_t i = 0; i < at; ++i) {
+            twice = twice || (isOption(word) && args[i] == word);
+        }
+        if (twice) {
+            words = word + " is given twice: " + usage;
+        } else if ((word == "-test" && args[0] == "-run") ||
+                   (word == "-run" && args[0] == "-test")) {
+            words = std::string("-run and -test cannot be used together: ") + ANY_USAGE;
+        } else {
+            words = misplaced(word, after, usage);
+        }
+        return false;
+    };
+    CalcMode mode = CalcMode::WRONG;
+    const std::string& first = args[0];
+    if (first == "--version" || first == "--help") {
+        if (nothingAfter(1, first, (first + " alone").c_str())) {
+            mode = first == "--version" ? CalcMode::VERSION : CalcMode::HELP;
+        }
+    } else if (first == "-test") {
+        if (taken(1, "-test needs the self-test file", TEST_USAGE) &&
+            nothingAfter(2, "-test " + args[1], TEST_USAGE)) {
+            mode = CalcMode::TEST;
+        }
+    } else if (first == "-run") {
+        if (!taken(1, "-run needs an expression or a file", RUN_USAGE)) {
+            // said
+        } else if (args[1].size() > static_cast<size_t>(KOV_PARSER_MAXLINE)) {
+            words = "the expression after -run has " + std::to_string(args[1].size()) +
+                    " characters; a line holds at most " + std::to_string(KOV_PARSER_MAXLINE);
+        } else if (args.size() == 2) {
+            mode = CalcMode::RUN;
+        } else if (args[2] != "-out") {
+            nothingAfter(2, "-run " + args[1], RUN_USAGE);
+        } else if (taken(3, "-out needs the name of the file to write",
+                         "-run EXPRESSION|FILE -out OUTPUT") &&
+                   nothingAfter(4, "-out " + args[3], RUN_USAGE)) {
+            mode = CalcMode::RUN;
+        }
+    } else {
+        words = misplaced(first, "", ANY_USAGE);
     }
-    if (argc == 2 && first == "--help") {
-        return CalcMode::HELP;
+    if (mode == CalcMode::WRONG && problem != nullptr) {
+        *problem = words;
     }
-    if (first == "-test") {
-        if (argc == 2) {
-            return wrong("-test needs the self-test file: -test FILE");
-        }
-        if (argc > 3) {
-            return wrong(std::string("unexpected argument '") + argv[3] + "' after -test FILE");
-        }
-        return CalcMode::TEST;
-    }
-    if (first == "-run") {
-        const size_t length = argc > 2 ? std::strlen(argv[2]) : 0;
-        if (length == 0) {
-            return wrong("-run needs an expression or a file: -run EXPRESSION|FILE [-out OUTPUT]");
-        }
-        if (length > static_cast<size_t>(KOV_PARSER_MAXLINE)) {
-            return wrong("the expression after -run has " + std::to_string(length) +
-                         " characters; a line holds at most " + std::to_string(KOV_PARSER_MAXLINE));
-        }
-        if (argc == 3) {
-            return CalcMode::RUN;
-        }
-        if (std::strcmp(argv[3], "-out") != 0) {
-            return wrong(
-                std::string(argv[3][0] == '-' ? "unknown option '" : "unexpected argument '") +
-                argv[3] + "': -run EXPRESSION|FILE [-out OUTPUT]");
-        }
-        if (argc == 4 || argv[4][0] == '\0') {
-            return wrong(
-                "-out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT");
-        }
-        if (argc > 5) {
-            return wrong(std::string("unexpected argument '") + argv[5] + "' after -out " +
-                         argv[4]);
-        }
-        return CalcMode::RUN;
-    }
-    return wrong(std::string(first[0] == '-' ? "unknown option '" : "unexpected argument '") +
-                 first + "'");
+    return mode;
 }
 
 int CalcCommandLine_wrong(const std::string& problem)
@@ -221,7 +294,8 @@ int CalcCommandLine_run(int argc, char** argv)
     // The input is read before the output is opened: opening it empties
     // the file, and the two may be one. A FIFO, a device or a socket is
     // refused, not taken for an expression or waited on; a folder's name
-    // is an expression as any other word.
+    // is an expression as any other word ("pi" may name one), and said to
+    // be a folder when it fails as one.
     const std::string kind = CalcFile_refusal(input);
     const bool fromFile =
         kov_fileExistsA(input) == 1 || (!kind.empty() && kov_dirExistsA(input) != 1);
@@ -284,6 +358,12 @@ int CalcCommandLine_run(int argc, char** argv)
         kov_printf("\n%s", block.c_str());
         if (out) {
             out->write(block);
+        }
+        if (last != 1 && kov_dirExistsA(input) == 1) {
+            // Meant as a file, most likely: the parser's words alone would
+            // speak of an operator or a variable.
+            kov_printf("\n! '%s' is a folder: -run reads the lines of a regular file only\n",
+                       input);
         }
     }
     kov_ParserDelete(&parser);

@@ -11,8 +11,10 @@ enum class CalcMode { TEST, RUN, VERSION, HELP, WINDOW, WRONG };
 // The mode a command line asks for: none opens the window; "-test FILE",
 // "-run X" or "-run X -out OUTPUT" with X of 1..255 characters, "--version"
 // or "--help" alone. Anything else is WRONG, with what is wrong in
-// *problem (a missing file or expression, an unknown option, an argument
-// too many): said, never taken for the window.
+// *problem (a missing file or expression, an option where its argument
+// should stand, an unknown option with the one it looks like, an option
+// given twice, -run with -test, an argument too many): said, never taken
+// for the window.
 CalcMode CalcCommandLine_mode(int argc, char** argv, std::string* problem = nullptr);
 
 // "--version": "KovraCalc <version> (build <build>)"; "--help": the

@@ -131,21 +131,41 @@ CalcFileRead CalcFile_read(const char* fileName, const CalcFileLimits& limits)
         return read;
     }
     BoundedInput in(file, limits.bytes);
+    // A UTF-8 byte order mark (Windows editors write one) opens the file;
+    // it is no character of the first line.
+    const int first = std::fgetc(file);
+    if (first == 0xEF) {
+        const int second = std::fgetc(file);
+        const int third = second == 0xBB ? std::fgetc(file) : EOF;
+        if (second != 0xBB || third != 0xBF) {
+            std::rewind(file);
+        }
+    } else if (first != EOF) {
+        std::ungetc(first, file);
+    }
     std::string line;
     int lineNumber = 1;
+    bool afterCR = false;  // the LF of a CR LF ends no second line
     for (int c = 0; c != EOF; ++lineNumber) {
         line.clear();
         bool nul = false;
-        while ((c = in.get()) != EOF && c != '\n') {
-            nul = nul || c == '\0';
-            line.push_back(static_cast<char>(c));
-            // One byte more than allowed may still be the CR of a CR LF.
-            if (line.size() > limits.length + 1) {
+        while ((c = in.get()) != EOF) {
+            if (c == '\n' && afterCR && line.empty()) {
+                afterCR = false;
+                continue;
+            }
+            afterCR = c == '\r';
+            // LF, CR LF and a lone CR each end a line, as they do in pasted
+            // text: a CR inside a line would reach the console as a line
+            // break that was never evaluated.
+            if (c == '\n' || c == '\r') {
                 break;
             }
-        }
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+            nul = nul || c == '\0';
+            line.push_back(static_cast<char>(c));
+            if (line.size() > limits.length) {
+                break;
+            }
         }
         const std::string where = "line " + std::to_string(lineNumber);
         if (nul) {

@@ -82,8 +82,12 @@ int CalcSettings_readCommon(const Config* config, CalcSettings* settings, kov_Pa
     for (int n = 1; n <= KOV_PARSER_HISTORY; ++n) {
         char key[16];
         historyKey(n, key, sizeof key);
-        if (Config_getValue(config, "History", key, value, sizeof value) && value[0] != '\0') {
-            kov_copyA(parser->history[parser->count], KOV_PARSER_LINE, value);
+        // Read whole to see its length: an entry longer than a line is left
+        // out, not cut into a line nobody wrote.
+        char entry[2 * KOV_PARSER_LINE];
+        if (Config_getValue(config, "History", key, entry, sizeof entry) && entry[0] != '\0' &&
+            std::strlen(entry) <= static_cast<size_t>(KOV_PARSER_MAXLINE)) {
+            kov_copyA(parser->history[parser->count], KOV_PARSER_LINE, entry);
             parser->current = parser->count;
             ++parser->count;
         }

@@ -1,9 +1,11 @@
 // The calculator's application record and its settings at start and close.
 #include "CalcState.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
+#include "CalcFiles.h"
 #include "Console.h"
 #include "iup.h"
 #include "libkovra.h"
@@ -75,6 +77,10 @@ void Settings_reset()
 
 namespace {
 std::string settingsProblem;  // why the settings file was not read, when it was not
+// A settings file that is there but was not read: kept aside under this
+// name before the settings are written over it, so nothing of it is lost.
+std::string settingsKeptAs;
+constexpr const char* UNREAD_SUFFIX = ".unread";
 }  // namespace
 
 const std::string& Settings_problem() { return settingsProblem; }
@@ -106,8 +112,18 @@ CalcSettings* Settings_init(const AppFolders* folders)
     std::string reason;
     Settings_readConfig(config, settingsFile.c_str(), App_getSettings(), App_getEditorPrefs(),
                         App_getParser(), &reason);
-    settingsProblem =
-        reason.empty() ? "" : "Settings not read from " + settingsFile + ": " + reason;
+    settingsProblem.clear();
+    settingsKeptAs.clear();
+    if (!reason.empty()) {
+        settingsProblem = "Settings not read from " + settingsFile + ": " + reason;
+        // Only a regular file is kept (a FIFO or a folder in its place is
+        // neither read nor written).
+        if (CalcFile_refusal(settingsFile.c_str()).empty()) {
+            settingsKeptAs = settingsFile + UNREAD_SUFFIX;
+            settingsProblem += std::string("; it is kept as ") + CALC_SETTINGS_FILE +
+                               UNREAD_SUFFIX + " when the window closes";
+        }
+    }
     Config_destroy(&config);
     Settings_publishColors(App_getEditorPrefs());
     return App_getSettings();
@@ -118,6 +134,12 @@ void Settings_save()
     const char* fileName = IupGetGlobal(KOV_ConfigFilename);
     if (fileName == nullptr || fileName[0] == '\0') {
         return;
+    }
+    if (!settingsKeptAs.empty()) {
+        // The file the start could not read is the user's: moved aside, not
+        // written over (an older one kept so is replaced).
+        std::rename(fileName, settingsKeptAs.c_str());
+        settingsKeptAs.clear();
     }
     Config* config = Config_create();
     Settings_writeConfig(config, fileName, IupGetGlobal(KOV_ConfigFilenameLocal), App_getSettings(),

@@ -85,24 +85,26 @@ void appendAtEnd(Ihandle* c, const std::string& text)
 
 bool isEnter(int key) { return iup_XkeyBase(key) == K_CR || key == K_F12; }
 
-// Keys that move the caret or the selection (with or without Shift) or
-// copy: they change no text, so a selection reaching into the transcript
+// Keys that move the caret or the selection (with or without a modifier)
+// or copy: they change no text, so a selection reaching into the transcript
 // may stay as it is for them.
 bool changesNoText(int key)
 {
     const int base = iup_XkeyBase(key);
-    return key == K_cC || base == K_LEFT || base == K_RIGHT || base == K_UP || base == K_DOWN ||
-           base == K_HOME || base == K_END || base == K_PGUP || base == K_PGDN;
+    return key == K_cC || key == iup_XkeyCtrl(K_INS) || base == K_LEFT || base == K_RIGHT ||
+           base == K_UP || base == K_DOWN || base == K_HOME || base == K_END || base == K_PGUP ||
+           base == K_PGDN;
 }
 
 // Keys the main window handles itself (help, about, closing with Alt+F4,
-// the clipboard and zoom keys, which the control no longer knows): passed
+// the clipboard and zoom keys, opening and saving sessions, which the
+// control no longer knows): passed
 // on from anywhere in the console, the transcript included.
 bool isWindowKey(int key)
 {
     const int base = iup_XkeyBase(key);
     return (base >= K_F1 && base < K_F12) || key == K_cV || key == K_cX || key == K_cPlus ||
-           key == K_cMinus || key == K_c0;
+           key == K_cMinus || key == K_c0 || key == K_cO || key == K_cS;
 }
 
 // A selection that reaches from the prompt line up into the transcript is
@@ -160,9 +162,21 @@ std::vector<std::string> pastedLines(const std::string& text)
     }
 }
 
-// Lines of the clipboard that a paste of the control's own (Shift+Insert)
-// brought: pasted once the control's action is over.
+// What the status line says when text would make the prompt longer than a
+// line: the limit, named.
+void sayNotInserted(sptr_t lineLength)
+{
+    WindowMain_showStatus(("Not inserted: the line would be " + std::to_string(lineLength) +
+                           " characters long; a line holds at most " +
+                           std::to_string(KOV_PARSER_MAXLINE))
+                              .c_str());
+}
+
+// Lines that an action of the control's own (Shift+Insert, a drop, the
+// middle button, the input method) put on the prompt, and where: pasted
+// once the action is over.
 std::string pendingPaste;
+sptr_t pendingPosition = 0;
 
 void historyStep(Ihandle* c, kov_Parser* parser, int direction)
 {
@@ -293,6 +307,10 @@ int Console_setup(Ihandle* c)
     }
     // The marker after the lexer: choosing a lexer resets the markers.
     Editor_send(c, SCI_MARKERDEFINE, CONSOLE_PROMPT_MARKER, SC_MARK_CHARACTER + '>');
+    // The error mark only tells the lexer which answers are errors: a mark
+    // shown in no margin would otherwise paint its line in the marker's
+    // own (white) background, across the user's.
+    Editor_send(c, SCI_MARKERDEFINE, CALC_ERROR_MARKER, SC_MARK_EMPTY);
     Console_applyStyles(c, prefs, prefs->syntaxEnabled, 1);
     prefs->lineNumbers = 0;
     for (int m = 0; m < 3; ++m) {
@@ -537,6 +555,11 @@ int Console_onKey(Ihandle* c, int key)
         if (isEnter(key)) {
             return Console_onEnter();
         }
+        if (key == iup_XkeyShift(K_INS)) {
+            // The control's other paste key goes the way Ctrl+V goes.
+            Console_paste(c);
+            return IUP_IGNORE;
+        }
         if (key == K_UP || key == K_PGUP || key == K_DOWN || key == K_PGDN) {
             kov_Parser* parser = App_getParser();
             if (parser == nullptr || parser->count < 1) {
@@ -550,9 +573,11 @@ int Console_onKey(Ihandle* c, int key)
         }
         return IUP_CONTINUE;
     }
-    // In the transcript: look and copy, never change; the window's own keys
-    // (Alt+F4 among them) still reach it.
-    if (key == K_LEFT || key == K_RIGHT || key == K_cC || isWindowKey(key)) {
+    // In the transcript: look, select and copy, never change; the window's
+    // own keys (Alt+F4 among them) still reach it. Up and Down alone move by
+    // lines below; with a modifier they select as elsewhere.
+    const bool lineStep = key == K_UP || key == K_PGUP || key == K_DOWN || key == K_PGDN;
+    if ((changesNoText(key) && !lineStep) || isWindowKey(key)) {
         return IUP_CONTINUE;
     }
     if (key == K_UP || key == K_PGUP) {
@@ -604,6 +629,14 @@ void Console_replaceLine(Ihandle* c, const char* text)
 void Console_insertText(Ihandle* c, const char* text)
 {
     if (c == nullptr || text == nullptr || !Console_caretOnLastLine(c)) {
+        return;
+    }
+    // The program's insertions stop where typing and pasting do: a line
+    // longer than the console takes would only be refused when entered.
+    const sptr_t lineLength =
+        Editor_send(c, SCI_GETLENGTH) - lastLineStart(c) + static_cast<sptr_t>(std::strlen(text));
+    if (lineLength > KOV_PARSER_MAXLINE) {
+        sayNotInserted(lineLength);
         return;
     }
     const sptr_t caret = Editor_send(c, SCI_GETCURRENTPOS);
@@ -715,15 +748,21 @@ int Console_onAction(Ihandle* c, int insert, int position, int length, char* tex
         const std::string added(text, static_cast<size_t>(length));
         if (added.find_first_of("\r\n") != std::string::npos) {
             // A line break would leave a line above the prompt that was never
-            // evaluated. The clipboard's lines (Shift+Insert) are pasted as
-            // Ctrl+V pastes them once this action is over; other line breaks
-            // (a duplicated line, a dropped text) are refused.
-            Ihandle* clipboard = IupClipboard();
-            const char* held = IupGetAttribute(clipboard, "TEXT");
-            if (held != nullptr && pastedLines(held) == pastedLines(added)) {
-                pendingPaste = held;
+            // evaluated. Lines put on the prompt by a drop, the middle button
+            // or the input method are taken back and pasted as Ctrl+V pastes
+            // them once this action is over, each evaluated in turn; the
+            // control's key commands (a duplicated or swapped line) and
+            // anything put into the transcript are refused. The insertion is
+            // in already: the prompt line is the one its breaks came after.
+            const char* source = IupGetAttribute(c, "ACTIONSOURCE");
+            const bool fromKey = source != nullptr && std::strcmp(source, "KEY") == 0;
+            const sptr_t breaks = static_cast<sptr_t>(pastedLines(added).size()) - 1;
+            const sptr_t promptLine = Editor_send(c, SCI_GETLINECOUNT) - 1 - breaks;
+            if (!fromKey &&
+                Editor_send(c, SCI_LINEFROMPOSITION, static_cast<uptr_t>(position)) == promptLine) {
+                pendingPaste = added;
+                pendingPosition = position;
             }
-            IupDestroy(clipboard);
             return IUP_IGNORE;
         }
     }
@@ -736,10 +775,7 @@ int Console_onAction(Ihandle* c, int insert, int position, int length, char* tex
     }
     const sptr_t lineLength = Editor_send(c, SCI_GETLENGTH) - start;
     if (insert != 0 && lineLength > KOV_PARSER_MAXLINE) {
-        WindowMain_showStatus(("Not inserted: the line would be " + std::to_string(lineLength) +
-                               " characters long; a line holds at most " +
-                               std::to_string(KOV_PARSER_MAXLINE))
-                                  .c_str());
+        sayNotInserted(lineLength);
         return IUP_IGNORE;
     }
     return IUP_DEFAULT;
@@ -750,6 +786,14 @@ int Console_onActionEnd(Ihandle* c)
     if (!pendingPaste.empty()) {
         const std::string text = std::move(pendingPaste);
         pendingPaste.clear();
+        // Where the lines were put: a drop or a middle click at a point of
+        // the prompt other than the caret. A selection the paste replaces
+        // (Shift+Insert over it) begins there and stays.
+        const sptr_t start = lastLineStart(c);
+        if (pendingPosition >= start && pendingPosition <= Editor_send(c, SCI_GETLENGTH) &&
+            pendingPosition != Editor_send(c, SCI_GETSELECTIONSTART)) {
+            Editor_send(c, SCI_SETEMPTYSELECTION, static_cast<uptr_t>(pendingPosition));
+        }
         Console_pasteText(c, text.c_str());
     }
     return IUP_DEFAULT;

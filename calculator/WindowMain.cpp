@@ -167,6 +167,9 @@ void bindKeys(Ihandle* dialog)
     IupSetCallback(dialog, "K_cPlus", keyZoomIn);
     IupSetCallback(dialog, "K_cMinus", keyZoomOut);
     IupSetCallback(dialog, "K_c0", keyZoomNormal);
+    // The keys the File menu shows.
+    IupSetCallback(dialog, "K_cO", onOpen);
+    IupSetCallback(dialog, "K_cS", onSave);
 }
 
 }  // namespace
@@ -206,7 +209,9 @@ Ihandle* WindowMain_build(const std::string& configFolder, const std::string& do
     // The status line says what a command could not do (a session file
     // that cannot be written, a missing PDF viewer).
     Ihandle* status = IupLabel("");
-    IupSetAttributes(status, "EXPAND=HORIZONTAL, PADDING=4x2");
+    // Shortened in its middle when too long for the window: the reason a
+    // message ends with stays in sight, the whole text is the tip.
+    IupSetAttributes(status, "EXPAND=HORIZONTAL, PADDING=4x2, ELLIPSIS=MIDDLE");
     IupSetHandle(KOV_WindowMain_Status, status);
     WindowMain_showStatus(Settings_problem().c_str());
     Ihandle* vbox = IupVbox(box, status, nullptr);

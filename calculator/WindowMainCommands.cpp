@@ -183,7 +183,11 @@ int WindowMain_onOptionsSyntax(Ihandle*)
 int WindowMain_saveSession()
 {
     const kov_Parser* parser = App_getParser();
-    if (!parserIdle() || parser->count < 1) {
+    if (!parserIdle()) {
+        return 0;
+    }
+    if (parser->count < 1) {
+        WindowMain_showStatus("Nothing to save: no line has been evaluated yet");
         return 0;
     }
     const std::string name = CalcSession_fileName(chooseFile("SAVE", "Save file").c_str());

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "Console.h"
@@ -175,4 +176,50 @@ TEST_F(AppearanceTest, TheColoursDialogShowsItsCaptionsWhole)
     }
     EXPECT_EQ(captions, 4);
     IupDestroy(colours);
+}
+
+// A background given to the default style in the colours dialog is the
+// background of everything the console shows: every token the lexer
+// colours (numbers, operators, functions, command words, errors) lies on
+// it, not on the white strip its own slot still held, and so does the
+// text colour where a slot had the default's. A slot given a colour of its
+// own keeps it.
+TEST_F(AppearanceTest, TheDefaultColoursReachEveryTokenOfTheConsole)
+{
+    EditorPrefs* prefs = App_getEditorPrefs();
+    prefs->syntaxEnabled = 1;
+    const long ownBack = 0x00E0FF;  // the keyword slot's own background
+    prefs->styles[5].back = ownBack;
+    Console_setup(console);
+    for (const char* line : {"format:hex", "x=sin(pi)*2+0x1F", "foo(2)", "1/0"}) {
+        for (const char* c = line; *c != '\0'; ++c) {
+            IupTestKey(console, static_cast<unsigned char>(*c));
+        }
+        IupTestKey(console, K_CR);
+    }
+    Ihandle* colours = WindowColor_create(prefs);
+    ASSERT_NE(colours, nullptr);
+    IupShow(colours);
+    IupSetAttribute(IupGetHandle(KOV_WindowColor_Back), "VALUE", "16 32 48");
+    IupSetAttribute(IupGetHandle(KOV_WindowColor_Fore), "VALUE", "230 230 230");
+    IupTestClick(IupGetHandle(KOV_WindowColor_OK));
+    IupDestroy(colours);
+    const long back = 0x302010;
+    const long fore = 0xE6E6E6;
+    Editor_send(console, SCI_COLOURISE, 0, -1);
+    const long length = Editor_send(console, SCI_GETLENGTH);
+    std::set<long> styles;
+    for (long p = 0; p < length; ++p) {
+        styles.insert(Editor_send(console, SCI_GETSTYLEAT, static_cast<uptr_t>(p)));
+    }
+    EXPECT_GE(styles.size(), 4u);  // several token classes were coloured
+    for (long style : styles) {
+        const long styleBack = Editor_send(console, SCI_STYLEGETBACK, static_cast<uptr_t>(style));
+        EXPECT_TRUE(styleBack == back || (style == 5 && styleBack == ownBack))
+            << "style " << style << " back " << std::hex << styleBack;
+        EXPECT_NE(Editor_send(console, SCI_STYLEGETFORE, static_cast<uptr_t>(style)), 0x202020)
+            << "style " << style << ": the old default text colour stayed";
+    }
+    EXPECT_EQ(Editor_send(console, SCI_STYLEGETFORE, 0), fore);
+    EXPECT_EQ(prefs->styles[5].back, ownBack);
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -180,6 +182,57 @@ TEST_F(CalcCommandLine, AFileStopsAtTheFirstFailureOrAfter32Lines)
     EXPECT_EQ(out, "\n! Cannot open file '" + blank + "': it holds only blank lines\n");
 }
 
+// The shipped example file runs as printed and its answers are the
+// closed forms of the physics it states: the thermal voltage kT/q at 300 K,
+// the intrinsic density of silicon sqrt(Nc Nv) exp(-Eg/2kT) and the
+// built-in voltage Vt ln(Na Nd / ni^2) of a 1e18/1e16 junction.
+TEST_F(CalcCommandLine, TheShippedExampleFileRunsToItsClosedForms)
+{
+    std::string out;
+    ASSERT_EQ(runProgram({"-run", KOVRA_SOURCE_DIR "/examples/calc-lines.txt"}, &out), 0) << out;
+    const double vt = 1.380649e-23 * 300 / 1.602176634e-19;
+    const double ni = std::sqrt(2.8e19 * 1.04e19) * std::exp(-1.12 / (2 * vt));
+    const double vbi = vt * std::log(1e18 * 1e16 / (ni * ni));
+    const struct {
+        const char* name;
+        double value;
+    } answers[] = {{"Vt", vt}, {"ni", ni}, {"Vbi", vbi}};
+    for (const auto& a : answers) {
+        const std::string key = std::string("   ") + a.name + " = ";
+        const size_t at = out.find(key);
+        ASSERT_NE(at, std::string::npos) << a.name << " in " << out;
+        const double shown = std::strtod(out.c_str() + at + key.size(), nullptr);
+        EXPECT_NEAR(shown, a.value, 1e-14 * std::fabs(a.value)) << a.name;
+    }
+    EXPECT_NEAR(vbi, 0.854, 0.001);  // the junction's textbook value
+}
+
+// LF, CR LF and a lone CR each end a line of a -run file, as in pasted
+// text: a CR never hides a second line inside the first. A UTF-8 byte order
+// mark (as Windows editors write one) opens the file, not its first line.
+TEST_F(CalcCommandLine, EveryKindOfLineEndEndsALine)
+{
+    for (const char* text : {"2+2\n3*3\n", "2+2\r\n3*3\r\n", "2+2\r3*3\r", "2+2\r\r\n3*3",
+                             "\xEF\xBB\xBF"
+                             "2+2\r\n3*3\r\n"}) {
+        std::string out;
+        EXPECT_EQ(runProgram({"-run", file("ends.txt", text)}, &out), 0) << text;
+        EXPECT_EQ(out, ">> 2+2\n   4\n>> 3*3\n   9\n") << text;
+    }
+}
+
+// A folder's name after -run is an expression as any word is (it may be
+// "pi"); when it fails as one, the folder is named.
+TEST_F(CalcCommandLine, AFolderAfterRunIsNamedWhenItFailsAsAnExpression)
+{
+    std::string out;
+    EXPECT_EQ(runProgram({"-run", folder.path()}, &out), 1);
+    EXPECT_NE(out.find("\n! '" + folder.path() +
+                       "' is a folder: -run reads the lines of a regular file only\n"),
+              std::string::npos)
+        << out;
+}
+
 // Every command line that is wrong says what is wrong and fails, before any
 // window: none of these opens one, with a display or without.
 TEST_F(CalcCommandLine, AWrongCommandLineSaysWhatIsWrong)
@@ -193,22 +246,71 @@ TEST_F(CalcCommandLine, AWrongCommandLineSaysWhatIsWrong)
         {{"-run", ""}, "-run needs an expression or a file: -run EXPRESSION|FILE [-out OUTPUT]"},
         {{"-run", std::string(256, '1')},
          "the expression after -run has 256 characters; a line holds at most 255"},
-        {{"-bogus"}, "unknown option '-bogus'"},
-        {{"notes.txt"}, "unexpected argument 'notes.txt'"},
+        // An option where its argument should stand is a missing argument,
+        // not an expression or a file of that name.
+        {{"-run", "-out", "x"},
+         "-run needs an expression or a file, not -out: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-test", "--help"}, "-test needs the self-test file, not --help: -test FILE"},
+        {{"-run", "1+1", "-out", "-run"},
+         "-out needs the name of the file to write, not -run: -run EXPRESSION|FILE -out OUTPUT"},
+        {{"-bogus"}, "unknown option '-bogus': -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        {{"-"}, "unknown option '-': -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        // Short, doubled-dash and upper-case names of the options.
+        {{"-r", "1+1"},
+         "unknown option '-r' (did you mean -run?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"--run", "1+1"},
+         "unknown option '--run' (did you mean -run?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"-RUN", "1+1"},
+         "unknown option '-RUN' (did you mean -run?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"-t", "a.txt"},
+         "unknown option '-t' (did you mean -test?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"-v"},
+         "unknown option '-v' (did you mean --version?): -run EXPRESSION|FILE [-out OUTPUT] | "
+         "-test FILE"},
+        {{"-h"},
+         "unknown option '-h' (did you mean --help?): -run EXPRESSION|FILE [-out OUTPUT] | -test "
+         "FILE"},
+        {{"notes.txt"},
+         "unexpected argument 'notes.txt': -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        {{"-out", "a", "-run", "1"},
+         "-out goes after -run EXPRESSION|FILE: -run EXPRESSION|FILE [-out OUTPUT]"},
         {{"-test"}, "-test needs the self-test file: -test FILE"},
-        {{"-test", "a.txt", "b"}, "unexpected argument 'b' after -test FILE"},
-        {{"-run", "1+1", "-out", "a", "b"}, "unexpected argument 'b' after -out a"},
-        {{"-run", "1+1", "-o", "x"}, "unknown option '-o': -run EXPRESSION|FILE [-out OUTPUT]"},
-        {{"-run", "1+1", "x", "y"}, "unexpected argument 'x': -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-test", "a.txt", "b"}, "unexpected argument 'b' after -test a.txt: -test FILE"},
+        {{"-run", "1+1", "-out", "a", "b"},
+         "unexpected argument 'b' after -out a: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", "1+1", "-o", "x"},
+         "unknown option '-o' (did you mean -out?): -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", "1+1", "x", "y"},
+         "unexpected argument 'x' after -run 1+1: -run EXPRESSION|FILE [-out OUTPUT]"},
         {{"-run", "1+1", "-out"},
          "-out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT"},
-        {{"--version", "x"}, "unknown option '--version'"},
+        {{"-run", "1+1", "-out", ""},
+         "-out needs the name of the file to write: -run EXPRESSION|FILE -out OUTPUT"},
+        // Options given twice, or both modes at once.
+        {{"-run", "1", "-run", "2"}, "-run is given twice: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-test", "a.txt", "-test", "b.txt"}, "-test is given twice: -test FILE"},
+        {{"-run", "1+1", "-out", "a", "-out", "b"},
+         "-out is given twice: -run EXPRESSION|FILE [-out OUTPUT]"},
+        {{"-run", "1", "-test", "a.txt"},
+         "-run and -test cannot be used together: -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        {{"-test", "a.txt", "-run", "1"},
+         "-run and -test cannot be used together: -run EXPRESSION|FILE [-out OUTPUT] | -test FILE"},
+        {{"--version", "x"}, "unexpected argument 'x' after --version: --version alone"},
+        {{"--help", "-run"}, "-run cannot follow --help: --help alone"},
     };
     for (const auto& c : cases) {
         std::string out;
         EXPECT_EQ(runProgram(c.args, &out), 1) << c.problem;
         EXPECT_EQ(out, "\n! " + c.problem + hint);
     }
+    // An expression may begin with '-': it is no option.
+    std::string out;
+    EXPECT_EQ(runProgram({"-run", "-5"}, &out), 0);
+    EXPECT_EQ(out, "\n>> -5\n   -5\n");
 }
 
 // Every reader stops at its limits and says which one it met, or that the

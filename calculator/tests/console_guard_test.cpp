@@ -169,6 +169,11 @@ protected:
         return bits;
     }
 
+public:
+    Ihandle* consoleHandle() const { return console; }
+    QPoint pointAt(long position) const { return pointOf(position); }
+
+protected:
     QPoint pointOf(long position) const
     {
         return QPoint(
@@ -233,6 +238,29 @@ TEST_F(ConsoleGuardTest, NoKeyOfTheKeyMapChangesTheTranscript)
     }
 }
 
+// The transcript is there to be read and copied: the keys that select
+// (Shift with the arrows, Home and End) and copy (Ctrl+C, Ctrl+Insert) work
+// in it as in any text, and change nothing.
+TEST_F(ConsoleGuardTest, KeysSelectAndCopyInTheTranscript)
+{
+    startOver();
+    setClipboard("");
+    Editor_send(console, SCI_GOTOPOS, 0);
+    press(console, SHIFT | Qt::Key_End);
+    EXPECT_EQ(Editor_send(console, SCI_GETSELECTIONEND), 3);
+    press(console, CTRL | Qt::Key_Insert);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "3+3");
+    press(console, SHIFT | Qt::Key_Down);
+    press(console, SHIFT | Qt::Key_Home);
+    press(console, CTRL | Qt::Key_C);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "3+3\n");
+    Editor_send(console, SCI_GOTOPOS, 4);  // the answer "6"
+    press(console, SHIFT | Qt::Key_Right);
+    press(console, CTRL | Qt::Key_Insert);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "6");
+    EXPECT_EQ(Console_text(console), "3+3\n6\n5*5");
+}
+
 // The cases users met: Shift/Ctrl+Backspace at the prompt's start joined it
 // to the answer above, Ctrl+T swapped it into the transcript and Ctrl+D
 // entered it unevaluated.
@@ -287,6 +315,39 @@ TEST_F(ConsoleGuardTest, InputMethodTextIsRefusedInTheTranscript)
     EXPECT_EQ(Console_text(console), "3+3\n6\n95*5");
 }
 
+// An input method's composition (preedit shown as it is typed, then
+// committed, or cancelled) never lands in the transcript, and where the
+// caret stands on the prompt the committed text is there once.
+TEST_F(ConsoleGuardTest, InputMethodCompositionsNeverLandInTheTranscript)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> events;  // {preedit, commit}
+        const char* prompt;  // the prompt line after them, with the caret at its start
+    } cases[] = {
+        {"composed and committed",
+         {{"k", ""}, {"ka", ""}, {"", "\xE3\x81\x8B"}},
+         "\xE3\x81\x8B"
+         "5*5"},
+        {"composed and cancelled", {{"k", ""}, {"", ""}}, "5*5"},
+        {"committed with a new composition", {{"", "7"}, {"8", ""}, {"", ""}}, "75*5"},
+    };
+    for (const auto& c : cases) {
+        for (long at : {4L, -1L}) {  // the answer "6", the prompt's start
+            startOver();
+            Editor_send(console, SCI_GOTOPOS, static_cast<uptr_t>(at < 0 ? promptStart() : at));
+            for (const auto& [preedit, commit] : c.events) {
+                QList<QInputMethodEvent::Attribute> attributes;
+                QInputMethodEvent event(QString::fromStdString(preedit), attributes);
+                event.setCommitString(QString::fromStdString(commit));
+                QApplication::sendEvent(editor(), &event);
+            }
+            EXPECT_EQ(Console_text(console), std::string("3+3\n6\n") + (at < 0 ? c.prompt : "5*5"))
+                << c.name << (at < 0 ? " on the prompt" : " in the transcript");
+        }
+    }
+}
+
 // The middle button pastes the X selection where it is clicked: never into
 // the transcript. (Only where the windowing system has an X selection.)
 TEST_F(ConsoleGuardTest, MiddleClickPasteIsRefusedInTheTranscript)
@@ -302,6 +363,37 @@ TEST_F(ConsoleGuardTest, MiddleClickPasteIsRefusedInTheTranscript)
                       Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
     QApplication::sendEvent(editor()->viewport(), &click);
     EXPECT_EQ(Console_text(console), "3+3\n6\n5*5");
+}
+
+// A refused action leaves the view where it stood: a long line
+// middle-clicked onto an answer scrolled the view to its end while it was
+// in, and the view then stayed scrolled, the first characters of every
+// line hidden.
+TEST_F(ConsoleGuardTest, ARefusedActionLeavesTheViewWhereItStood)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        GTEST_SKIP() << "no X selection on this windowing system";
+    }
+    std::string ones = "1";
+    for (int i = 0; i < 200; ++i) {
+        ones += "+1";
+    }
+    for (long at : {4L, promptStart() + 3}) {  // the answer "6", the prompt's end
+        startOver();
+        clipboard->setText(QString::fromStdString(ones), QClipboard::Selection);
+        QWidget* viewport = editor()->viewport();
+        const QPoint point = pointOf(at) + QPoint(40, 0);  // beyond the line's end
+        QMouseEvent click(QEvent::MouseButtonPress, point, viewport->mapToGlobal(point),
+                          Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &click);
+        for (int i = 0; i < 5; ++i) {
+            IupFlush();
+        }
+        EXPECT_EQ(Console_text(console), "3+3\n6\n5*5") << at;
+        EXPECT_EQ(Editor_send(console, SCI_GETXOFFSET), 0) << at;
+        EXPECT_EQ(Editor_send(console, SCI_GETFIRSTVISIBLELINE), 0) << at;
+    }
 }
 
 // Shift+Insert, the control's own paste, goes the way Ctrl+V, Edit > Paste
@@ -353,6 +445,114 @@ TEST_F(ConsoleGuardTest, APastedLineLongerThanTheConsoleTakesIsRefused)
         setClipboard(fits.c_str());
         press(console, code);
         EXPECT_EQ(Console_text(console), fits);
+    }
+}
+
+// The ways besides the keys that put text where the user points: a drop,
+// the middle button's X selection and the input method's commit, each at
+// the prompt's end, with the text given.
+struct Insertion {
+    const char* name;
+    void (*insert)(ConsoleGuardTest& test, const std::string& text);
+    // Only where the windowing system has an X selection (under X; not on
+    // the headless platform the suite runs on).
+    bool xSelection = false;
+    // Carries line breaks: an input method commits what is typed, no
+    // lines (the text control takes a line break in a commit for Enter).
+    bool carriesLines = true;
+    bool possible() const { return !xSelection || QApplication::clipboard()->supportsSelection(); }
+};
+
+void dropAt(ConsoleGuardTest& test, const std::string& text, long position)
+{
+    QMimeData data;
+    data.setText(QString::fromStdString(text));
+    QWidget* viewport = iupScintillaWidget(test.consoleHandle())->viewport();
+    const QPoint point = test.pointAt(position);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
+
+void middleClickAt(ConsoleGuardTest& test, const std::string& text, long position)
+{
+    QApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Selection);
+    QWidget* viewport = iupScintillaWidget(test.consoleHandle())->viewport();
+    const QPoint point = test.pointAt(position);
+    QMouseEvent click(QEvent::MouseButtonPress, point, viewport->mapToGlobal(point),
+                      Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &click);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, viewport->mapToGlobal(point),
+                        Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+
+const Insertion INSERTIONS[] = {
+    {"a drop",
+     [](ConsoleGuardTest& t, const std::string& text) {
+         dropAt(t, text, Editor_send(t.consoleHandle(), SCI_GETLENGTH));
+     }},
+    {"the middle button",
+     [](ConsoleGuardTest& t, const std::string& text) {
+         middleClickAt(t, text, Editor_send(t.consoleHandle(), SCI_GETLENGTH));
+     },
+     true},
+    {"Shift+Insert",
+     [](ConsoleGuardTest& t, const std::string& text) {
+         setClipboard(text.c_str());
+         press(t.consoleHandle(), SHIFT | Qt::Key_Insert);
+     }},
+    {"the input method",
+     [](ConsoleGuardTest& t, const std::string& text) {
+         Editor_send(t.consoleHandle(), SCI_GOTOPOS,
+                     static_cast<uptr_t>(Editor_send(t.consoleHandle(), SCI_GETLENGTH)));
+         QInputMethodEvent event;
+         event.setCommitString(QString::fromStdString(text));
+         QApplication::sendEvent(iupScintillaWidget(t.consoleHandle()), &event);
+     },
+     false, false},
+};
+
+// Lines dropped or middle-clicked onto the prompt go the way of every paste: each line evaluated in
+// turn, the last piece left on the prompt; nothing enters the transcript unevaluated, and nothing
+// is dropped without a word.
+TEST_F(ConsoleGuardTest, LinesDroppedOrMiddleClickedOntoThePromptAreEvaluatedInTurn)
+{
+    for (const Insertion& way : INSERTIONS) {
+        if (!way.possible() || !way.carriesLines) {
+            continue;
+        }
+        startOver();
+        way.insert(*this, "2+2\n3+3\n4");
+        EXPECT_EQ(Console_text(console), "3+3\n6\n5*52+2\n262\n3+3\n6\n4") << way.name;
+        startOver();
+        way.insert(*this, "\r\n1+\r\n7");  // a failing line stops the rest
+        EXPECT_EQ(Console_text(console),
+                  "3+3\n6\n5*5\n25\n1+\nincomplete expression: an operand is missing after '+'\n")
+            << way.name;
+    }
+}
+
+// A line longer than the console takes is refused by every way of putting
+// text on the prompt, with the limit named.
+TEST_F(ConsoleGuardTest, AnOverlongLineIsRefusedByEveryInsertion)
+{
+    std::string ones = "1";
+    for (int i = 0; i < 200; ++i) {
+        ones += "+1";
+    }
+    for (const Insertion& way : INSERTIONS) {
+        if (!way.possible()) {
+            continue;
+        }
+        startOver();
+        WindowMain_showStatus("");
+        way.insert(*this, ones);
+        EXPECT_EQ(Console_text(console), "3+3\n6\n5*5") << way.name;
+        EXPECT_NE(statusLine().find("at most 255"), std::string::npos) << way.name << statusLine();
     }
 }
 

@@ -67,4 +67,33 @@ TEST_F(ConsoleLookTest, EveryPromptLineShowsItsMarkerWhateverTheMarginWidth)
     }
 }
 
+// With a background of the user's, every line of the console is drawn on
+// it to the right edge: an error answer too, which was drawn on a white
+// strip across the whole console.
+TEST_F(ConsoleLookTest, EveryLineLiesOnTheUsersBackground)
+{
+    EditorPrefs* prefs = App_getEditorPrefs();
+    ASSERT_NE(prefs, nullptr);
+    for (int slot = 0; slot < 20; ++slot) {
+        prefs->styles[slot].back = 0x462818;  // red 24, green 40, blue 70
+    }
+    prefs->syntaxEnabled = 1;
+    Console_setup(console);
+    enter("1/0");
+    enter("2+2");
+    enter("foo(2)");
+    Editor_send(console, SCI_GOTOPOS, 0);  // the caret line's own colour elsewhere
+    Editor_send(console, SCI_COLOURISE, 0, -1);
+    const QImage picture = iupScintillaWidget(console)->viewport()->grab().toImage();
+    // Lines: 0 "1/0", 1 its error, 2 "2+2", 3 "4", 4 "foo(2)", 5 its error.
+    for (int line = 1; line <= 5; ++line) {
+        const int y =
+            static_cast<int>(Editor_send(console, SCI_POINTYFROMPOSITION, 0,
+                                         Editor_send(console, SCI_POSITIONFROMLINE, line, 0))) +
+            2;
+        const QColor c = picture.pixelColor(picture.width() - 8, y);
+        EXPECT_EQ(c, QColor(24, 40, 70)) << "line " << line << ": " << c.name().toStdString();
+    }
+}
+
 }  // namespace

@@ -126,6 +126,28 @@ TEST_F(CalcWindowTest, KeypadInsertsClearsAndCalculates)
     EXPECT_EQ(Console_text(console), "7*(6)\n42\n");
 }
 
+// The keypad and the Functions menu stop where typing does: what would make
+// the prompt longer than a line (255 characters) is not inserted, and the
+// status line names the limit; what fits still goes in.
+TEST_F(CalcWindowTest, KeypadAndFunctionsStopAtTheLengthOfALine)
+{
+    type(console, std::string(200, '1'));
+    const std::string typed(200, '1');
+    Editor_send(console, SCI_REPLACESEL, 0,
+                reinterpret_cast<sptr_t>(std::string(53, '2').c_str()));  // 253 in all
+    const std::string full = typed + std::string(53, '2');
+    ASSERT_EQ(Console_text(console), full);
+    IupTestClick(IupGetHandle("Numpad_Btn_7"));  // 254
+    IupTestClick(IupGetHandle("Numpad_Btn_8"));  // 255: a whole line
+    EXPECT_EQ(Console_text(console), full + "78");
+    WindowMain_showStatus("");
+    IupTestClick(IupGetHandle("Numpad_Btn_9"));
+    Console_insertText(console, "solve(,,)");
+    EXPECT_EQ(Console_text(console), full + "78");
+    const char* status = IupGetAttribute(IupGetHandle(KOV_WindowMain_Status), "TITLE");
+    EXPECT_NE(std::string(status).find("at most 255"), std::string::npos) << status;
+}
+
 TEST_F(CalcWindowTest, SettingsAreWrittenAtCloseAndReadAtStart)
 {
     enter(console, "a = 5");
@@ -163,6 +185,35 @@ TEST_F(CalcWindowTest, SessionSavedAndReplayedInOrder)
     EXPECT_EQ(IupScriptEnd(), 0);
     EXPECT_EQ(Console_text(console), "a=1\na = 1\nb=a+1\nb = 2\nb*3\n6\n");
     EXPECT_EQ(App_getParser()->count, 3);
+}
+
+// The keys the File menu shows do what it says, from the prompt and from
+// the transcript: Ctrl+S saves the session, Ctrl+O opens one. A save with
+// nothing evaluated yet says so rather than doing nothing without a word.
+TEST_F(CalcWindowTest, TheFileMenusKeysSaveAndOpenSessions)
+{
+    IupTestKey(console, K_cS);
+    EXPECT_STREQ(IupGetAttribute(IupGetHandle(KOV_WindowMain_Status), "TITLE"),
+                 "Nothing to save: no line has been evaluated yet");
+    enter(console, "a=6");
+    enter(console, "a*7");
+    const std::string name = config.file("keys");
+    IupScriptBegin();
+    IupScriptAnswer("Save file", name.c_str());
+    Editor_send(console, SCI_GOTOPOS, 1, 0);  // from the transcript
+    IupTestKey(console, K_cS);
+    EXPECT_EQ(IupScriptEnd(), 0);
+    std::ifstream saved(name + ".kovracalc");
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_EQ(text.str(), "a=6\na*7");
+    IupScriptBegin();
+    IupScriptAnswer("Opening new session", "YES");
+    IupScriptAnswer("Open file", (name + ".kovracalc").c_str());
+    Console_gotoEnd(console);  // from the prompt
+    IupTestKey(console, K_cO);
+    EXPECT_EQ(IupScriptEnd(), 0);
+    EXPECT_EQ(Console_text(console), "a=6\na = 6\na*7\n42\n");
 }
 
 TEST_F(CalcWindowTest, HelpWithoutItsPdfSaysSoInTheStatusLine)

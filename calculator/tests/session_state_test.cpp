@@ -1,7 +1,9 @@
 // Sessions opened in the window replay from a reset parser, whatever state
 // came before, and say how far they got; the title follows every reset;
 // sessions and settings that meet a reader's limit say which.
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -150,9 +152,90 @@ TEST_F(SessionStateTest, SettingsThatCannotBeReadAreSaidAtStart)
         WindowMain_close();
         const std::string file = config.write("kovracalc.kovr", c.text);
         CalcWindowFixture::open();
-        EXPECT_EQ(status(), "Settings not read from " + file + ": " + c.reason);
+        EXPECT_EQ(status(), "Settings not read from " + file + ": " + c.reason +
+                                "; it is kept as kovracalc.kovr.unread when the window closes");
         EXPECT_NE(IupGetHandle(KOV_Numpad), nullptr);  // the default keypad
     }
 }
 
+// A settings file that was not read is not lost when the window closes and
+// writes its settings: the user's file (a hand-edited one with a line too
+// long, say) is kept beside, under the name the status line gave.
+TEST_F(SessionStateTest, ASettingsFileThatWasNotReadIsKeptAside)
+{
+    WindowMain_close();
+    const std::string text = "[Common]\nViewNumpad=\"No\"\n; " + std::string(600, '#') +
+                             "\n[History]\nExpression01=\"6*7\"\n";
+    config.write("kovracalc.kovr", text);
+    CalcWindowFixture::open();
+    enter("2+2");
+    WindowMain_close();
+    std::ifstream kept(config.file("kovracalc.kovr.unread"), std::ios::binary);
+    const std::string keptText((std::istreambuf_iterator<char>(kept)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_EQ(keptText, text);
+    // The settings written are read at the next start, and nothing is
+    // said then.
+    CalcWindowFixture::open();
+    EXPECT_EQ(status(), "");
+    ASSERT_EQ(App_getParser()->count, 1);
+    EXPECT_STREQ(App_getParser()->history[0], "2+2");
+}
+
 }  // namespace
+
+// A carriage return inside a line of a session (a file of old Mac line
+// ends, or one stray CR) or inside a history entry of the settings never
+// puts a line into the transcript unevaluated: a CR ends a line as LF and
+// CR LF do, in sessions as in the settings file.
+TEST_F(SessionStateTest, ACarriageReturnInsideALineNeverEntersTheTranscriptUnevaluated)
+{
+    const struct {
+        std::string text;
+        std::string transcript;
+    } sessions[] = {
+        {"2+2\r3+3\r4+4", "2+2\n4\n3+3\n6\n4+4\n8\n"},
+        {"2+2\r\r3+3\n", "2+2\n4\n3+3\n6\n"},
+        {"x=1\r\ny=x+1\r", "x=1\nx = 1\ny=x+1\ny = 2\n"},
+    };
+    for (const auto& s : sessions) {
+        ASSERT_EQ(open(config.write("cr.kovracalc", s.text)), 1);
+        EXPECT_EQ(Console_text(console), s.transcript);
+    }
+    WindowMain_close();
+    config.write(
+        "kovracalc.kovr",
+        "[History]\nExpression01=\"1+1\"\nExpression02=\"2+2\r3+3\"\nExpression03=\"4*4\"\n");
+    CalcWindowFixture::open();
+    const kov_Parser* parser = App_getParser();
+    ASSERT_EQ(parser->count, 3);
+    for (int i = 0; i < parser->count; ++i) {
+        EXPECT_EQ(std::string(parser->history[i]).find_first_of("\r\n"), std::string::npos) << i;
+    }
+    for (int up = 0; up < 3; ++up) {
+        IupTestKey(console, K_UP);
+        EXPECT_EQ(Console_text(console).find_first_of("\r\n"), std::string::npos)
+            << Console_text(console);
+    }
+    IupTestKey(console, K_CR);
+    EXPECT_EQ(Console_text(console), "1+1\n2\n");
+}
+
+// A status too long for the window (a settings file deep in folders and
+// the limit it met) is shortened in its middle, so the reason at its end
+// stays in sight; the whole text is the status line's tip.
+TEST_F(SessionStateTest, ALongStatusKeepsItsReasonInSight)
+{
+    const std::string reason = "line 1 holds a NUL byte";
+    const std::string text = "Settings not read from /home/someone/" + std::string(120, 'd') +
+                             "/KovraCalc/kovracalc.kovr: " + reason;
+    WindowMain_showStatus(text.c_str());
+    for (int i = 0; i < 5; ++i) {
+        IupFlush();
+    }
+    Ihandle* status = IupGetHandle(KOV_WindowMain_Status);
+    EXPECT_EQ(std::string(IupGetAttribute(status, "TITLE")), text);
+    const std::string shown = IupGetAttribute(status, "SHOWNTITLE");
+    EXPECT_LT(shown.size(), text.size()) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - reason.size()), reason) << shown;
+}

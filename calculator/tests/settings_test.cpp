@@ -161,3 +161,29 @@ TEST(CalcSettings, AFifoIsNeitherReadNorWritten)
 }
 
 }  // namespace
+
+// A history entry longer than the console takes (a hand-edited settings
+// file) is left out, not cut to 255 characters: browsed back and entered,
+// the cut line would be answered though nobody wrote it. Entries that fit,
+// to the last byte, are kept.
+TEST(CalcSettings, AHistoryEntryLongerThanALineIsLeftOutNotCut)
+{
+    const std::string fits(KOV_PARSER_MAXLINE, '1');
+    std::string tooLong = "1";
+    while (tooLong.size() <= static_cast<size_t>(KOV_PARSER_MAXLINE)) {
+        tooLong += "+1";
+    }
+    const std::string text = "[History]\nExpression01=\"2*3\"\nExpression02=\"" + tooLong +
+                             "\"\nExpression03=\"" + fits + "\"\n";
+    Config* config = Config_create();
+    ASSERT_NE(Config_loadText(SettingsSchema, config, text.data(), text.size()), 0);
+    CalcSettings s;
+    Settings_setDefaults(&s);
+    kov_Parser* parser = kov_ParserCreate();
+    EXPECT_EQ(CalcSettings_readCommon(config, &s, parser), 1);
+    ASSERT_EQ(parser->count, 2);
+    EXPECT_STREQ(parser->history[0], "2*3");
+    EXPECT_EQ(std::string(parser->history[1]), fits);
+    kov_ParserDelete(&parser);
+    Config_destroy(&config);
+}

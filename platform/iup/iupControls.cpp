@@ -60,9 +60,12 @@ public:
         refresh();
     }
     const QString& fullText() const { return full; }
-    void setEliding(bool on)
+    // middle: the text's start and end stay, its middle is left out (a
+    // message whose reason stands at its end).
+    void setEliding(bool on, bool middle = false)
     {
         eliding = on;
+        elideMiddle = middle;
         refresh();
         updateGeometry();
     }
@@ -100,7 +103,8 @@ private:
             return;
         }
         const int width = contentsRect().width();
-        const QString shown = iupElideText(full, fontMetrics(), width);
+        const QString shown = elideMiddle ? fontMetrics().elidedText(full, Qt::ElideMiddle, width)
+                                          : iupElideText(full, fontMetrics(), width);
         if (shown != text()) {
             QLabel::setText(shown);
         }
@@ -116,6 +120,7 @@ private:
     }
     QString full;
     bool eliding = false;
+    bool elideMiddle = false;
     bool elidedTip = false;
 };
 
@@ -164,7 +169,8 @@ public:
             return true;
         }
         if (name == "ELLIPSIS") {
-            label()->setEliding(iupIsYes(value));
+            const bool middle = value != nullptr && std::strcmp(value, "MIDDLE") == 0;
+            label()->setEliding(iupIsYes(value) || middle, middle);
             return true;
         }
         return Ihandle_::setAttribute(name, value);

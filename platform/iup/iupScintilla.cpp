@@ -85,7 +85,7 @@ protected:
     bool event(QEvent* e) override
     {
         const QPointer<QObject> alive(this);
-        guard.beginEvent();
+        guard.beginEvent(e->type());
         const bool r = QsciScintilla::event(e);
         if (alive) {
             guard.endEvent();
@@ -95,7 +95,7 @@ protected:
     bool viewportEvent(QEvent* e) override
     {
         const QPointer<QObject> alive(this);
-        guard.beginEvent();
+        guard.beginEvent(e->type());
         const bool r = QsciScintilla::viewportEvent(e);
         if (alive) {
             guard.endEvent();
@@ -305,6 +305,10 @@ public:
     bool getAttribute(const std::string& name, std::string& out) override
     {
         ScintillaWidget* e = editor();
+        if (name == "ACTIONSOURCE") {
+            out = e->changeGuard().source();
+            return true;
+        }
         if (name == "VALUE") {
             out = iupS(e->text());
             return true;

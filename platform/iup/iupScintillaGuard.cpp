@@ -1,6 +1,7 @@
 // The text control's guard in front of the user's changes.
 #include "iupScintillaGuard.h"
 
+#include <QEvent>
 #include <QMetaObject>
 
 #include <Qsci/qsciscintillabase.h>
@@ -45,6 +46,8 @@ void ScintillaGuard::remember()
     }
     anchor = editor->SendScintilla(Sci::SCI_GETANCHOR);
     caret = editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    firstLine = editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    xOffset = editor->SendScintilla(Sci::SCI_GETXOFFSET);
 }
 
 int ScintillaGuard::ask(int insert, int position, int length, const char* text)
@@ -124,6 +127,10 @@ void ScintillaGuard::takeBack()
         }
     }
     editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    // The view followed the refused text (far to the right for a long
+    // line): it goes back to where it stood, not to the caret's edge.
+    editor->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
+    editor->SendScintilla(Sci::SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
     // The undo history holds the refused action: undoing it would replay it.
     editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
 }
@@ -141,6 +148,27 @@ void ScintillaGuard::finish()
     deleting.clear();
     if (wasAsked && !owner->destroyed) {
         owner->call("ACTIONEND_CB");
+    }
+}
+
+void ScintillaGuard::beginEvent(int eventType)
+{
+    if (depth++ > 0) {
+        return;  // a drop inside a drag the control started is the drag's
+    }
+    switch (eventType) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: eventSource = "KEY"; break;
+    case QEvent::InputMethod: eventSource = "INPUTMETHOD"; break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: eventSource = "DROP"; break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: eventSource = "MOUSE"; break;
+    default: eventSource = "OTHER"; break;
     }
 }
 

@@ -24,8 +24,13 @@ public:
     // method): the changes of one event are one user action. At the end of
     // the outermost, a refused action is taken back, and ACTIONEND_CB (ih)
     // runs when ACTION was asked, so the program may change the text then.
-    void beginEvent() { ++depth; }
+    void beginEvent(int eventType);
     void endEvent();
+    // What the user action under way came from: "KEY" (a key and the
+    // control's key commands), "INPUTMETHOD", "DROP", "MOUSE" (clicks, and
+    // drags started inside the control), "OTHER", or "" outside any event.
+    // Read by ACTION through the element's ACTIONSOURCE attribute.
+    const char* source() const { return depth > 0 ? eventSource : ""; }
 
     // Every modification the control reports (SCN_MODIFIED).
     void modified(int type, int position, int length, const char* text);
@@ -39,7 +44,8 @@ private:
         std::string text;
     };
     bool guarded() const;
-    // Markers and selection as they stood before the action's first change.
+    // Markers, selection and the view's place as they stood before the
+    // action's first change.
     void remember();
     int ask(int insert, int position, int length, const char* text);
     void takeBack();
@@ -49,6 +55,7 @@ private:
     Ihandle* owner;
     int* programChanges;
     int depth = 0;
+    const char* eventSource = "";
     bool asked = false;
     bool refused = false;
     bool remembered = false;
@@ -58,4 +65,6 @@ private:
     std::vector<long> markers;    // marker bits of each line
     long anchor = 0;
     long caret = 0;
+    long firstLine = 0;  // the view's place
+    long xOffset = 0;
 };

@@ -101,6 +101,17 @@ int kov_ParserTest(const char* fileName)
     std::string line;
     while (readBoundedLine(file, &line, &read)) {
         ++lineNumber;
+        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            line.erase(0, 3);  // a UTF-8 byte order mark opens the file
+        }
+        if (line.find('\0') != std::string::npos) {
+            // The parser would take the expression only up to the NUL byte
+            // and pass a case the line does not state.
+            ++cases;
+            ++failed;
+            kov_printf("line %d: holds a NUL byte; the rest of the file is not read\n", lineNumber);
+            break;
+        }
         if (line.size() > SELF_TEST_LINE_LIMIT) {
             // Never held whole: a file of one huge line would fill memory.
             ++cases;

@@ -161,21 +161,38 @@ int Config_load(const ConfigSection* schema, Config* config, const char* fileNam
     if (config == nullptr || fileName == nullptr || *fileName == '\0') {
         return 0;
     }
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) {
+    config->clear();
+    // Not blocking while opening: a FIFO in the settings file's place would
+    // otherwise hold the program until something writes into it.
+    const int fd = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return 0;
     }
-    // The file is read in blocks and then cut into lines.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Read in blocks up to one byte past the limit, never further: a file
+    // of any size costs at most the limit in time and memory.
     std::string content;
     char block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        content.append(block, got);
+    bool failed = false;
+    while (content.size() <= CONFIG_FILE_LIMIT) {
+        const size_t want = std::min(sizeof block, CONFIG_FILE_LIMIT + 1 - content.size());
+        const ssize_t got = ::read(fd, block, want);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        content.append(block, static_cast<size_t>(got));
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    config->clear();
-    if (failed) {
+    ::close(fd);
+    if (failed || content.size() > CONFIG_FILE_LIMIT) {
         return 0;
     }
     return Config_loadText(schema, config, content.data(), content.size());

@@ -49,10 +49,15 @@ struct Config;
 Config* Config_create();
 void Config_destroy(Config** config);
 
+// The most a settings file holds: a larger one is not read. The programs'
+// settings take some KiB; a file far beyond that is no settings file.
+constexpr size_t CONFIG_FILE_LIMIT = 1024 * 1024;
 // Reads the file into the configuration (replacing what it held). Every
 // section and key of the file is kept, also those the schema does not list
 // (the schema may be NULL). Nonzero when the file was read; the caller then
-// checks Config_sectionCount.
+// checks Config_sectionCount. 0, with the configuration empty, for a file
+// larger than CONFIG_FILE_LIMIT (read no further than the limit) and for
+// anything but a regular file (a FIFO is never waited on).
 int Config_load(const ConfigSection* schema, Config* config, const char* fileName);
 // The same for the text of a settings file that the program has read itself
 // (with limits of its own); nonzero when the configuration holds it.

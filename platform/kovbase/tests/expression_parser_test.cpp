@@ -504,4 +504,46 @@ TEST(KovParser, SelfTestRefusesAHugeLineWithoutHoldingIt)
                        "2 cases, 1 passed, 1 failed\n");
 }
 
+// A self-test file saved with a UTF-8 byte order mark (as Windows editors
+// write one) runs its first case as written.
+TEST(KovParser, SelfTestSkipsAByteOrderMark)
+{
+    TempFolder folder;
+    const std::string path = folder.file("bom.txt");
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF"
+                                             "1+1 ==> 2\r\n2*3 ==> 6\r\n";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kov_ParserTest(path.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "2 cases, 2 passed, 0 failed\n");
+}
+
+// A NUL byte in a self-test line would end the expression the parser is
+// given where the line goes on: "1+1\0+5 ==> 2" passed as 1+1. A line
+// holding one fails the test there, as the calculator's other readers stop
+// at it, named with its number, whatever it holds; the lines before count.
+TEST(KovParser, SelfTestStopsAtALineHoldingANulByte)
+{
+    TempFolder folder;
+    const struct {
+        std::string text;
+        std::string printed;
+    } cases[] = {
+        {std::string("2 ==> 2\n1+1\0+5 ==> 2\n3 ==> 3\n", 29),
+         "line 2: holds a NUL byte; the rest of the file is not read\n"
+         "2 cases, 1 passed, 1 failed\n"},
+        {std::string("1+1 ==> 2\0junk\n", 15),
+         "line 1: holds a NUL byte; the rest of the file is not read\n"
+         "1 cases, 0 passed, 1 failed\n"},
+        {std::string(5000, '\0'), "line 1: holds a NUL byte; the rest of the file is not read\n"
+                                  "1 cases, 0 passed, 1 failed\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file("nul.txt");
+        std::ofstream(path, std::ios::binary) << c.text;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(kov_ParserTest(path.c_str()), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    }
+}
+
 }  // namespace

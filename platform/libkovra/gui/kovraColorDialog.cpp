@@ -1,6 +1,7 @@
 // The colours-and-font dialog over the windowing layer. It edits a copy of
 // one style slot at a time; Apply and OK store into the record and call its
-// change callbacks.
+// change callbacks. The default slot's colours carry over to the slots that
+// held the same ones.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,6 +91,22 @@ int store()
     s.fontStyle = (s.fontStyle & ~3) |
                   (IupGetInt(IupGetHandle(KOV_WindowColor_Bold), "VALUE") ? 1 : 0) |
                   (IupGetInt(IupGetHandle(KOV_WindowColor_Italic), "VALUE") ? 2 : 0);
+    if (selectedSlot() == 0) {
+        // The default style's colours are those of every style that showed
+        // them: the lexer's styles (and the white space) keep lying on the
+        // text's background and in its colour, where a slot that still held
+        // the old ones would draw its tokens on strips of the old colours.
+        // A slot given colours of its own keeps them.
+        const EditorStyle& old = editing->styles[0];
+        for (int slot = 1; slot < EDITOR_STYLE_SLOTS; ++slot) {
+            if (slot >= 20 && slot != 23) {
+                continue;  // line numbers, caret line and selection stand out
+            }
+            EditorStyle& other = editing->styles[slot];
+            other.back = other.back == old.back ? s.back : other.back;
+            other.fore = other.fore == old.fore && slot != 23 ? s.fore : other.fore;
+        }
+    }
     editing->styles[selectedSlot()] = s;
     IupSetStrAttribute(status, "TITLE", "");
     changed = 1;

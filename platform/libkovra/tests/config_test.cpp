@@ -3,10 +3,16 @@
 #include "libkovra.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tempFolder.h"
@@ -305,4 +311,82 @@ TEST(Config, AManySectionFileKeepsItsOrderAndItsLastValues)
     EXPECT_TRUE(Config_setValue(in.config, "Section7", "A", "again", 0, 0));
     EXPECT_EQ(Config_sectionCount(in.config), 1);
     EXPECT_EQ(valueOf(in.config, "Section7", "A"), "again");
+}
+
+namespace {
+
+// Runs the check in a child process whose address space is capped at
+// 256 MiB more than the test's own: a reader that holds a file whole fails
+// there (or aborts), and one that waits on a FIFO is killed at a deadline
+// of 20 seconds. True when the check returned true in the child.
+bool inBoundedChild(const std::function<bool()>& check)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) {
+                pages = 0;
+            }
+            std::fclose(statm);
+        }
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                         (rlim_t(256) << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        bool passed = false;
+        try {
+            passed = check();
+        } catch (...) {  // out of memory: the file was held whole
+        }
+        _exit(passed ? 0 : 1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        usleep(10000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// A settings file is read within a bound, never held whole: a file larger
+// than CONFIG_FILE_LIMIT (a 2 GiB one of NUL bytes, a flood of newlines
+// just over the limit) is not read, and a FIFO, a device or a folder in the
+// settings file's place is refused without waiting for a writer. A file at
+// the limit is read.
+TEST(Config, FilesBeyondTheLimitAndNoRegularFilesAreNotRead)
+{
+    TempFolder folder("kovra-config-");
+    const std::string huge = folder.file("huge.kovr");
+    {
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t(2) << 30), 0);  // sparse: no disk used
+        ::close(fd);
+    }
+    const std::string flood = folder.write(
+        "flood.kovr", "[GUI]\nWindowMainWidth=900\n" + std::string(CONFIG_FILE_LIMIT, '\n'));
+    const std::string fifo = folder.file("fifo.kovr");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {huge, flood, fifo, std::string("/dev/zero"), folder.path()}) {
+        EXPECT_TRUE(inBoundedChild([&] {
+            ConfigPtr in;
+            return Config_load(SCHEMA, in.config, path.c_str()) == 0 &&
+                   Config_sectionCount(in.config) == 0;
+        })) << path;
+    }
+    std::string full = "[GUI]\nWindowMainWidth=900\n";
+    full += std::string(CONFIG_FILE_LIMIT - full.size(), '\n');
+    const std::string atLimit = folder.write("full.kovr", full);
+    ConfigPtr in;
+    ASSERT_TRUE(Config_load(SCHEMA, in.config, atLimit.c_str()));
+    EXPECT_EQ(valueOf(in.config, "GUI", "WindowMainWidth"), "900");
 }
