@@ -10,6 +10,7 @@
 #include "device.h"
 #include "deviceRecords.h"
 #include "docHooks.h"
+#include "kovAlloyKeys.h"
 #include "layer.h"
 #include "param.h"
 
@@ -51,6 +52,17 @@ void add(std::vector<DeviceRuleBreach>* out, const KovRuleBreach& breach, const 
     out->push_back(DeviceRuleBreach{breach, section, numberText(blamed)});
 }
 
+// The bandgap the run gives the layer: an alloy's comes from its end
+// members at its composition, whatever its Bandgap record holds.
+double runBandgap(Layer* layer)
+{
+    double values[KOV_ALLOY_DERIVED_KEY_COUNT];
+    if (Layer_alloyValues(layer, values) != 0) {
+        return values[kov_alloyDerivedKeyIndex("Bandgap")];
+    }
+    return realOf(Layer_findParam(layer, "Bandgap"), 0.0);
+}
+
 void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
 {
     auto find = [&](const char* key) { return Device_findVoltageParam(device, key); };
@@ -66,8 +78,7 @@ void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
     const bool file = sourceGiven && !holdsWord(source, "Sweep") && !holdsWord(source, "None");
     if (sweep) {
         Layer* first = device->layerCount > 0 ? device->layers[0] : nullptr;
-        const double bandgap =
-            first != nullptr ? realOf(Layer_findParam(first, "Bandgap"), 0.0) : 0.0;
+        const double bandgap = first != nullptr ? runBandgap(first) : 0.0;
         const double temperature =
             realOf(Params_find(device->records, device->recordCount, "Temperature"), 300.0);
         if (const auto broken = kov_checkBiasSweep(realOf(start, 0.0), realOf(end, 0.0),
@@ -97,11 +108,25 @@ void checkLight(Device* device, std::vector<DeviceRuleBreach>* out)
     }
 }
 
-void checkLayer(Device* device, int index, std::vector<DeviceRuleBreach>* out)
+void checkLayer(Layer* layer, int number, std::vector<DeviceRuleBreach>* out)
 {
-    Layer* layer = device->layers[index];
     char section[16];
-    std::snprintf(section, sizeof section, "Layer%d", index + 1);
+    std::snprintf(section, sizeof section, "Layer%d", number);
+    // An alloy's bowed bandgap and affinity become the layer's own.
+    double firsts[KOV_ALLOY_DERIVED_KEY_COUNT];
+    double seconds[KOV_ALLOY_DERIVED_KEY_COUNT];
+    if (Layer_alloyEnds(layer, firsts, seconds) != 0) {
+        const ParamRecord* material = Layer_findParam(layer, "Material");
+        const double x = realOf(Layer_findParam(layer, "Composition.x"), 0.0);
+        for (const char* energy : {"Bandgap", "Affinity"}) {
+            const int at = kov_alloyDerivedKeyIndex(energy);
+            if (const auto broken =
+                    kov_checkAlloyEnergy(energy, material->value.text.c_str(), firsts[at],
+                                         seconds[at], x, Layer_alloyBowing(layer, energy))) {
+                add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()));
+            }
+        }
+    }
     // The engine checks both tails whether they are switched on or not.
     for (const bool acceptor : {true, false}) {
         const double energy =
@@ -123,10 +148,19 @@ std::vector<DeviceRuleBreach> Device_ruleBreaches(Device* device)
         return out;
     }
     for (int i = 0; i < device->layerCount; ++i) {
-        checkLayer(device, i, &out);
+        checkLayer(device->layers[i], i + 1, &out);
     }
     checkVoltage(device, &out);
     checkLight(device, &out);
+    return out;
+}
+
+std::vector<DeviceRuleBreach> Layer_ruleBreaches(Layer* layer, int number)
+{
+    std::vector<DeviceRuleBreach> out;
+    if (layer != nullptr) {
+        checkLayer(layer, number, &out);
+    }
     return out;
 }
 

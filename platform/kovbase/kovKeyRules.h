@@ -26,6 +26,8 @@ enum class KovRule {
     LIGHT_UPWARDS,         // Light.Start <= Light.End (a wavelength sweep)
     LIGHT_STEP_SPAN,       // Light.Step <= Light.End - Light.Start (a wavelength sweep)
     TRAP_COUNT_MODEL,      // Trap.Count 1..5 given exactly when Trap.Model is
+    ALLOY_BANDGAP,         // an alloy's bowed bandgap within the range of Bandgap
+    ALLOY_AFFINITY,        // an alloy's bowed affinity within the range of Affinity
 };
 
 inline constexpr KovRule KOV_RULES[] = {
@@ -33,6 +35,7 @@ inline constexpr KovRule KOV_RULES[] = {
     KovRule::BIAS_STEP_MIN,        KovRule::BIAS_STEP_SPAN,  KovRule::BIAS_STEP_GAP,
     KovRule::CURRENT_ORDER,        KovRule::URBACH_ACCEPTOR, KovRule::URBACH_DONOR,
     KovRule::LIGHT_UPWARDS,        KovRule::LIGHT_STEP_SPAN, KovRule::TRAP_COUNT_MODEL,
+    KovRule::ALLOY_BANDGAP,        KovRule::ALLOY_AFFINITY,
 };
 
 // A swept voltage lies within this many bandgaps of the first layer (the
@@ -90,6 +93,20 @@ std::optional<KovRuleBreach> kov_checkLightSweep(double start, double end, doubl
 // A layer's trap model and trap count: count is the Trap.Count the file
 // gives (0 when absent), model whether Trap.Model names a script.
 std::optional<KovRuleBreach> kov_checkTrapModel(int count, bool model);
+
+// An alloy's bandgap or affinity between the values of its two end members
+// at composition x (x weighs the first), less x (1 - x) times its bowing.
+constexpr double kov_alloyMix(double first, double second, double x, double bowing)
+{
+    return x * first + (1.0 - x) * second - x * (1.0 - x) * bowing;
+}
+// An alloy layer's bandgap (energy "Bandgap") or affinity ("Affinity"),
+// mixed from its end members' values at composition x and bowed: the run
+// takes it as the layer's, so it lies within the range of that key. The
+// bowing is blamed; material names the alloy.
+std::optional<KovRuleBreach> kov_checkAlloyEnergy(const char* energy, const std::string& material,
+                                                  double first, double second, double x,
+                                                  double bowing);
 
 // One line naming a breach for a person: "Voltage.Step = 0.28 breaks a rule
 // with Bandgap of Layer1: accepted at most 0.224 V, ...".

@@ -143,7 +143,9 @@ TEST_F(DialogTest, MaterialRefusedDerivedValueKeepsTheDialogOpen)
     ASSERT_LT(shown("Bandgap"), 0.01);
     EXPECT_EQ(click(M, "OK"), IUP_DEFAULT);
     EXPECT_TRUE(Dialog_isOpen(&M));
-    EXPECT_NE(message(M).find("Bandgap (eV): invalid value"), std::string::npos) << message(M);
+    // The bowing typed is blamed, not the read-only bandgap it bows.
+    EXPECT_NE(message(M).find("invalid value for Bandgap.Bowing"), std::string::npos)
+        << message(M);
     EXPECT_EQ(recordText(Layer_findParam(layer(1), "Material")), material);
     EXPECT_FALSE(Document_isModified(document()));
 
