@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "device.h"
+#include "sections.h"
 #include "deviceRecords.h"
 #include "docHooks.h"
 #include "kovAlloyKeys.h"
@@ -94,6 +95,24 @@ void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
     }
 }
 
+void checkContact(Contact* contact, bool anode, std::vector<DeviceRuleBreach>* out)
+{
+    if (contact == nullptr) {
+        return;
+    }
+    const std::string prefix = anode ? "Anode." : "Cathode.";
+    const ParamRecord* type = Contact_findParam(contact, (prefix + "Type").c_str());
+    ParamRecord* phi = Contact_findParam(contact, (prefix + "Phi").c_str());
+    // Without a Type the engine takes the kind from the barrier itself.
+    if (!written(type) || type->value.text[0] == '\0') {
+        return;
+    }
+    const double barrier = written(phi) ? realOf(phi, 0.0) : 0.0;
+    if (const auto broken = kov_checkContactBarrier(anode, holdsWord(type, "Schottky"), barrier)) {
+        add(out, *broken, anode ? "Anode" : "Cathode", phi);
+    }
+}
+
 void checkLight(Device* device, std::vector<DeviceRuleBreach>* out)
 {
     auto find = [&](const char* key) { return Device_findLightParam(device, key); };
@@ -150,6 +169,8 @@ std::vector<DeviceRuleBreach> Device_ruleBreaches(Device* device)
     for (int i = 0; i < device->layerCount; ++i) {
         checkLayer(device->layers[i], i + 1, &out);
     }
+    checkContact(device->anode, true, &out);
+    checkContact(device->cathode, false, &out);
     checkVoltage(device, &out);
     checkLight(device, &out);
     return out;
@@ -206,12 +227,19 @@ DeviceSnapshot::DeviceSnapshot(Device* device)
     }
     Device_forEachRecord(device,
                          [&](ParamRecord* record) { records.emplace_back(record, *record); });
+    for (Contact* contact : {device->anode, device->cathode}) {
+        contactKinds.emplace_back(contact, contact->schottky);
+    }
 }
 
 void DeviceSnapshot::restore() const
 {
     for (const auto& [record, kept] : records) {
         *record = kept;
+    }
+    for (const auto& [contact, kind] : contactKinds) {
+        contact->schottky = kind;
+        Contact_updateColor(contact);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "kovKeyRules.h"
 
+struct Contact;
 struct Device;
 struct Layer;
 struct ParamRecord;
@@ -51,6 +52,8 @@ public:
 
 private:
     std::vector<std::pair<ParamRecord*, ParamRecord>> records;
+    // Each contact's kind as the canvas draws it, kept beside its Type.
+    std::vector<std::pair<Contact*, int>> contactKinds;
 };
 
 // An edit made since before was taken: when it breaks a rule the device

@@ -611,9 +611,8 @@ int Layer_alloyValues(Layer* layer, double* values)
         return 0;
     }
     const ParamRecord* composition = Layer_findParam(layer, "Composition.x");
-    const double x = composition != nullptr && composition->type == PARAM_REAL
-                         ? composition->value.real
-                         : 0.0;
+    const double x =
+        composition != nullptr && composition->type == PARAM_REAL ? composition->value.real : 0.0;
     for (size_t i = 0; i < KOV_ALLOY_DERIVED_KEY_COUNT; ++i) {
         values[i] = kov_alloyMix(firsts[i], seconds[i], x,
                                  Layer_alloyBowing(layer, KOV_ALLOY_DERIVED_KEYS[i]));

@@ -144,8 +144,7 @@ void showDerived()
         const double x = layerValue(s, "Composition.x");
         auto mix = [&](const char* key) {
             const int at = kov_alloyDerivedKeyIndex(key);
-            return formatted(
-                kov_alloyMix(firsts[at], seconds[at], x, Layer_alloyBowing(s, key)));
+            return formatted(kov_alloyMix(firsts[at], seconds[at], x, Layer_alloyBowing(s, key)));
         };
         bandgap = mix("Bandgap");
         affinity = mix("Affinity");
@@ -231,9 +230,9 @@ bool refuseAlloyBreach(Layer* layer, Layer* s)
     if (Ihandle* field = word != nullptr ? control(word) : nullptr) {
         IupSetFocus(field);
     }
-    Dialog_showMessage(&MaterialDialog,
-                       ("Not taken: " + Device_messageReason(Device_ruleBreachText(*broken)))
-                           .c_str());
+    Dialog_showMessage(
+        &MaterialDialog,
+        ("Not taken: " + Device_messageReason(Device_ruleBreachText(*broken))).c_str());
     return false;
 }
 

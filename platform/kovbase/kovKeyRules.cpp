@@ -154,6 +154,28 @@ std::optional<KovRuleBreach> kov_checkAlloyEnergy(const char* energy, const std:
                       " to " + number(range.maximum) + " eV");
 }
 
+std::optional<KovRuleBreach> kov_checkContactBarrier(bool anode, bool schottky, double phi)
+{
+    const bool barrier = phi >= KOV_CONTACT_BARRIER_MIN;
+    // An ohmic anode leaves a barrier unused and stays ohmic: what runs is
+    // what the file says.
+    if (barrier == schottky || (anode && !schottky)) {
+        return std::nullopt;
+    }
+    const std::string lowest = number(KOV_CONTACT_BARRIER_MIN);
+    const KovKeyLimit& range = kov_keyLimit(KovKeySection::CONTACT, "Phi");
+    if (schottky) {
+        return breach(KovRule::CONTACT_BARRIER, anode ? "Anode.Phi" : "Cathode.Phi",
+                      anode ? "Anode.Type" : "Cathode.Type",
+                      "from " + lowest + " to " + number(range.maximum) +
+                          " eV for a Schottky contact: a lower barrier, kT at 100 K, is none, "
+                          "and the run makes the contact ohmic");
+    }
+    return breach(KovRule::CONTACT_BARRIER, "Cathode.Phi", "Cathode.Type",
+                  "below " + lowest + " eV for an ohmic cathode: a barrier of at least " + lowest +
+                      " eV makes the cathode Schottky");
+}
+
 std::string kov_ruleBreachText(const KovRuleBreach& breach, const std::string& value)
 {
     return breach.key + " = " + value + " (accepted: " + breach.accepted + ")";

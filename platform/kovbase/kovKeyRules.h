@@ -28,6 +28,7 @@ enum class KovRule {
     TRAP_COUNT_MODEL,      // Trap.Count 1..5 given exactly when Trap.Model is
     ALLOY_BANDGAP,         // an alloy's bowed bandgap within the range of Bandgap
     ALLOY_AFFINITY,        // an alloy's bowed affinity within the range of Affinity
+    CONTACT_BARRIER,       // a Schottky contact's Phi a barrier, an ohmic cathode's none
 };
 
 inline constexpr KovRule KOV_RULES[] = {
@@ -35,7 +36,7 @@ inline constexpr KovRule KOV_RULES[] = {
     KovRule::BIAS_STEP_MIN,        KovRule::BIAS_STEP_SPAN,  KovRule::BIAS_STEP_GAP,
     KovRule::CURRENT_ORDER,        KovRule::URBACH_ACCEPTOR, KovRule::URBACH_DONOR,
     KovRule::LIGHT_UPWARDS,        KovRule::LIGHT_STEP_SPAN, KovRule::TRAP_COUNT_MODEL,
-    KovRule::ALLOY_BANDGAP,        KovRule::ALLOY_AFFINITY,
+    KovRule::ALLOY_BANDGAP,        KovRule::ALLOY_AFFINITY,  KovRule::CONTACT_BARRIER,
 };
 
 // A swept voltage lies within this many bandgaps of the first layer (the
@@ -49,6 +50,10 @@ inline constexpr double KOV_BIAS_STEP_MIN = 0.001;
 // Largest Urbach tail density, the product of a tail's energy width and its
 // density at the band edge halved (1/cm3).
 inline constexpr double KOV_URBACH_PRODUCT_MAX = 1e24;
+
+// The lowest barrier a contact has (eV), kT at 100 K: below it the engine
+// takes Phi as 0 and the contact as ohmic.
+inline constexpr double KOV_CONTACT_BARRIER_MIN = 0.00861734291;
 
 // The thermal voltage kT/q (V) at a temperature (K), as the engine scales
 // its equations with it.
@@ -107,6 +112,13 @@ constexpr double kov_alloyMix(double first, double second, double x, double bowi
 std::optional<KovRuleBreach> kov_checkAlloyEnergy(const char* energy, const std::string& material,
                                                   double first, double second, double x,
                                                   double bowing);
+
+// A contact's kind as its Type gives it (schottky) and its barrier Phi (eV)
+// agree where the run would change the kind: it makes a Schottky contact
+// with a Phi below a barrier ohmic, and an ohmic cathode with a barrier
+// Schottky (an ohmic anode only leaves the barrier unused). Phi is blamed;
+// anode tells the contacts apart.
+std::optional<KovRuleBreach> kov_checkContactBarrier(bool anode, bool schottky, double phi);
 
 // One line naming a breach for a person: "Voltage.Step = 0.28 breaks a rule
 // with Bandgap of Layer1: accepted at most 0.224 V, ...".

@@ -12,6 +12,7 @@
 
 #include "deviceRules.h"
 #include "kovKeyRules.h"
+#include "kovraHandles.h"
 #include "tempFolder.h"
 
 namespace {
@@ -115,6 +116,15 @@ const RuleSide SIDES[] = {
     {"WavelengthEndInsideTheStep", KovRule::LIGHT_STEP_SPAN,
      with(SILICON, with(LIGHT_SWEEP, {{"Light", "Light.Step", "0.1"}})), &LightDialog, "LambdaEnd",
      "Light.End", "Light", "0.35", "Light.Step", "at most End - Start, 0.05 um"},
+    {"SchottkyAnodeLosingItsBarrier", KovRule::CONTACT_BARRIER,
+     with(SILICON, {{"Anode", "Anode.Type", "Schottky"}, {"Anode", "Anode.Phi", "0.8"}}),
+     &ContactDialog, "Phi", "Anode.Phi", "Anode", "0", "Anode.Phi",
+     "from 0.00861734 to 5 eV for a Schottky contact: a lower barrier, kT at 100 K, is none, and "
+     "the run makes the contact ohmic"},
+    {"OhmicCathodeGivenABarrier", KovRule::CONTACT_BARRIER, SILICON, &ContactDialog, "Phi",
+     "Cathode.Phi", "Cathode", "0.5", "Cathode.Phi",
+     "below 0.00861734 eV for an ohmic cathode: a barrier of at least 0.00861734 eV makes the "
+     "cathode Schottky"},
 };
 
 // A side is named by its name in a failure's report.
@@ -133,6 +143,9 @@ protected:
         }
         if (s == "Light") {
             return Device_findLightParam(device(), key);
+        }
+        if (s == "Anode" || s == "Cathode") {
+            return Contact_findParam(s == "Anode" ? device()->anode : device()->cathode, key);
         }
         return Layer_findParam(layer(s[5] - '0'), key);
     }
@@ -155,12 +168,14 @@ protected:
     std::string values()
     {
         std::string all;
-        for (const char* section : {"Device", "Voltage", "Light", "Layer1"}) {
+        for (const char* section : {"Device", "Voltage", "Light", "Layer1", "Anode", "Cathode"}) {
             for (const char* key :
-                 {"Temperature", "Voltage.Start", "Voltage.End", "Voltage.Step", "Voltage.Jinf",
-                  "Voltage.Jsup", "Light.Start", "Light.End", "Light.Step", "Bandgap", "Urbach.EA",
-                  "Urbach.GA", "Urbach.ED", "Urbach.GD", "Material", "Composition.x",
-                  "Bandgap.Bowing", "Affinity.Bowing"}) {
+                 {"Temperature",    "Voltage.Start",   "Voltage.End", "Voltage.Step",
+                  "Voltage.Jinf",   "Voltage.Jsup",    "Light.Start", "Light.End",
+                  "Light.Step",     "Bandgap",         "Urbach.EA",   "Urbach.GA",
+                  "Urbach.ED",      "Urbach.GD",       "Material",    "Composition.x",
+                  "Bandgap.Bowing", "Affinity.Bowing", "Anode.Type",  "Anode.Phi",
+                  "Cathode.Type",   "Cathode.Phi"}) {
                 if (ParamRecord* record = find(section, key)) {
                     all += std::string(key) + "=" + recordText(record) + ";" +
                            std::to_string(record->revision) + " ";
@@ -193,7 +208,7 @@ protected:
         EXPECT_NE(printed.find("invalid value for " + std::string(blamed)), std::string::npos)
             << printed;
         EXPECT_NE(printed.find(accepted), std::string::npos) << printed;
-        EXPECT_NE(printed.find("the simulator refuses this device"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("until it is mended"), std::string::npos) << printed;
     }
     // The key bound to a variable $k holding its value, then $k set to the
     // breaking text in the Variables dialog: refused, nothing changes.
@@ -233,6 +248,8 @@ TEST_P(KeyRules, AnEditFromEitherKeyIsRefusedNamingTheKeyAndItsLimit)
     setUpSide(side);
     const std::string before = values();
     Document_setModified(document(), 0);
+    // The Contacts dialog opens on the contact of the side.
+    IupSetInt(nullptr, KOV_WindowContact_Selected, std::string(side.section) == "Cathode" ? 2 : 1);
     Dialog_show(side.dialog);
     type(*side.dialog, side.word, side.text);
     click(*side.dialog, "OK");
@@ -301,30 +318,61 @@ const std::vector<Setting> GALLIUM_END = {{"Layer1", "Composition.x", "0"}};
 const std::vector<Setting> HALF_ALLOY = {{"Layer1", "Composition.x", "0.5"}};
 
 const MaterialSide MATERIAL_SIDES[] = {
-    {"CompositionNarrowingTheGapBelowFiveSteps", KovRule::BIAS_STEP_GAP, "InGaAs",
-     with(SILICON, with(GALLIUM_END, {{"Voltage", "Voltage.Step", "0.2"}})), nullptr,
-     {{"CompositionX", "Composition.x", "0.8"}}, "Voltage.Step",
+    {"CompositionNarrowingTheGapBelowFiveSteps",
+     KovRule::BIAS_STEP_GAP,
+     "InGaAs",
+     with(SILICON, with(GALLIUM_END, {{"Voltage", "Voltage.Step", "0.2"}})),
+     nullptr,
+     {{"CompositionX", "Composition.x", "0.8"}},
+     "Voltage.Step",
      "at most 0.11344 V, a fifth of the bandgap of Layer1, 0.5672 eV"},
-    {"MaterialNarrowingTheGapBelowFiveSteps", KovRule::BIAS_STEP_GAP, nullptr,
-     with(SILICON, {{"Voltage", "Voltage.Step", "0.2"}}), "InAs", {}, "Voltage.Step",
+    {"MaterialNarrowingTheGapBelowFiveSteps",
+     KovRule::BIAS_STEP_GAP,
+     nullptr,
+     with(SILICON, {{"Voltage", "Voltage.Step", "0.2"}}),
+     "InAs",
+     {},
+     "Voltage.Step",
      "at most 0.0708 V, a fifth of the bandgap of Layer1, 0.354 eV"},
-    {"CompositionNarrowingTheGapUnderTheSweepsEnd", KovRule::BIAS_ENDS_WITHIN_GAP, "InGaAs",
-     with(SILICON, with(GALLIUM_END, {{"Voltage", "Voltage.End", "10"}})), nullptr,
-     {{"CompositionX", "Composition.x", "1"}}, "Voltage.End",
+    {"CompositionNarrowingTheGapUnderTheSweepsEnd",
+     KovRule::BIAS_ENDS_WITHIN_GAP,
+     "InGaAs",
+     with(SILICON, with(GALLIUM_END, {{"Voltage", "Voltage.End", "10"}})),
+     nullptr,
+     {{"CompositionX", "Composition.x", "1"}},
+     "Voltage.End",
      "from -7.08 to 7.08 V, 20 times the bandgap of Layer1, 0.354 eV"},
-    {"BowingTakingTheBandgapBelowItsRange", KovRule::ALLOY_BANDGAP, "InGaAs",
-     with(SILICON, HALF_ALLOY), nullptr, {{"BandgapBowing", "Bandgap.Bowing", "20"}},
-     "Bandgap.Bowing", "from -20 to 3.544 eV with Composition.x = 0.5"},
-    {"CompositionBowingTheBandgapBelowItsRange", KovRule::ALLOY_BANDGAP, "InGaAs",
-     with(SILICON, with(GALLIUM_END, {{"Layer1", "Bandgap.Bowing", "20"}})), nullptr,
-     {{"CompositionX", "Composition.x", "0.5"}}, "Bandgap.Bowing",
+    {"BowingTakingTheBandgapBelowItsRange",
+     KovRule::ALLOY_BANDGAP,
+     "InGaAs",
+     with(SILICON, HALF_ALLOY),
+     nullptr,
+     {{"BandgapBowing", "Bandgap.Bowing", "20"}},
+     "Bandgap.Bowing",
      "from -20 to 3.544 eV with Composition.x = 0.5"},
-    {"BowingTakingTheAffinityBelowItsRange", KovRule::ALLOY_AFFINITY, "InGaAs",
-     with(SILICON, HALF_ALLOY), nullptr, {{"AffinityBowing", "Affinity.Bowing", "18"}},
-     "Affinity.Bowing", "from -20 to 17.936 eV with Composition.x = 0.5"},
-    {"CompositionBowingTheAffinityBelowItsRange", KovRule::ALLOY_AFFINITY, "InGaAs",
-     with(SILICON, with(GALLIUM_END, {{"Layer1", "Affinity.Bowing", "18"}})), nullptr,
-     {{"CompositionX", "Composition.x", "0.5"}}, "Affinity.Bowing",
+    {"CompositionBowingTheBandgapBelowItsRange",
+     KovRule::ALLOY_BANDGAP,
+     "InGaAs",
+     with(SILICON, with(GALLIUM_END, {{"Layer1", "Bandgap.Bowing", "20"}})),
+     nullptr,
+     {{"CompositionX", "Composition.x", "0.5"}},
+     "Bandgap.Bowing",
+     "from -20 to 3.544 eV with Composition.x = 0.5"},
+    {"BowingTakingTheAffinityBelowItsRange",
+     KovRule::ALLOY_AFFINITY,
+     "InGaAs",
+     with(SILICON, HALF_ALLOY),
+     nullptr,
+     {{"AffinityBowing", "Affinity.Bowing", "18"}},
+     "Affinity.Bowing",
+     "from -20 to 17.936 eV with Composition.x = 0.5"},
+    {"CompositionBowingTheAffinityBelowItsRange",
+     KovRule::ALLOY_AFFINITY,
+     "InGaAs",
+     with(SILICON, with(GALLIUM_END, {{"Layer1", "Affinity.Bowing", "18"}})),
+     nullptr,
+     {{"CompositionX", "Composition.x", "0.5"}},
+     "Affinity.Bowing",
      "from -20 to 17.936 eV with Composition.x = 0.5"},
 };
 
@@ -450,6 +498,31 @@ TEST(KeyRulesTable, EveryRuleButTheTrapPairIsDrivenFromTwoSides)
         }
         EXPECT_GE(sides, 2) << static_cast<int>(rule);
     }
+}
+
+// The contact's kind chosen from its list is the other key of the barrier
+// rule: Schottky over no barrier is refused, and the canvas keeps drawing
+// the contact as the ohmic one it still is.
+TEST_F(DialogTest, ASchottkyTypeWithoutABarrierIsRefusedFromTheTypeList)
+{
+    ASSERT_EQ(recordText(Contact_findParam(device()->anode, "Anode.Phi")), "0");
+    IupSetInt(nullptr, KOV_WindowContact_Selected, 1);
+    Document_setModified(document(), 0);
+    Dialog_show(&ContactDialog);
+    type(ContactDialog, "TypeList", "2");
+    click(ContactDialog, "OK");
+    EXPECT_TRUE(Dialog_isOpen(&ContactDialog));
+    EXPECT_NE(message(ContactDialog).find("invalid value for Anode.Phi"), std::string::npos)
+        << message(ContactDialog);
+    EXPECT_EQ(recordText(Contact_findParam(device()->anode, "Anode.Type")), "Ohmic");
+    EXPECT_EQ(device()->anode->schottky, 0) << "the canvas would draw a Schottky contact";
+    EXPECT_FALSE(Document_isModified(document()));
+    // With a barrier typed in the same store the pair is taken.
+    type(ContactDialog, "Phi", "0.7");
+    click(ContactDialog, "OK");
+    EXPECT_FALSE(Dialog_isOpen(&ContactDialog)) << message(ContactDialog);
+    EXPECT_EQ(recordText(Contact_findParam(device()->anode, "Anode.Type")), "Schottky");
+    EXPECT_NE(device()->anode->schottky, 0);
 }
 
 // A change that mends a rule the device already broke is taken, and so is

@@ -92,8 +92,7 @@ TEST_F(RefusalFitTest, VariablesDialogShowsARuleRefusalWhole)
     ASSERT_EQ(Layer_setMaterial(layer(1), "InGaAs", layer(1)->label, DOPANT_DONOR), 1);
     ASSERT_EQ(Device_setVariable(device(), "$x", "0"), 1);
     ASSERT_EQ(Param_setValueText(Layer_findParam(layer(1), "Composition.x"), "$x", nullptr, 0), 1);
-    ASSERT_EQ(Param_setValueText(Layer_findParam(layer(1), "Bandgap.Bowing"), "20", nullptr, 0),
-              1);
+    ASSERT_EQ(Param_setValueText(Layer_findParam(layer(1), "Bandgap.Bowing"), "20", nullptr, 0), 1);
     WindowVariable_show();
     type(VariableDialog, "VariableName", "$x");
     type(VariableDialog, "VariableValue", "0.5");
