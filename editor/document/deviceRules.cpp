@@ -127,6 +127,48 @@ void checkLight(Device* device, std::vector<DeviceRuleBreach>* out)
     }
 }
 
+// A model script the layer names: it then sets what its records hold.
+bool scripted(Layer* layer, const char* key)
+{
+    const ParamRecord* record = Layer_findParam(layer, key);
+    return written(record) && record->type == PARAM_TEXT &&
+           std::strstr(record->value.text.c_str(), ".lua") != nullptr;
+}
+
+// The dopant's and the static traps' energies the file gives, against the
+// gap the run takes (a bandgap model gives each point its own).
+void checkLevels(Layer* layer, const char* section, std::vector<DeviceRuleBreach>* out)
+{
+    if (scripted(layer, "Bandgap.Model")) {
+        return;
+    }
+    const double bandgap = runBandgap(layer);
+    auto check = [&](const char* key, bool trap) {
+        ParamRecord* energy = Layer_findParam(layer, key);
+        if (!written(energy)) {
+            return;
+        }
+        if (const auto broken =
+                kov_checkLevelEnergy(key, section, trap, realOf(energy, 0.0), bandgap)) {
+            add(out, *broken, section, energy);
+        }
+    };
+    if (!scripted(layer, "Dopant.Model") && Layer_getDopantType(layer) != DOPANT_INTRINSIC) {
+        check("Dopant.E", false);
+    }
+    if (scripted(layer, "Trap.Model")) {
+        return;
+    }
+    // A trap takes part with its density written and at least 1e6 1/cm3.
+    for (int trap = 1; trap <= 5; ++trap) {
+        const std::string prefix = "Trap" + std::to_string(trap) + ".";
+        const ParamRecord* density = Layer_findParam(layer, (prefix + "N").c_str());
+        if (written(density) && realOf(density, 0.0) >= 1e6) {
+            check((prefix + "E").c_str(), true);
+        }
+    }
+}
+
 void checkLayer(Layer* layer, int number, std::vector<DeviceRuleBreach>* out)
 {
     char section[16];
@@ -146,6 +188,7 @@ void checkLayer(Layer* layer, int number, std::vector<DeviceRuleBreach>* out)
             }
         }
     }
+    checkLevels(layer, section, out);
     // The engine checks both tails whether they are switched on or not.
     for (const bool acceptor : {true, false}) {
         const double energy =

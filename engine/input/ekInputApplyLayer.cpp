@@ -345,7 +345,10 @@ void ekInputReader::warnCappedEnergies(int number, const ekLayer* layer,
     const std::wstring gap =
         L"half the bandgap of " + section + L", " + nu_numberText(layer->getBandgap()) + L" eV";
     auto check = [&](const std::wstring& key, double E, const wchar_t* counted) {
-        if (E > cap && has(section.c_str(), key.c_str())) {
+        const bool trap = std::wstring(counted) != L"its band edge";
+        if (has(section.c_str(), key.c_str()) &&
+            kov_checkLevelEnergy(kov_toUtf8(key).c_str(), kov_toUtf8(section), trap, E,
+                                 layer->getBandgap())) {
             changedValue(section.c_str(), key.c_str(), nu_numberText(cap),
                          L"a level lies at most " + gap + L", from " + counted);
         }

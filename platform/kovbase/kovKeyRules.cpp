@@ -176,6 +176,20 @@ std::optional<KovRuleBreach> kov_checkContactBarrier(bool anode, bool schottky, 
                       " eV makes the cathode Schottky");
 }
 
+std::optional<KovRuleBreach> kov_checkLevelEnergy(const char* key, const std::string& section,
+                                                  bool trap, double energy, double bandgap)
+{
+    const double cap = bandgap / 2.0;
+    if (bandgap <= 0.0 || energy <= cap) {
+        return std::nullopt;
+    }
+    return breach(KovRule::LEVEL_IN_GAP, key, "Bandgap",
+                  "at most " + number(cap) + " eV, half the bandgap of " + section + ", " +
+                      number(bandgap) + " eV, from " +
+                      (trap ? "the intrinsic level" : "its band edge") +
+                      ": the run takes a deeper level as " + number(cap) + " eV");
+}
+
 std::string kov_ruleBreachText(const KovRuleBreach& breach, const std::string& value)
 {
     return breach.key + " = " + value + " (accepted: " + breach.accepted + ")";

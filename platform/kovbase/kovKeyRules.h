@@ -29,6 +29,7 @@ enum class KovRule {
     ALLOY_BANDGAP,         // an alloy's bowed bandgap within the range of Bandgap
     ALLOY_AFFINITY,        // an alloy's bowed affinity within the range of Affinity
     CONTACT_BARRIER,       // a Schottky contact's Phi a barrier, an ohmic cathode's none
+    LEVEL_IN_GAP,          // Dopant.E, Trap#.E at most half the layer's bandgap
 };
 
 inline constexpr KovRule KOV_RULES[] = {
@@ -37,6 +38,7 @@ inline constexpr KovRule KOV_RULES[] = {
     KovRule::CURRENT_ORDER,        KovRule::URBACH_ACCEPTOR, KovRule::URBACH_DONOR,
     KovRule::LIGHT_UPWARDS,        KovRule::LIGHT_STEP_SPAN, KovRule::TRAP_COUNT_MODEL,
     KovRule::ALLOY_BANDGAP,        KovRule::ALLOY_AFFINITY,  KovRule::CONTACT_BARRIER,
+    KovRule::LEVEL_IN_GAP,
 };
 
 // A swept voltage lies within this many bandgaps of the first layer (the
@@ -119,6 +121,13 @@ std::optional<KovRuleBreach> kov_checkAlloyEnergy(const char* energy, const std:
 // Schottky (an ohmic anode only leaves the barrier unused). Phi is blamed;
 // anode tells the contacts apart.
 std::optional<KovRuleBreach> kov_checkContactBarrier(bool anode, bool schottky, double phi);
+
+// A level's energy (eV) in a layer of a bandgap (eV): a dopant's counted
+// from its band edge, a trap's (trap) from the intrinsic level, at most
+// half the gap; the run takes a deeper one as half the gap. key is the
+// level's energy key ("Dopant.E", "Trap2.E"), section its layer's.
+std::optional<KovRuleBreach> kov_checkLevelEnergy(const char* key, const std::string& section,
+                                                  bool trap, double energy, double bandgap);
 
 // One line naming a breach for a person: "Voltage.Step = 0.28 breaks a rule
 // with Bandgap of Layer1: accepted at most 0.224 V, ...".

@@ -48,6 +48,13 @@ const std::vector<Setting> LIGHT_SWEEP = {{"Light", "Light.Source", "Sweep"},
                                           {"Light", "Light.End", "0.9"},
                                           {"Light", "Light.Step", "0.01"}};
 
+// A whole acceptor trap in Layer1, 0.1 eV from the intrinsic level, each
+// value other than a new trap's, so that every key is written.
+const std::vector<Setting> TRAP = {
+    {"Layer1", "Trap1.Type", "Acceptor"}, {"Layer1", "Trap1.N", "3e15"},
+    {"Layer1", "Trap1.Nr", "3e19"},       {"Layer1", "Trap1.E", "0.1"},
+    {"Layer1", "Trap1.Taun", "3e-8"},     {"Layer1", "Trap1.Taup", "3e-8"}};
+
 std::vector<Setting> with(std::vector<Setting> a, const std::vector<Setting>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -116,6 +123,12 @@ const RuleSide SIDES[] = {
     {"WavelengthEndInsideTheStep", KovRule::LIGHT_STEP_SPAN,
      with(SILICON, with(LIGHT_SWEEP, {{"Light", "Light.Step", "0.1"}})), &LightDialog, "LambdaEnd",
      "Light.End", "Light", "0.35", "Light.Step", "at most End - Start, 0.05 um"},
+    {"BandgapNarrowedUnderTheDopantLevel", KovRule::LEVEL_IN_GAP,
+     with(SILICON, {{"Layer1", "Dopant.E", "0.5"}}), &ParamDialog, "Bandgap", "Bandgap", "Layer1",
+     "0.9", "Dopant.E", "at most 0.45 eV, half the bandgap of Layer1, 0.9 eV, from its band edge"},
+    {"TrapLevelDeeperThanHalfTheGap", KovRule::LEVEL_IN_GAP, with(SILICON, TRAP), &TrapDialog, "E",
+     "Trap1.E", "Layer1", "0.7", "Trap1.E",
+     "at most 0.56 eV, half the bandgap of Layer1, 1.12 eV, from the intrinsic level"},
     {"SchottkyAnodeLosingItsBarrier", KovRule::CONTACT_BARRIER,
      with(SILICON, {{"Anode", "Anode.Type", "Schottky"}, {"Anode", "Anode.Phi", "0.8"}}),
      &ContactDialog, "Phi", "Anode.Phi", "Anode", "0", "Anode.Phi",
@@ -175,7 +188,7 @@ protected:
                   "Light.Step",     "Bandgap",         "Urbach.EA",   "Urbach.GA",
                   "Urbach.ED",      "Urbach.GD",       "Material",    "Composition.x",
                   "Bandgap.Bowing", "Affinity.Bowing", "Anode.Type",  "Anode.Phi",
-                  "Cathode.Type",   "Cathode.Phi"}) {
+                  "Cathode.Type",   "Cathode.Phi",     "Dopant.E",    "Trap1.E"}) {
                 if (ParamRecord* record = find(section, key)) {
                     all += std::string(key) + "=" + recordText(record) + ";" +
                            std::to_string(record->revision) + " ";
