@@ -99,6 +99,9 @@ TEST_F(RefusalFitTest, VariablesDialogShowsARuleRefusalWhole)
     click(VariableDialog, "Apply");
     ASSERT_NE(message(VariableDialog).find("invalid value for Bandgap.Bowing"), std::string::npos)
         << message(VariableDialog);
+    // Words, as every dialog gives a reason, not a console line.
+    EXPECT_EQ(message(VariableDialog).rfind("variable $x = 0.5 refused", 0), 0u)
+        << message(VariableDialog);
     expectWhole(VariableDialog);
     screenshot(VariableDialog);
 }
