@@ -1036,8 +1036,13 @@ int Device_load(Document* document, const char* path)
     // refuse: said now, and the save waits until they are mended.
     for (const DeviceRuleBreach& breach : Device_ruleBreaches(device)) {
         const std::string text = Device_ruleBreachText(breach);
-        printf(true, "%.*s; the simulator refuses this device until it is mended\n",
-               static_cast<int>(text.size() - 1), text.c_str());
+        // A contact whose kind and barrier disagree is run as another
+        // contact, the rest not at all.
+        const char* consequence = breach.breach.rule == KovRule::CONTACT_BARRIER
+                                      ? "the simulator runs another contact than the one written"
+                                      : "the simulator refuses this device";
+        printf(true, "%.*s; %s until it is mended\n", static_cast<int>(text.size() - 1),
+               text.c_str(), consequence);
     }
     return 1;
 }

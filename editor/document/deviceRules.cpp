@@ -8,8 +8,10 @@
 #include <strings.h>
 
 #include "device.h"
+#include "sections.h"
 #include "deviceRecords.h"
 #include "docHooks.h"
+#include "kovAlloyKeys.h"
 #include "layer.h"
 #include "param.h"
 
@@ -51,6 +53,17 @@ void add(std::vector<DeviceRuleBreach>* out, const KovRuleBreach& breach, const 
     out->push_back(DeviceRuleBreach{breach, section, numberText(blamed)});
 }
 
+// The bandgap the run gives the layer: an alloy's comes from its end
+// members at its composition, whatever its Bandgap record holds.
+double runBandgap(Layer* layer)
+{
+    double values[KOV_ALLOY_DERIVED_KEY_COUNT];
+    if (Layer_alloyValues(layer, values) != 0) {
+        return values[kov_alloyDerivedKeyIndex("Bandgap")];
+    }
+    return realOf(Layer_findParam(layer, "Bandgap"), 0.0);
+}
+
 void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
 {
     auto find = [&](const char* key) { return Device_findVoltageParam(device, key); };
@@ -66,8 +79,7 @@ void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
     const bool file = sourceGiven && !holdsWord(source, "Sweep") && !holdsWord(source, "None");
     if (sweep) {
         Layer* first = device->layerCount > 0 ? device->layers[0] : nullptr;
-        const double bandgap =
-            first != nullptr ? realOf(Layer_findParam(first, "Bandgap"), 0.0) : 0.0;
+        const double bandgap = first != nullptr ? runBandgap(first) : 0.0;
         const double temperature =
             realOf(Params_find(device->records, device->recordCount, "Temperature"), 300.0);
         if (const auto broken = kov_checkBiasSweep(realOf(start, 0.0), realOf(end, 0.0),
@@ -80,6 +92,24 @@ void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
                                                        realOf(find("Voltage.Jsup"), 1000.0))) {
             add(out, *broken, "Voltage", find(broken->key.c_str()));
         }
+    }
+}
+
+void checkContact(Contact* contact, bool anode, std::vector<DeviceRuleBreach>* out)
+{
+    if (contact == nullptr) {
+        return;
+    }
+    const std::string prefix = anode ? "Anode." : "Cathode.";
+    const ParamRecord* type = Contact_findParam(contact, (prefix + "Type").c_str());
+    ParamRecord* phi = Contact_findParam(contact, (prefix + "Phi").c_str());
+    // Without a Type the engine takes the kind from the barrier itself.
+    if (!written(type) || type->value.text[0] == '\0') {
+        return;
+    }
+    const double barrier = written(phi) ? realOf(phi, 0.0) : 0.0;
+    if (const auto broken = kov_checkContactBarrier(anode, holdsWord(type, "Schottky"), barrier)) {
+        add(out, *broken, anode ? "Anode" : "Cathode", phi);
     }
 }
 
@@ -97,11 +127,68 @@ void checkLight(Device* device, std::vector<DeviceRuleBreach>* out)
     }
 }
 
-void checkLayer(Device* device, int index, std::vector<DeviceRuleBreach>* out)
+// A model script the layer names: it then sets what its records hold.
+bool scripted(Layer* layer, const char* key)
 {
-    Layer* layer = device->layers[index];
+    const ParamRecord* record = Layer_findParam(layer, key);
+    return written(record) && record->type == PARAM_TEXT &&
+           std::strstr(record->value.text.c_str(), ".lua") != nullptr;
+}
+
+// The dopant's and the static traps' energies the file gives, against the
+// gap the run takes (a bandgap model gives each point its own).
+void checkLevels(Layer* layer, const char* section, std::vector<DeviceRuleBreach>* out)
+{
+    if (scripted(layer, "Bandgap.Model")) {
+        return;
+    }
+    const double bandgap = runBandgap(layer);
+    auto check = [&](const char* key, bool trap) {
+        ParamRecord* energy = Layer_findParam(layer, key);
+        if (!written(energy)) {
+            return;
+        }
+        if (const auto broken =
+                kov_checkLevelEnergy(key, section, trap, realOf(energy, 0.0), bandgap)) {
+            add(out, *broken, section, energy);
+        }
+    };
+    if (!scripted(layer, "Dopant.Model") && Layer_getDopantType(layer) != DOPANT_INTRINSIC) {
+        check("Dopant.E", false);
+    }
+    if (scripted(layer, "Trap.Model")) {
+        return;
+    }
+    // A trap takes part with its density written and at least 1e6 1/cm3.
+    for (int trap = 1; trap <= 5; ++trap) {
+        const std::string prefix = "Trap" + std::to_string(trap) + ".";
+        const ParamRecord* density = Layer_findParam(layer, (prefix + "N").c_str());
+        if (written(density) && realOf(density, 0.0) >= 1e6) {
+            check((prefix + "E").c_str(), true);
+        }
+    }
+}
+
+void checkLayer(Layer* layer, int number, std::vector<DeviceRuleBreach>* out)
+{
     char section[16];
-    std::snprintf(section, sizeof section, "Layer%d", index + 1);
+    std::snprintf(section, sizeof section, "Layer%d", number);
+    // An alloy's bowed bandgap and affinity become the layer's own.
+    double firsts[KOV_ALLOY_DERIVED_KEY_COUNT];
+    double seconds[KOV_ALLOY_DERIVED_KEY_COUNT];
+    if (Layer_alloyEnds(layer, firsts, seconds) != 0) {
+        const ParamRecord* material = Layer_findParam(layer, "Material");
+        const double x = realOf(Layer_findParam(layer, "Composition.x"), 0.0);
+        for (const char* energy : {"Bandgap", "Affinity"}) {
+            const int at = kov_alloyDerivedKeyIndex(energy);
+            if (const auto broken =
+                    kov_checkAlloyEnergy(energy, material->value.text.c_str(), firsts[at],
+                                         seconds[at], x, Layer_alloyBowing(layer, energy))) {
+                add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()));
+            }
+        }
+    }
+    checkLevels(layer, section, out);
     // The engine checks both tails whether they are switched on or not.
     for (const bool acceptor : {true, false}) {
         const double energy =
@@ -123,10 +210,21 @@ std::vector<DeviceRuleBreach> Device_ruleBreaches(Device* device)
         return out;
     }
     for (int i = 0; i < device->layerCount; ++i) {
-        checkLayer(device, i, &out);
+        checkLayer(device->layers[i], i + 1, &out);
     }
+    checkContact(device->anode, true, &out);
+    checkContact(device->cathode, false, &out);
     checkVoltage(device, &out);
     checkLight(device, &out);
+    return out;
+}
+
+std::vector<DeviceRuleBreach> Layer_ruleBreaches(Layer* layer, int number)
+{
+    std::vector<DeviceRuleBreach> out;
+    if (layer != nullptr) {
+        checkLayer(layer, number, &out);
+    }
     return out;
 }
 
@@ -172,12 +270,19 @@ DeviceSnapshot::DeviceSnapshot(Device* device)
     }
     Device_forEachRecord(device,
                          [&](ParamRecord* record) { records.emplace_back(record, *record); });
+    for (Contact* contact : {device->anode, device->cathode}) {
+        contactKinds.emplace_back(contact, contact->schottky);
+    }
 }
 
 void DeviceSnapshot::restore() const
 {
     for (const auto& [record, kept] : records) {
         *record = kept;
+    }
+    for (const auto& [contact, kind] : contactKinds) {
+        contact->schottky = kind;
+        Contact_updateColor(contact);
     }
 }
 

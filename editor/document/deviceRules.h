@@ -10,7 +10,9 @@
 
 #include "kovKeyRules.h"
 
+struct Contact;
 struct Device;
+struct Layer;
 struct ParamRecord;
 
 // A rule the device breaks, with the section of the key blamed ("Voltage",
@@ -23,6 +25,9 @@ struct DeviceRuleBreach {
 
 // Every rule the device breaks as it would be written, in file order.
 std::vector<DeviceRuleBreach> Device_ruleBreaches(Device* device);
+// The rules of one layer section alone (its alloy's energies, its Urbach
+// tails) for a layer that would stand at number (1-based) in the stack.
+std::vector<DeviceRuleBreach> Layer_ruleBreaches(Layer* layer, int number);
 // "[ERROR]   Voltage.Step = 0.28 in [Voltage] breaks a rule (accepted: ...)\n".
 std::string Device_ruleBreachText(const DeviceRuleBreach& breach);
 // A message line without its tag ("[ERROR]" and the blanks after it) and
@@ -47,6 +52,8 @@ public:
 
 private:
     std::vector<std::pair<ParamRecord*, ParamRecord>> records;
+    // Each contact's kind as the canvas draws it, kept beside its Type.
+    std::vector<std::pair<Contact*, int>> contactKinds;
 };
 
 // An edit made since before was taken: when it breaks a rule the device

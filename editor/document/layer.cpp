@@ -8,6 +8,7 @@
 
 #include "docHooks.h"
 #include "kovAlloyKeys.h"
+#include "kovKeyRules.h"
 #include "kovbase.h"
 #include "materials.h"
 #include "settings.h"
@@ -563,11 +564,11 @@ int Layer_isAlloy(Layer* layer)
     return Material_getBinaries(rec(layer, LR_MATERIAL)->value.text, nullptr, nullptr);
 }
 
-int Layer_alloyValues(Layer* layer, double* values)
+int Layer_alloyEnds(Layer* layer, double* firsts, double* seconds)
 {
     char first[16] = "";
     char second[16] = "";
-    if (layer == nullptr || values == nullptr ||
+    if (layer == nullptr || firsts == nullptr || seconds == nullptr ||
         Material_getBinaries(rec(layer, LR_MATERIAL)->value.text, first, second) == 0) {
         return 0;
     }
@@ -584,19 +585,38 @@ int Layer_alloyValues(Layer* layer, double* values)
         const ParamRecord* r = Layer_findParam(l, key);
         return r != nullptr && r->type == PARAM_REAL ? r->value.real : 0.0;
     };
-    const double x = real(layer, "Composition.x");
     for (size_t i = 0; i < KOV_ALLOY_DERIVED_KEY_COUNT; ++i) {
-        const char* key = KOV_ALLOY_DERIVED_KEYS[i];
-        double bowing = 0.0;
-        if (std::strcmp(key, "Bandgap") == 0) {
-            bowing = real(layer, "Bandgap.Bowing");
-        } else if (std::strcmp(key, "Affinity") == 0) {
-            bowing = real(layer, "Affinity.Bowing");
-        }
-        values[i] = x * real(a, key) + (1.0 - x) * real(b, key) - x * (1.0 - x) * bowing;
+        firsts[i] = real(a, KOV_ALLOY_DERIVED_KEYS[i]);
+        seconds[i] = real(b, KOV_ALLOY_DERIVED_KEYS[i]);
     }
     Layer_free(&a);
     Layer_free(&b);
+    return 1;
+}
+
+double Layer_alloyBowing(Layer* layer, const char* key)
+{
+    const char* bowingKey = std::strcmp(key, "Bandgap") == 0    ? "Bandgap.Bowing"
+                            : std::strcmp(key, "Affinity") == 0 ? "Affinity.Bowing"
+                                                                : nullptr;
+    const ParamRecord* r = bowingKey != nullptr ? Layer_findParam(layer, bowingKey) : nullptr;
+    return r != nullptr && r->type == PARAM_REAL ? r->value.real : 0.0;
+}
+
+int Layer_alloyValues(Layer* layer, double* values)
+{
+    double firsts[KOV_ALLOY_DERIVED_KEY_COUNT];
+    double seconds[KOV_ALLOY_DERIVED_KEY_COUNT];
+    if (values == nullptr || Layer_alloyEnds(layer, firsts, seconds) == 0) {
+        return 0;
+    }
+    const ParamRecord* composition = Layer_findParam(layer, "Composition.x");
+    const double x =
+        composition != nullptr && composition->type == PARAM_REAL ? composition->value.real : 0.0;
+    for (size_t i = 0; i < KOV_ALLOY_DERIVED_KEY_COUNT; ++i) {
+        values[i] = kov_alloyMix(firsts[i], seconds[i], x,
+                                 Layer_alloyBowing(layer, KOV_ALLOY_DERIVED_KEYS[i]));
+    }
     return 1;
 }
 

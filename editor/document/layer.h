@@ -93,6 +93,13 @@ int Layer_isAlloy(Layer* layer);
 // layer's bowing for the bandgap and the affinity. 0 for a layer that is no
 // alloy (values untouched).
 int Layer_alloyValues(Layer* layer, double* values);
+// The values of an alloy layer's two end members for each key of
+// kovAlloyKeys.h, in that list's order, before any mixing; 0 for a layer
+// that is no alloy.
+int Layer_alloyEnds(Layer* layer, double* firsts, double* seconds);
+// The layer's bowing of a key of that list: Bandgap.Bowing for "Bandgap",
+// Affinity.Bowing for "Affinity", 0 for every other key.
+double Layer_alloyBowing(Layer* layer, const char* key);
 // An alloy layer's records of the derived keys go out of use, so that its
 // file holds only what its run takes; other layers are left alone.
 void Layer_settleAlloy(Layer* layer);

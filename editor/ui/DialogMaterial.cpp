@@ -14,8 +14,11 @@
 #include "Dialogs.h"
 #include "ParamControls.h"
 #include "device.h"
+#include "deviceRules.h"
 #include "docHooks.h"
 #include "document.h"
+#include "kovAlloyKeys.h"
+#include "kovKeyRules.h"
 #include "kovbase.h"
 #include "layer.h"
 #include "materials.h"
@@ -122,6 +125,40 @@ void bind(const char* word, ParamRecord* record)
 
 Ihandle* control(const char* word) { return Dialog_control(&MaterialDialog, word); }
 
+// The bandgap, affinity and permittivity fields show what the layer would
+// receive: for an alloy the values mixed from its end members at the
+// scratch layer's composition and bowings, else the scratch layer's own.
+void showDerived()
+{
+    Layer* s = scratch();
+    bind("Bandgap", Layer_findParam(s, "Bandgap"));
+    bind("Affinity", Layer_findParam(s, "Affinity"));
+    bind("Permittivity", Layer_findParam(s, "Permittivity"));
+    std::string bandgap, affinity, permittivity;
+    double firsts[KOV_ALLOY_DERIVED_KEY_COUNT];
+    double seconds[KOV_ALLOY_DERIVED_KEY_COUNT];
+    // The scratch layer holds the material the dialog shows (the current
+    // mark stands for the layer's own, which the scratch copied).
+    const bool alloy = Layer_alloyEnds(s, firsts, seconds) != 0;
+    if (alloy) {
+        const double x = layerValue(s, "Composition.x");
+        auto mix = [&](const char* key) {
+            const int at = kov_alloyDerivedKeyIndex(key);
+            return formatted(kov_alloyMix(firsts[at], seconds[at], x, Layer_alloyBowing(s, key)));
+        };
+        bandgap = mix("Bandgap");
+        affinity = mix("Affinity");
+        permittivity = mix("Permittivity");
+    } else {
+        bandgap = layerText(s, "Bandgap");
+        affinity = layerText(s, "Affinity");
+        permittivity = layerText(s, "Permittivity");
+    }
+    IupSetStrAttribute(control("Bandgap"), "VALUE", bandgap.c_str());
+    IupSetStrAttribute(control("Affinity"), "VALUE", affinity.c_str());
+    IupSetStrAttribute(control("Permittivity"), "VALUE", permittivity.c_str());
+}
+
 // The scratch layer takes the chosen material (item) and the fields show
 // what the layer would receive; a null item recomputes the derived values
 // after the composition or a bowing changed.
@@ -133,25 +170,11 @@ void update(const char* item)
     }
     const std::string chosen = item != nullptr ? item : layerText(s, "Material");
     const bool current = endsInMark(chosen);
-    if (!current) {
+    if (item != nullptr && !current) {
         Layer_setMaterial(s, chosen.c_str(), s->label, DOPANT_INTRINSIC);
     }
     const std::string material = current ? layerText(targetLayer(), "Material") : chosen;
-    char first[16] = "", second[16] = "";
-    const bool alloy = Material_getBinaries(material.c_str(), first, second) != 0;
-    Layer* a = nullptr;
-    Layer* b = nullptr;
-    if (alloy) {
-        a = Layer_create();
-        b = Layer_create();
-        if (a == nullptr || b == nullptr) {
-            Layer_free(&a);
-            Layer_free(&b);
-            return;
-        }
-        Layer_setMaterial(a, first, a->label, DOPANT_INTRINSIC);
-        Layer_setMaterial(b, second, b->label, DOPANT_INTRINSIC);
-    }
+    const bool alloy = Material_getBinaries(material.c_str(), nullptr, nullptr) != 0;
     if (item != nullptr) {
         for (const ControlRow* row = AlloyTable; row->handleName != nullptr; ++row) {
             Ihandle* field = IupGetHandle(row->handleName);
@@ -166,30 +189,7 @@ void update(const char* item)
             IupSetStrAttribute(field, "VALUE", Dialog_valueText(record).c_str());
         }
     }
-    bind("Bandgap", Layer_findParam(s, "Bandgap"));
-    bind("Affinity", Layer_findParam(s, "Affinity"));
-    bind("Permittivity", Layer_findParam(s, "Permittivity"));
-    std::string bandgap, affinity, permittivity;
-    if (alloy) {
-        const double x = layerValue(s, "Composition.x");
-        const double bg = layerValue(s, "Bandgap.Bowing");
-        const double bchi = layerValue(s, "Affinity.Bowing");
-        auto mix = [&](const char* key, double bowing) {
-            return x * layerValue(a, key) + (1.0 - x) * layerValue(b, key) - x * (1.0 - x) * bowing;
-        };
-        bandgap = formatted(mix("Bandgap", bg));
-        affinity = formatted(mix("Affinity", bchi));
-        permittivity = formatted(mix("Permittivity", 0.0));
-    } else {
-        bandgap = layerText(s, "Bandgap");
-        affinity = layerText(s, "Affinity");
-        permittivity = layerText(s, "Permittivity");
-    }
-    IupSetStrAttribute(control("Bandgap"), "VALUE", bandgap.c_str());
-    IupSetStrAttribute(control("Affinity"), "VALUE", affinity.c_str());
-    IupSetStrAttribute(control("Permittivity"), "VALUE", permittivity.c_str());
-    Layer_free(&a);
-    Layer_free(&b);
+    showDerived();
 }
 
 // Applies a table of controls to their records; on a refusal the field is
@@ -211,6 +211,29 @@ int applyTable(const ControlRow* table, int* changed)
     }
     Dialog_showMessage(&MaterialDialog, "Material: a value was not accepted");
     return 0;
+}
+
+// A composition or bowing that bows the alloy's bandgap or affinity out of
+// its range is refused by the field it came from, unless the layer broke
+// the same rule before the dialog changed it.
+bool refuseAlloyBreach(Layer* layer, Layer* s)
+{
+    const std::vector<DeviceRuleBreach> before = Layer_ruleBreaches(layer, targetNumber);
+    const std::vector<DeviceRuleBreach> after = Layer_ruleBreaches(s, targetNumber);
+    const DeviceRuleBreach* broken = Device_newBreach(before, after);
+    if (broken == nullptr) {
+        return true;
+    }
+    const char* word = broken->breach.key == "Bandgap.Bowing"    ? "BandgapBowing"
+                       : broken->breach.key == "Affinity.Bowing" ? "AffinityBowing"
+                                                                 : nullptr;
+    if (Ihandle* field = word != nullptr ? control(word) : nullptr) {
+        IupSetFocus(field);
+    }
+    Dialog_showMessage(
+        &MaterialDialog,
+        ("Not taken: " + Device_messageReason(Device_ruleBreachText(*broken))).c_str());
+    return false;
 }
 
 // The composition and bowings go into the scratch layer only: the
@@ -265,6 +288,12 @@ int store(const DialogDescription* description, int* changed)
         return 0;
     }
     if (!storeAlloy()) {
+        return 0;
+    }
+    // The derived fields follow only complete numbers as they are typed;
+    // an expression or a $variable is taken here, so they are made again.
+    showDerived();
+    if (!refuseAlloyBreach(layer, s)) {
         return 0;
     }
     if (!applyTable(DerivedTable, changed)) {

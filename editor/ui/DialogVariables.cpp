@@ -9,6 +9,7 @@
 
 #include "Dialogs.h"
 #include "device.h"
+#include "deviceRules.h"
 #include "docHooks.h"
 #include "document.h"
 #include "kovraHandles.h"
@@ -145,7 +146,9 @@ int define(const DialogDescription* description, int mode)
         return 1;
     }
     if (Device_setVariable(device, key.c_str(), value.empty() ? nullptr : value.c_str()) == 0) {
-        const std::string why = Device_variableRefusal();
+        // The reason in words, as every dialog shows it: the console's tag
+        // stays in the console.
+        const std::string why = Device_messageReason(Device_variableRefusal());
         Dialog_showMessage(
             description,
             why.empty() ? ("Value: not accepted for " + key + ": " + value).c_str() : why.c_str());

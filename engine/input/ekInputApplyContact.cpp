@@ -13,6 +13,9 @@
 #include "kovbase.h"
 #include "nucore.h"
 
+// The editor holds a contact's kind and barrier to the same limit.
+static_assert(ekContact::BARRIER_THRESHOLD == KOV_CONTACT_BARRIER_MIN);
+
 namespace {
 
 constexpr const wchar_t* DEFAULT_CONTACT = L"Cx";

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <utility>
 
 #include "ElecDevice.h"
@@ -130,6 +131,18 @@ bool ekInputReader::buildLayer(int number, const ekLayerInput& in)
             if (has(name.c_str(), key)) {
                 unusedValue(name.c_str(), key,
                             L"an alloy takes it from its end members, weighted by Composition.x");
+            }
+        }
+        // The bowed bandgap and affinity become the layer's: a bowing that
+        // puts one out of its range is refused by its key and line here,
+        // not by the layer with no line.
+        for (const auto& [energy, get, bowing] :
+             {std::tuple{"Bandgap", &ekLayer::getBandgap, in.bandgapBowing},
+              std::tuple{"Affinity", &ekLayer::getAffinity, in.affinityBowing}}) {
+            if (const auto broken =
+                    kov_checkAlloyEnergy(energy, kov_toUtf8(in.material), (ac.get()->*get)(),
+                                         (bc.get()->*get)(), in.x, bowing)) {
+                return refuseRule(name.c_str(), *broken);
             }
         }
     } else {
@@ -332,7 +345,10 @@ void ekInputReader::warnCappedEnergies(int number, const ekLayer* layer,
     const std::wstring gap =
         L"half the bandgap of " + section + L", " + nu_numberText(layer->getBandgap()) + L" eV";
     auto check = [&](const std::wstring& key, double E, const wchar_t* counted) {
-        if (E > cap && has(section.c_str(), key.c_str())) {
+        const bool trap = std::wstring(counted) != L"its band edge";
+        if (has(section.c_str(), key.c_str()) &&
+            kov_checkLevelEnergy(kov_toUtf8(key).c_str(), kov_toUtf8(section), trap, E,
+                                 layer->getBandgap())) {
             changedValue(section.c_str(), key.c_str(), nu_numberText(cap),
                          L"a level lies at most " + gap + L", from " + counted);
         }

@@ -162,6 +162,7 @@ public:
         }
         if (name == "WORDWRAP") {
             label()->setWordWrap(iupIsYes(value));
+            applyGeometry();  // the height follows the wrapped text
             return true;
         }
         if (name == "PADDING") {

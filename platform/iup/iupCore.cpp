@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLayout>
 #include <QProcess>
 #include <QScreen>
@@ -163,7 +164,15 @@ void Ihandle_::applyGeometry()
         return container && !told ? QSizePolicy::Preferred : QSizePolicy::Fixed;
     };
     const bool told = stored("EXPAND") != nullptr;
-    w->setSizePolicy(policy(growH, told), policy(growV, told));
+    QSizePolicy::Policy vertical = policy(growV, told);
+    // A label that wraps its words is as tall as its text at the width it
+    // is given: its natural height, worked out for a guessed width, is no
+    // ceiling, or a long text would be cut at that guess's line count.
+    if (const auto* label = qobject_cast<const QLabel*>(w);
+        label != nullptr && label->wordWrap() && vertical == QSizePolicy::Fixed) {
+        vertical = QSizePolicy::Minimum;
+    }
+    w->setSizePolicy(policy(growH, told), vertical);
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (width >= 0) {

@@ -2,6 +2,7 @@
 // name what a blamed key accepts.
 #include "kovKeyRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -122,6 +123,71 @@ std::optional<KovRuleBreach> kov_checkTrapModel(int count, bool model)
     }
     return breach(KovRule::TRAP_COUNT_MODEL, "Trap.Model", "Trap.Count",
                   "None without a Trap.Count from 1 to 5: a trap model makes Trap.Count traps");
+}
+
+std::optional<KovRuleBreach> kov_checkAlloyEnergy(const char* energy, const std::string& material,
+                                                  double first, double second, double x,
+                                                  double bowing)
+{
+    const bool bandgap = std::string(energy) == "Bandgap";
+    const KovKeyLimit& range = kov_keyLimit(KovKeySection::LAYER, bandgap ? "Bandgap" : "Affinity");
+    const char* bowingKey = bandgap ? "Bandgap.Bowing" : "Affinity.Bowing";
+    const KovKeyLimit& bowings = kov_keyLimit(KovKeySection::LAYER, bowingKey);
+    const double value = kov_alloyMix(first, second, x, bowing);
+    if (value >= range.minimum && value <= range.maximum) {
+        return std::nullopt;
+    }
+    // Only a composition strictly between the end members bows: there the
+    // bowing that keeps the energy in range is an interval.
+    const double weight = x * (1.0 - x);
+    const double unbowed = kov_alloyMix(first, second, x, 0.0);
+    const double low = weight > 0.0 ? std::max(bowings.minimum, (unbowed - range.maximum) / weight)
+                                    : bowings.minimum;
+    const double high = weight > 0.0 ? std::min(bowings.maximum, (unbowed - range.minimum) / weight)
+                                     : bowings.maximum;
+    const std::string what = bandgap ? "bandgap" : "affinity";
+    return breach(bandgap ? KovRule::ALLOY_BANDGAP : KovRule::ALLOY_AFFINITY, bowingKey,
+                  "Composition.x, Material",
+                  "from " + number(low) + " to " + number(high) + " eV with Composition.x = " +
+                      number(x) + ": the " + what + " of " + material + ", " + number(unbowed) +
+                      " eV less x (1 - x) times the bowing, lies from " + number(range.minimum) +
+                      " to " + number(range.maximum) + " eV");
+}
+
+std::optional<KovRuleBreach> kov_checkContactBarrier(bool anode, bool schottky, double phi)
+{
+    const bool barrier = phi >= KOV_CONTACT_BARRIER_MIN;
+    // An ohmic anode leaves a barrier unused and stays ohmic: what runs is
+    // what the file says.
+    if (barrier == schottky || (anode && !schottky)) {
+        return std::nullopt;
+    }
+    const std::string lowest = number(KOV_CONTACT_BARRIER_MIN);
+    const KovKeyLimit& range = kov_keyLimit(KovKeySection::CONTACT, "Phi");
+    if (schottky) {
+        return breach(KovRule::CONTACT_BARRIER, anode ? "Anode.Phi" : "Cathode.Phi",
+                      anode ? "Anode.Type" : "Cathode.Type",
+                      "from " + lowest + " to " + number(range.maximum) +
+                          " eV for a Schottky contact: a lower barrier, kT at 100 K, is none, "
+                          "and the run makes the contact ohmic");
+    }
+    return breach(KovRule::CONTACT_BARRIER, "Cathode.Phi", "Cathode.Type",
+                  "below " + lowest + " eV for an ohmic cathode: a barrier of at least " + lowest +
+                      " eV makes the cathode Schottky");
+}
+
+std::optional<KovRuleBreach> kov_checkLevelEnergy(const char* key, const std::string& section,
+                                                  bool trap, double energy, double bandgap)
+{
+    const double cap = bandgap / 2.0;
+    if (bandgap <= 0.0 || energy <= cap) {
+        return std::nullopt;
+    }
+    return breach(KovRule::LEVEL_IN_GAP, key, "Bandgap",
+                  "at most " + number(cap) + " eV, half the bandgap of " + section + ", " +
+                      number(bandgap) + " eV, from " +
+                      (trap ? "the intrinsic level" : "its band edge") +
+                      ": the run takes a deeper level as " + number(cap) + " eV");
 }
 
 std::string kov_ruleBreachText(const KovRuleBreach& breach, const std::string& value)

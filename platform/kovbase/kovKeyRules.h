@@ -26,6 +26,10 @@ enum class KovRule {
     LIGHT_UPWARDS,         // Light.Start <= Light.End (a wavelength sweep)
     LIGHT_STEP_SPAN,       // Light.Step <= Light.End - Light.Start (a wavelength sweep)
     TRAP_COUNT_MODEL,      // Trap.Count 1..5 given exactly when Trap.Model is
+    ALLOY_BANDGAP,         // an alloy's bowed bandgap within the range of Bandgap
+    ALLOY_AFFINITY,        // an alloy's bowed affinity within the range of Affinity
+    CONTACT_BARRIER,       // a Schottky contact's Phi a barrier, an ohmic cathode's none
+    LEVEL_IN_GAP,          // Dopant.E, Trap#.E at most half the layer's bandgap
 };
 
 inline constexpr KovRule KOV_RULES[] = {
@@ -33,6 +37,8 @@ inline constexpr KovRule KOV_RULES[] = {
     KovRule::BIAS_STEP_MIN,        KovRule::BIAS_STEP_SPAN,  KovRule::BIAS_STEP_GAP,
     KovRule::CURRENT_ORDER,        KovRule::URBACH_ACCEPTOR, KovRule::URBACH_DONOR,
     KovRule::LIGHT_UPWARDS,        KovRule::LIGHT_STEP_SPAN, KovRule::TRAP_COUNT_MODEL,
+    KovRule::ALLOY_BANDGAP,        KovRule::ALLOY_AFFINITY,  KovRule::CONTACT_BARRIER,
+    KovRule::LEVEL_IN_GAP,
 };
 
 // A swept voltage lies within this many bandgaps of the first layer (the
@@ -46,6 +52,10 @@ inline constexpr double KOV_BIAS_STEP_MIN = 0.001;
 // Largest Urbach tail density, the product of a tail's energy width and its
 // density at the band edge halved (1/cm3).
 inline constexpr double KOV_URBACH_PRODUCT_MAX = 1e24;
+
+// The lowest barrier a contact has (eV), kT at 100 K: below it the engine
+// takes Phi as 0 and the contact as ohmic.
+inline constexpr double KOV_CONTACT_BARRIER_MIN = 0.00861734291;
 
 // The thermal voltage kT/q (V) at a temperature (K), as the engine scales
 // its equations with it.
@@ -90,6 +100,34 @@ std::optional<KovRuleBreach> kov_checkLightSweep(double start, double end, doubl
 // A layer's trap model and trap count: count is the Trap.Count the file
 // gives (0 when absent), model whether Trap.Model names a script.
 std::optional<KovRuleBreach> kov_checkTrapModel(int count, bool model);
+
+// An alloy's bandgap or affinity between the values of its two end members
+// at composition x (x weighs the first), less x (1 - x) times its bowing.
+constexpr double kov_alloyMix(double first, double second, double x, double bowing)
+{
+    return x * first + (1.0 - x) * second - x * (1.0 - x) * bowing;
+}
+// An alloy layer's bandgap (energy "Bandgap") or affinity ("Affinity"),
+// mixed from its end members' values at composition x and bowed: the run
+// takes it as the layer's, so it lies within the range of that key. The
+// bowing is blamed; material names the alloy.
+std::optional<KovRuleBreach> kov_checkAlloyEnergy(const char* energy, const std::string& material,
+                                                  double first, double second, double x,
+                                                  double bowing);
+
+// A contact's kind as its Type gives it (schottky) and its barrier Phi (eV)
+// agree where the run would change the kind: it makes a Schottky contact
+// with a Phi below a barrier ohmic, and an ohmic cathode with a barrier
+// Schottky (an ohmic anode only leaves the barrier unused). Phi is blamed;
+// anode tells the contacts apart.
+std::optional<KovRuleBreach> kov_checkContactBarrier(bool anode, bool schottky, double phi);
+
+// A level's energy (eV) in a layer of a bandgap (eV): a dopant's counted
+// from its band edge, a trap's (trap) from the intrinsic level, at most
+// half the gap; the run takes a deeper one as half the gap. key is the
+// level's energy key ("Dopant.E", "Trap2.E"), section its layer's.
+std::optional<KovRuleBreach> kov_checkLevelEnergy(const char* key, const std::string& section,
+                                                  bool trap, double energy, double bandgap);
 
 // One line naming a breach for a person: "Voltage.Step = 0.28 breaks a rule
 // with Bandgap of Layer1: accepted at most 0.224 V, ...".

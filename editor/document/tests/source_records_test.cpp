@@ -72,15 +72,18 @@ TEST_F(SourceRecords, WhatASwitchedOnSourceShowsIsSavedAndRuns)
          [](Device* d) {
              ASSERT_EQ(Device_setCathodeItem(d, "Cathode.Type", "Schottky", nullptr, nullptr, 0),
                        1);
-             ASSERT_EQ(
-                 Param_setValueText(Contact_findParam(d->cathode, "Cathode.Phi"), "0", nullptr, 0),
-                 1);
+             // A barrier: with Phi 0 the run would make the cathode ohmic.
+             ASSERT_EQ(Param_setValueText(Contact_findParam(d->cathode, "Cathode.Phi"), "0.9",
+                                          nullptr, 0),
+                       1);
          },
          {[](Device* d) { return Contact_findParam(d->cathode, "Cathode.Phi"); }}},
         {"Schottky anode",
          "silicon-pn.kovra",
          [](Device* d) {
              ASSERT_EQ(Device_setAnodeItem(d, "Anode.Type", "Schottky", nullptr, nullptr, 0), 1);
+             // With a barrier: without one the run makes the anode ohmic.
+             ASSERT_EQ(Device_setAnodeItem(d, "Anode.Phi", "0.8", nullptr, nullptr, 0), 1);
          },
          {[](Device* d) { return Contact_findParam(d->anode, "Anode.Phi"); }}},
     };

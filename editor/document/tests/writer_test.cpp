@@ -96,6 +96,9 @@ TEST_F(Writer, AliasTunnelSchottkyAndModels)
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(Device_setCathodeItem(d, "Cathode.Type", "schottky", nullptr, &changed, 0), 1);
     EXPECT_EQ(d->cathode->color[0], 192);
+    // A Schottky cathode is saved with a barrier (the run makes one without
+    // a barrier ohmic).
+    EXPECT_EQ(Device_setCathodeItem(d, "Cathode.Phi", "0.6", nullptr, nullptr, 0), 1);
 
     Layer* layer = d->layers[0];
     EXPECT_EQ(Layer_setParam(layer, "Doping.Model", "\"lua/doping.lua\"", nullptr, nullptr, 0), 1);

@@ -158,6 +158,7 @@ TEST_F(ContactTest, TypeAndBoundaryShowOnlyExactWordsAndStoreThem)
 
     Document_setModified(document(), 0);
     IupSetInt(ctl(C, "TypeList"), "VALUE", 2);
+    type(C, "Phi", "0.8");  // a Schottky contact has a barrier
     click(C, "OK");
     EXPECT_EQ(contactText(a, "Anode.Type"), "Schottky");
     EXPECT_EQ(a->schottky, CONTACT_SCHOTTKY);

@@ -143,7 +143,8 @@ TEST_F(DialogTest, MaterialRefusedDerivedValueKeepsTheDialogOpen)
     ASSERT_LT(shown("Bandgap"), 0.01);
     EXPECT_EQ(click(M, "OK"), IUP_DEFAULT);
     EXPECT_TRUE(Dialog_isOpen(&M));
-    EXPECT_NE(message(M).find("Bandgap (eV): invalid value"), std::string::npos) << message(M);
+    // The bowing typed is blamed, not the read-only bandgap it bows.
+    EXPECT_NE(message(M).find("invalid value for Bandgap.Bowing"), std::string::npos) << message(M);
     EXPECT_EQ(recordText(Layer_findParam(layer(1), "Material")), material);
     EXPECT_FALSE(Document_isModified(document()));
 
@@ -151,6 +152,24 @@ TEST_F(DialogTest, MaterialRefusedDerivedValueKeepsTheDialogOpen)
     EXPECT_EQ(closeBox(M), IUP_IGNORE);
     EXPECT_FALSE(Dialog_isOpen(&M));
     EXPECT_EQ(recordText(Layer_findParam(layer(1), "Material")), material);
+}
+
+// Typing a composition for the layer's own alloy changes the composition:
+// the layer's other values (an Urbach tail, a lifetime) are not set back to
+// the material's on the way.
+TEST_F(DialogTest, MaterialCompositionOfTheLayersOwnAlloyKeepsItsOtherValues)
+{
+    ASSERT_EQ(Layer_setMaterial(layer(1), "AlGaAs", layer(1)->label, DOPANT_DONOR), 1);
+    ASSERT_EQ(Layer_setParam(layer(1), "Urbach.EA", "0.07", nullptr, nullptr, 0), 1);
+    ASSERT_EQ(Layer_setParam(layer(1), "Dopant.Taun", "3e-9", nullptr, nullptr, 0), 1);
+    ASSERT_NE(valueOf("AlGaAs", "Urbach.EA"), 0.07);
+    recorder.mainLayer = 1;
+    WindowMaterial_show();
+    typeKeys("CompositionX", "0.4");
+    EXPECT_EQ(click(M, "OK"), IUP_IGNORE) << message(M);
+    EXPECT_EQ(recordText(Layer_findParam(layer(1), "Composition.x")), "0.4");
+    EXPECT_EQ(recordText(Layer_findParam(layer(1), "Urbach.EA")), "0.07");
+    EXPECT_EQ(recordText(Layer_findParam(layer(1), "Dopant.Taun")), "3e-09");
 }
 
 TEST_F(DialogTest, MaterialDefaultTakesTheNameShown)

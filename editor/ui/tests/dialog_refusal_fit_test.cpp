@@ -84,4 +84,26 @@ TEST_F(RefusalFitTest, EveryDialogShowsALongReasonWhole)
     }
 }
 
+// A variable refused by a rule tying keys together names the variable, the
+// key, its value and what it accepts given the others: six lines in the
+// Variables dialog's narrow column, every one of them shown.
+TEST_F(RefusalFitTest, VariablesDialogShowsARuleRefusalWhole)
+{
+    ASSERT_EQ(Layer_setMaterial(layer(1), "InGaAs", layer(1)->label, DOPANT_DONOR), 1);
+    ASSERT_EQ(Device_setVariable(device(), "$x", "0"), 1);
+    ASSERT_EQ(Param_setValueText(Layer_findParam(layer(1), "Composition.x"), "$x", nullptr, 0), 1);
+    ASSERT_EQ(Param_setValueText(Layer_findParam(layer(1), "Bandgap.Bowing"), "20", nullptr, 0), 1);
+    WindowVariable_show();
+    type(VariableDialog, "VariableName", "$x");
+    type(VariableDialog, "VariableValue", "0.5");
+    click(VariableDialog, "Apply");
+    ASSERT_NE(message(VariableDialog).find("invalid value for Bandgap.Bowing"), std::string::npos)
+        << message(VariableDialog);
+    // Words, as every dialog gives a reason, not a console line.
+    EXPECT_EQ(message(VariableDialog).rfind("variable $x = 0.5 refused", 0), 0u)
+        << message(VariableDialog);
+    expectWhole(VariableDialog);
+    screenshot(VariableDialog);
+}
+
 }  // namespace

@@ -71,6 +71,9 @@ TEST_F(SourcesSaveTest, AWavelengthSweepChosenInTheLightDialogIsSavedAsShownAndR
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
 }
 
+// The barrier shown, 0, is no barrier: the run would make that cathode
+// ohmic, so Schottky over it is refused; with a barrier typed the cathode
+// is saved as shown and runs as a Schottky contact, without a warning.
 TEST_F(SourcesSaveTest, ASchottkyCathodeWithTheBarrierShownIsSavedAndRuns)
 {
     open("silicon-pn.kovra");
@@ -80,15 +83,21 @@ TEST_F(SourcesSaveTest, ASchottkyCathodeWithTheBarrierShownIsSavedAndRuns)
     EXPECT_EQ(value(ctl(ContactDialog, "Phi")), "0");
     type(ContactDialog, "Phi", "0");  // the value shown, confirmed
     click(ContactDialog, "OK");
-    ASSERT_FALSE(Dialog_isOpen(&ContactDialog));
+    ASSERT_TRUE(Dialog_isOpen(&ContactDialog));
+    EXPECT_NE(message(ContactDialog).find("invalid value for Cathode.Phi"), std::string::npos)
+        << message(ContactDialog);
+    type(ContactDialog, "Phi", "0.7");
+    click(ContactDialog, "OK");
+    ASSERT_FALSE(Dialog_isOpen(&ContactDialog)) << message(ContactDialog);
     int status = -1;
     std::string log;
     const std::string saved = saveAndRun(&status, &log);
-    EXPECT_NE(saved.find("    Cathode.Type=\"Schottky\"\n    Cathode.Phi=0\n"), std::string::npos)
+    EXPECT_NE(saved.find("    Cathode.Type=\"Schottky\"\n    Cathode.Phi=0.7\n"), std::string::npos)
         << saved;
     EXPECT_EQ(saved.find("Anode.Phi"), std::string::npos) << "the ohmic anode has none";
     EXPECT_EQ(status, 0) << log << saved;
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("changed to Ohmic"), std::string::npos) << log;
 }
 
 // In examples/variables.kovra Dopant.Taup is $tau / 2: a new $tau set in

@@ -120,6 +120,53 @@ TEST_F(MainWindowSave, ABandgapThatBreaksTheVoltageStepIsNotSaved)
         << shown;
 }
 
+// An alloy's Layer1 limits the sweep by the bandgap its run takes, mixed
+// from its end members (InGaAs at x = 0.9: 0.9 x 0.354 + 0.1 x 1.42 =
+// 0.4606 eV), not by the bandgap its record kept from GaAs (1.42 eV): a
+// field that breaks that limit is neither taken nor saved, and once mended
+// the saved file runs.
+struct AlloyField {
+    const char* name;
+    const char* field;
+    const char* breaking;
+    const char* accepted;
+    const char* mended;
+};
+
+const AlloyField ALLOY_FIELDS[] = {
+    {"Step", KOV_WindowMain_VoltageStep, "0.2",
+     "at most 0.09212 V, a fifth of the bandgap of Layer1, 0.4606 eV", "0.09"},
+    {"End", KOV_WindowMain_VoltageEnd, "10",
+     "from -9.212 to 9.212 V, 20 times the bandgap of Layer1, 0.4606 eV", "0.6"},
+};
+
+TEST_F(MainWindowSave, AFieldBreakingALimitOfAnAlloysGapIsNeitherTakenNorSaved)
+{
+    const std::string text =
+        "# Kovra <SL>\n[Device]\n    Name=\"d\"\n[Layer1]\n    Material=\"InGaAs\"\n"
+        "    Composition.x=0.9\n"
+        "    Thickness=0.5\n    Dopant.Type=\"N\"\n    Dopant.N=1e18\n[Layer2]\n"
+        "    Thickness=2\n    Dopant.Type=\"P\"\n    Dopant.N=1e16\n[Voltage]\n"
+        "    Voltage.Source=\"Sweep\"\n    Voltage.Start=0\n    Voltage.End=0.5\n"
+        "    Voltage.Step=0.05\n[Command]\n    Command.OutDir=\"out\"\n";
+    for (const AlloyField& c : ALLOY_FIELDS) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder.write("alloy.kovra", text);
+        start({file});
+        type(c.field, c.breaking);
+        EXPECT_NE(status().find(c.accepted), std::string::npos) << status();
+        key(K_cS);
+        EXPECT_EQ(readAll(file), text) << "a device the engine refuses was saved";
+        type(c.field, c.mended);
+        key(K_cS);
+        EXPECT_FALSE(Document_isModified(doc())) << info() << "|" << status();
+        std::string log;
+        EXPECT_EQ(run("alloy.kovra", &log), 0) << log;
+        EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+        stop();
+    }
+}
+
 // The same refusal in a 1024x768 window: the console has it once, whole,
 // and the status line shows it shortened with its range whole, the whole
 // text in its tip.

@@ -200,6 +200,21 @@ const Refusal REFUSALS[] = {
      "with Urbach.ED = 2.5 eV: Urbach.ED x Urbach.GD / 2, the tail's density, is at most 1e+24 "
      "1/cm3; Urbach.ED at line 7)\n",
      5},
+    // InGaAs at x = 0.5: InAs 0.354 eV and 4.9 eV, GaAs 1.42 eV and 4.07 eV,
+    // so the unbowed bandgap is 0.887 eV and the affinity 4.485 eV; the
+    // bowing that keeps each above 0.001 eV is at most (E - 0.001) / 0.25.
+    {"alloy bandgap bowed below its range",
+     LAYER + "    Material=\"InGaAs\"\n    Composition.x=0.5\n    Bandgap.Bowing=20\n",
+     "[ERROR]   invalid value at line 8: Bandgap.Bowing = \"20\" (accepted: from -20 to 3.544 eV "
+     "with Composition.x = 0.5: the bandgap of InGaAs, 0.887 eV less x (1 - x) times the bowing, "
+     "lies from 0.001 to 20 eV; Composition.x at line 7; Material at line 6)\n",
+     7},
+    {"alloy affinity bowed below its range",
+     LAYER + "    Material=\"InGaAs\"\n    Affinity.Bowing=18\n    Composition.x=0.5\n",
+     "[ERROR]   invalid value at line 7: Affinity.Bowing = \"18\" (accepted: from -20 to 17.936 eV "
+     "with Composition.x = 0.5: the affinity of InGaAs, 4.485 eV less x (1 - x) times the "
+     "bowing, lies from 0.001 to 20 eV; Composition.x at line 8; Material at line 6)\n",
+     6},
     {"voltage step above a fifth of a bandgap the file gives",
      LAYER + "    Bandgap=1.12\n[Voltage]\n    Voltage.Start=0\n    Voltage.End=1\n"
              "    Voltage.Step=0.28\n",
