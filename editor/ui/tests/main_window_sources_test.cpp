@@ -237,4 +237,64 @@ TEST_F(SourcesTest, TheLightAndVoltageDialogsKeepTheSameRule)
     EXPECT_EQ(status().rfind("Cannot run: Mono light needs a voltage source", 0), 0u) << status();
 }
 
+// The engine takes the source words in any letter case. A file written by
+// hand or by another program with "sweep" or "am1.5" is shown with its
+// sources as the engine reads them and saved with them, or refused with
+// the conflict named: never saved with a source silently set to None.
+TEST_F(SourcesTest, SourceWordsInAnyLetterCaseAreShownAndSavedAsTheEngineReadsThem)
+{
+    const struct {
+        const char* voltage;
+        const char* light;
+        const char* listItem;  // 1 sweep, 2 None
+        const char* toggle;    // the light toggle shown ticked, or none
+        const char* saved;     // the sources saved, "" when the save is refused
+    } cases[] = {
+        {"sweep", "am1.5", "1", KOV_WindowMain_LightAM15,
+         "Voltage.Source=\"Sweep\"|Light.Source=\"AM1.5\""},
+        {"SWEEP", "mono", "1", KOV_WindowMain_LightMono,
+         "Voltage.Source=\"Sweep\"|Light.Source=\"Mono\""},
+        {"sweep", "none", "1", nullptr, "Voltage.Source=\"Sweep\"|Light.Source=\"None\""},
+        {"none", "sweep", "2", KOV_WindowMain_LightSweep,
+         "Voltage.Source=\"None\"|Light.Source=\"Sweep\""},
+        {"NONE", "Am1.5", "2", KOV_WindowMain_LightAM15, ""},
+    };
+    start();
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.voltage) + " and " + c.light;
+        std::string text = BASE_DEVICE;
+        text.replace(text.find("\"bias.voltage\""), 14,
+                     std::string("\"") + c.voltage +
+                         "\"\n    Voltage.Start=0\n    Voltage.End=0.2\n    Voltage.Step=0.1");
+        text.replace(text.find("\"spectrum.light\""), 16, std::string("\"") + c.light + "\"");
+        const std::string sub = "case" + std::to_string(n++);
+        prepare(sub);
+        const std::string file = folder.write(sub + "/device.kovra", text);
+        ASSERT_EQ(Document_open(file.c_str(), 0, 1), 1) << what;
+        EXPECT_EQ(attr(KOV_WindowMain_VoltageSweep, "VALUE"), c.listItem) << what;
+        for (const char* t : {KOV_WindowMain_LightMono, KOV_WindowMain_LightAM15,
+                              KOV_WindowMain_LightSweep, KOV_WindowMain_LightFile}) {
+            const bool ticked = c.toggle != nullptr && std::string(t) == c.toggle;
+            EXPECT_EQ(attr(t, "VALUE"), ticked ? "ON" : "OFF") << what << ": " << t;
+        }
+        Document_setModified(doc(), 1);
+        key(K_cS);
+        const std::string saved = readAll(file);
+        const std::string expected = c.saved;
+        if (expected.empty()) {
+            EXPECT_EQ(saved, text) << what;
+            EXPECT_EQ(status().rfind("Not saved: AM1.5 light needs a voltage source", 0), 0u)
+                << what << ": " << status();
+            continue;
+        }
+        const size_t bar = expected.find('|');
+        EXPECT_NE(saved.find(expected.substr(0, bar)), std::string::npos) << what << "\n" << saved;
+        EXPECT_NE(saved.find(expected.substr(bar + 1)), std::string::npos) << what << "\n" << saved;
+        std::string log;
+        EXPECT_EQ(run(file, &log), 0) << what << "\n" << log;
+        EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << what << "\n" << log;
+    }
+}
+
 }  // namespace
