@@ -58,6 +58,9 @@ public:
     {
         full = text;
         refresh();
+        if (eliding) {
+            updateGeometry();  // a label sized to its text follows it
+        }
     }
     const QString& fullText() const { return full; }
     void setEliding(bool on)
