@@ -75,6 +75,38 @@ const char* name(Light l)
     return "";
 }
 
+// The words a saved file holds for each choice.
+const char* word(Voltage v)
+{
+    return v == Voltage::None ? "None" : v == Voltage::File ? "bias.voltage" : "Sweep";
+}
+
+const char* word(Light l)
+{
+    switch (l) {
+    case Light::None: return "None";
+    case Light::AM15: return "AM1.5";
+    case Light::Mono: return "Mono";
+    case Light::SweepQE: return "Sweep";
+    case Light::File: return "spectrum.light";
+    }
+    return "";
+}
+
+// The value a device file gives a key, without its quotes; "" when absent.
+std::string savedValue(const std::string& text, const std::string& key)
+{
+    const size_t at = text.find(key + "=");
+    if (at == std::string::npos) {
+        return {};
+    }
+    std::string value = text.substr(at + key.size() + 1, text.find('\n', at) - at - key.size() - 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
 class SourcesTest : public MainWindowTest {
 protected:
     // The base device in a folder of its own, with its two data files.
@@ -169,8 +201,26 @@ TEST_F(SourcesTest, EveryCombinationTheWindowOffersIsSavedRunnableOrRefusedWithI
                     choose(l);
                     choose(v);
                 }
+                const std::string said = status();
                 key(K_cS);
                 if (!Document_isModified(doc()) && status().find("saved") != std::string::npos) {
+                    // Saved as chosen, or with the voltage a light needs,
+                    // said when it was changed.
+                    const std::string text = readAll(file);
+                    std::string voltage = word(v);
+                    if (voltageFirst && l == Light::SweepQE) {
+                        voltage = "None";
+                    } else if (voltageFirst && v == Voltage::None &&
+                               (l == Light::AM15 || l == Light::Mono)) {
+                        voltage = "Sweep";
+                        EXPECT_EQ(said.rfind("Voltage set to ", 0), 0u) << what << ": " << said;
+                    }
+                    EXPECT_EQ(savedValue(text, "Voltage.Source"), voltage) << what << "\n" << text;
+                    EXPECT_EQ(savedValue(text, "Light.Source"), word(l)) << what << "\n" << text;
+                    if (v == Voltage::SingleBias && voltage == "Sweep") {
+                        EXPECT_EQ(savedValue(text, "Voltage.Start"), "0") << what;
+                        EXPECT_EQ(savedValue(text, "Voltage.End"), "0") << what;
+                    }
                     saved.push_back({what, file});
                     continue;
                 }
