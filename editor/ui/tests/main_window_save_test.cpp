@@ -177,6 +177,8 @@ TEST_F(MainWindowSave, TheMessagesOfSourcesAndFieldsShowWholeAt1024x768)
     type(KOV_WindowMain_VoltageStep, "0.1");
     type(KOV_WindowMain_VoltageEnd, "0");
     shownWhole("an end that needs another step", "invalid value for Voltage.Step");
+    // The caption beside it stays whole as well.
+    EXPECT_EQ(attr(KOV_Statusbar_Pane1, "SHOWNTITLE"), "End (V)");
     type(KOV_WindowMain_VoltageEnd, "0.5");
     chooseVoltageItem(2);
     chooseLight(KOV_WindowMain_LightAM15);
