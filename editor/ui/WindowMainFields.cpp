@@ -331,6 +331,8 @@ void takeVoltageFields()
         return;
     }
     if (changed > 0) {
+        // The refusals of these values at their Enter no longer stand.
+        kovraShowInfo("", 0, 9);
         Document_setModified(App_getDocument(), 1);
     }
 }

@@ -200,6 +200,39 @@ TEST_F(MainWindowSave, TheMessagesOfSourcesAndFieldsShowWholeAt1024x768)
     EXPECT_EQ(attr(KOV_Statusbar_Pane0, "TIP"), status());
 }
 
+// A single bias typed field by field is refused at each Enter (End equal
+// to Start wants Step 0, Step 0 wants End equal to Start); choosing a light
+// then takes the three together, as a save would, and the refusals no
+// longer stand in the status line.
+TEST_F(MainWindowSave, ASingleBiasTypedFieldByFieldIsTakenWhenALightIsChosen)
+{
+    const std::string file = example("silicon-pn.kovra");
+    start({file});
+    chooseVoltageItem(1);
+    type(KOV_WindowMain_VoltageStart, "0");
+    type(KOV_WindowMain_VoltageEnd, "0.5");
+    type(KOV_WindowMain_VoltageStep, "0.1");
+    type(KOV_WindowMain_VoltageEnd, "0");
+    EXPECT_EQ(status().rfind("invalid value for Voltage.Step", 0), 0u) << status();
+    type(KOV_WindowMain_VoltageStep, "0");
+    EXPECT_EQ(status().rfind("invalid value for Voltage.Step", 0), 0u) << status();
+    chooseLight(KOV_WindowMain_LightAM15);
+    for (const char* field :
+         {KOV_WindowMain_VoltageStart, KOV_WindowMain_VoltageEnd, KOV_WindowMain_VoltageStep}) {
+        EXPECT_EQ(attr(field, "VALUE"), "0") << field;
+    }
+    EXPECT_EQ(status().find("invalid value"), std::string::npos) << status();
+    key(K_cS);
+    const std::string saved = readAll(file);
+    for (const char* line : {"Voltage.Source=\"Sweep\"", "Voltage.End=0\n", "Voltage.Step=0\n",
+                             "Light.Source=\"AM1.5\""}) {
+        EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+    }
+    std::string log;
+    EXPECT_EQ(run(file, &log), 0) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
 // A file with a plot request and lines the editor does not know: opening
 // leaves it alone, and Save asks before it writes the file without them.
 TEST_F(MainWindowSave, OpeningNeverSavesAndASaveThatDropsLinesAsks)
