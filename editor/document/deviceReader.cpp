@@ -793,9 +793,23 @@ bool Reader::applyKey(int line, std::string key, std::string value, const std::s
                                                                        : nullptr;
         value = code != nullptr ? std::string(code) : word;
     }
-    if (currentSection == SEC_LIGHT && key == "Light.Source" &&
-        strcasecmp(unquoted(value).c_str(), "EQE") == 0) {
-        value = "Sweep";
+    // The engine reads the source words in any letter case; the records
+    // hold them as the window's choices name them, so that "sweep" or
+    // "am1.5" is shown and saved as the source it is, not taken for none.
+    const bool lightSource = currentSection == SEC_LIGHT && key == "Light.Source";
+    const bool voltageSource = currentSection == SEC_VOLTAGE && key == "Voltage.Source";
+    if (lightSource || voltageSource) {
+        static const char* const words[] = {"Sweep", "None", "AM1.5", "Mono"};
+        const std::string word = unquoted(value);
+        for (const char* known : words) {
+            const bool voltageWord = known == words[0] || known == words[1];
+            if (strcasecmp(word.c_str(), known) == 0 && (lightSource || voltageWord)) {
+                value = known;
+            }
+        }
+        if (lightSource && strcasecmp(word.c_str(), "EQE") == 0) {
+            value = "Sweep";
+        }
     }
     // The editor starts its plot tool itself after a run, so the record
     // holds "No"; the file keeps its "Yes" until the user saves it (opening

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "device.h"
@@ -32,16 +33,41 @@ void programFolder(char* out, size_t size)
     }
 }
 
-void releaseCurrent()
+// A document with its empty device, not current yet; null when memory ran
+// out.
+Document* newDocument()
 {
-    Document* current = Doc_document();
-    if (current == nullptr) {
-        return;
+    auto* document = static_cast<Document*>(kov_MemoryAlloc(sizeof(Document)));
+    if (document == nullptr) {
+        return nullptr;
     }
-    Document_free(current);
+    std::memset(document, 0, sizeof *document);
+    document->device = Device_create("Solar Cell");
+    if (document->device == nullptr) {
+        kov_MemoryFreeT(&document);
+    }
+    return document;
 }
 
-void fillFromRow(Document* document, const DocRow& row, bool builtInTemplates)
+void discard(Document* document)
+{
+    Device_free(&document->device);
+    Device_free(&document->loadingDevice);
+    kov_MemoryFreeT(&document);
+}
+
+// A new device that could not be built leaves the one shown as it was: the
+// window always has a device to edit, save and run.
+void refuseNewDocument()
+{
+    const char* text = "Cannot create a new device: out of memory (the device shown is kept)";
+    Doc_hooks().showInfo(text, 1);
+    Doc_hooks().printColored((std::string("[ERROR]   ") + text + "\n").c_str());
+}
+
+// Fills the device from a template or example row; false when a layer
+// could not be made.
+bool fillFromRow(Document* document, const DocRow& row, bool builtInTemplates)
 {
     Device* device = document->device;
     Device_setDeviceParam(device->records, "Name", row.name, nullptr, nullptr, 0);
@@ -52,7 +78,7 @@ void fillFromRow(Document* document, const DocRow& row, bool builtInTemplates)
         }
         Layer* layer = Device_appendLayer(device);
         if (layer == nullptr) {
-            break;
+            return false;
         }
         const char* material = builtInTemplates
                                    ? (settings != nullptr ? settings->DefaultMaterial : "Si")
@@ -85,9 +111,7 @@ void fillFromRow(Document* document, const DocRow& row, bool builtInTemplates)
     }
     Device_setNumericParam(device, "Numeric.Mesh", row.numericMesh, nullptr, nullptr, 0);
     Device_setNumericParam(device, "Numeric.Points", row.numericPoints, nullptr, nullptr, 0);
-    char info[128];
-    std::snprintf(info, sizeof info, "'%s' loaded", row.name);
-    Doc_hooks().showInfo(info, 0);
+    return true;
 }
 
 }  // namespace
@@ -102,22 +126,19 @@ Device* Document_valueDevice(Document* document)
 
 Document* Document_create(const char* path, const DocRow* rows, int id)
 {
-    releaseCurrent();
     if (Doc_settings() == nullptr) {
         return nullptr;
     }
-    auto* document = static_cast<Document*>(kov_MemoryAlloc(sizeof(Document)));
+    // The document shown goes only once its successor is whole: values are
+    // read against the current document, so the new one is current while
+    // it is filled, and the old one comes back when that fails.
+    Document* previous = Doc_document();
+    Document* document = newDocument();
     if (document == nullptr) {
+        refuseNewDocument();
         return nullptr;
     }
-    std::memset(document, 0, sizeof *document);
     Doc_hooks().setDocument(document);
-    document->device = Device_create("Solar Cell");
-    if (document->device == nullptr) {
-        Doc_hooks().setDocument(nullptr);
-        kov_MemoryFreeT(&document);
-        return nullptr;
-    }
     document->number = Doc_hooks().nextDocumentNumber();
     document->plotAfterRun = 1;
     Document_setFilename(document, path);
@@ -135,6 +156,7 @@ Document* Document_create(const char* path, const DocRow* rows, int id)
     document->plotProcessId = -1;
 
     if (path != nullptr && path[0] != '\0' && Device_load(document, path) == 1) {
+        Document_free(previous);
         Document_setModified(document, 0);
         Document_refreshViews(document);
         return document;
@@ -150,10 +172,19 @@ Document* Document_create(const char* path, const DocRow* rows, int id)
             break;
         }
     }
-    fillFromRow(document, *row, builtInTemplates || row == &TemplateTable[0]);
+    if (!fillFromRow(document, *row, builtInTemplates || row == &TemplateTable[0])) {
+        Doc_hooks().setDocument(previous);
+        discard(document);
+        refuseNewDocument();
+        return nullptr;
+    }
+    Document_free(previous);
     for (int i = 0; i < 14; ++i) {
         document->canvasState[i] = i < 10 ? 0 : -1;
     }
+    char info[128];
+    std::snprintf(info, sizeof info, "'%s' loaded", row->name);
+    Doc_hooks().showInfo(info, 0);
     Document_refreshViews(document);
     return document;
 }

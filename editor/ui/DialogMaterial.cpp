@@ -247,6 +247,22 @@ int storeAlloy()
     return applyTable(AlloyTable, &changed);
 }
 
+// The dialog names the layer it changes, as the layer dialogs' lists do,
+// also after the layer was renamed elsewhere while the dialog is open.
+void nameLayer(const DialogDescription* description)
+{
+    Layer* layer = targetLayer();
+    Ihandle* name = Dialog_control(description, "LayerName");
+    if (layer == nullptr || name == nullptr) {
+        return;
+    }
+    // The label the layer lists show (its Label key), else its material.
+    const std::string label = layerText(layer, "Label");
+    const std::string text = "Layer " + std::to_string(targetNumber) + ": " +
+                             (label.empty() ? layerText(layer, "Material") : label);
+    IupSetStrAttribute(name, "TITLE", text.c_str());
+}
+
 // Show and every rebinding: the scratch layer starts again as a copy of
 // the layer, the list offers the materials after the layer's own.
 void load(const DialogDescription* description)
@@ -271,13 +287,7 @@ void load(const DialogDescription* description)
         list);
     IupSetAttribute(list, "VALUE", "1");
     update(current.c_str());
-    // The dialog names the layer it changes, as the layer dialogs' lists do.
-    if (Ihandle* name = Dialog_control(description, "LayerName")) {
-        const std::string label = layer->label;
-        const std::string text = "Layer " + std::to_string(targetNumber) + ": " +
-                                 (label.empty() ? layerText(layer, "Material") : label);
-        IupSetStrAttribute(name, "TITLE", text.c_str());
-    }
+    nameLayer(description);
 }
 
 int store(const DialogDescription* description, int* changed)
@@ -439,6 +449,7 @@ const DialogDescription MaterialDialog = {
     .loadExtra = load,
     .storeExtra = store,
     .layout = layout,
+    .followExtra = nameLayer,
 };
 
 void WindowMaterial_show()

@@ -99,3 +99,18 @@ std::string RunnerLines_userStopAsInfo(const std::string& text)
     const size_t message = text.find_first_not_of(' ', start + errorTag.size());
     return text.substr(0, start) + "[INFO]    " + text.substr(message);
 }
+
+std::string RunnerLines_message(const std::string& text)
+{
+    size_t start = text.find_first_not_of("\r\n");
+    if (start != std::string::npos && text[start] == '[') {
+        const size_t tagEnd = text.find(']', start);
+        start = tagEnd == std::string::npos ? start : text.find_first_not_of(' ', tagEnd + 1);
+    }
+    if (start == std::string::npos) {
+        return {};
+    }
+    const size_t end = text.find_last_not_of("\r\n ");
+    return end != std::string::npos && end >= start ? text.substr(start, end - start + 1)
+                                                    : std::string();
+}

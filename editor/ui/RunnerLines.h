@@ -51,3 +51,7 @@ RunnerLineAction RunnerLines_interpret(std::string_view line, bool consoleEmpty,
 // information line ("[INFO]    simulation stopped by the user"), in that
 // colour, and does not count as an error. Any other text comes back as it is.
 std::string RunnerLines_userStopAsInfo(const std::string& text);
+
+// A console line's message: without its tag ("[ERROR]   "), its leading line
+// breaks and its line end.
+std::string RunnerLines_message(const std::string& text);

@@ -45,6 +45,7 @@ struct SimulationRunner::Run {
     bool finished = false;  // the loop found the driver ended
     bool pipeClosed = false;
     int errorLines = 0;
+    std::string firstError;  // the first error line, without its tag
 };
 
 SimulationRunner::SimulationRunner(RunnerHost& host, RunnerSettings settings)
@@ -218,8 +219,9 @@ void SimulationRunner::handleLine(const std::string& line)
     case RunnerLineAction::CLEAR_CONSOLE: host.clearConsole(); break;
     case RunnerLineAction::SHOW:
         if (host.printColored(activeRun->stopRequested ? RunnerLines_userStopAsInfo(action.text)
-                                                       : action.text) == STYLE_ERROR) {
-            ++activeRun->errorLines;
+                                                       : action.text) == STYLE_ERROR &&
+            activeRun->errorLines++ == 0) {
+            activeRun->firstError = RunnerLines_message(action.text);
         }
         break;
     case RunnerLineAction::IGNORE: break;
@@ -380,6 +382,17 @@ void SimulationRunner::end()
     host.updateRunButtons();
     if (endedNormally) {
         printStamp("[SIMUL]   ended at %s\n");
+    }
+    // How the run ended is said where the user looks last: a failure with
+    // the engine's first error (the console holds them all).
+    if (run->stopRequested) {
+        host.showStatus("Simulation stopped by the user", 0);
+    } else if (endedNormally && (run->errorLines > 0 || lastStatus != 0)) {
+        host.showStatus(run->firstError.empty()
+                            ? "Simulation failed (exit status " + std::to_string(lastStatus) +
+                                  "): see the output"
+                            : "Simulation failed: " + run->firstError,
+                        1);
     }
     if (endedNormally && !run->stopRequested && run->errorLines < 1 && lastStatus == 0 &&
         host.plotAfterRun()) {

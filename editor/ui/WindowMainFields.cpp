@@ -314,6 +314,29 @@ int storeVoltageSweep(int report, int* changed)
     return result;
 }
 
+// What the voltage fields hold is taken before they are filled again from
+// the device (a source chosen), judged together as a save judges them: a
+// single bias typed as End, then Step, is not lost to the sweep before it.
+void takeVoltageFields()
+{
+    Device* device = currentDevice();
+    if (device == nullptr) {
+        return;
+    }
+    const DeviceSnapshot snapshot(device);
+    const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(device);
+    int changed = 0;
+    if (!Params_applyControls(voltageFields, &changed, 0) ||
+        !Device_refuseNewBreach(device, snapshot, breaches, 0).empty()) {
+        return;
+    }
+    if (changed > 0) {
+        // The refusals of these values at their Enter no longer stand.
+        kovraShowInfo("", 0, 9);
+        Document_setModified(App_getDocument(), 1);
+    }
+}
+
 // The light toggles' choice into the light source record: 1 taken.
 int storeLightSource(int report, int* changed)
 {
@@ -468,6 +491,7 @@ int WindowMain_onVoltageSweep(Ihandle* list, char* text, int item, int state)
         state != 1) {
         return IUP_DEFAULT;
     }
+    takeVoltageFields();
     int stored = 0;
     if (item == 3) {
         stored = Device_setSourceFile(App_getDocument(), "Voltage.Source");
@@ -508,6 +532,7 @@ int WindowMain_onLightSource(Ihandle* toggle, int state)
     if (device == nullptr || toggle == nullptr) {
         return IUP_DEFAULT;
     }
+    takeVoltageFields();
     Ihandle* fileToggle = IupGetHandle(KOV_WindowMain_LightFile);
     if (IupGetInt(toggle, "VALUE")) {
         for (const char* name : {KOV_WindowMain_LightMono, KOV_WindowMain_LightAM15,

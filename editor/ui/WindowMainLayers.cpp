@@ -540,7 +540,11 @@ Ihandle* WindowMain_createStatusbar()
     IupSetAttributes(pane0, "EXPAND=HORIZONTAL, ALIGNMENT=ALEFT, PADDING=2x0, ELLIPSIS=YES");
     Ihandle* pane1 = IupLabel(" ");
     IupSetHandle(KOV_Statusbar_Pane1, pane1);
-    IupSetAttributes(pane1, "SIZE=220x, ALIGNMENT=ARIGHT, PADDING=2x0, ELLIPSIS=YES");
+    // The caption of the focused parameter takes the room it needs, at most
+    // 220 units; the messages beside it get the rest of the line.
+    IupSetAttributes(pane1, "ALIGNMENT=ARIGHT, PADDING=2x0, ELLIPSIS=YES");
+    const int charWidth = std::max(1, IupGetInt(nullptr, KOV_WindowMain_CharSize));
+    IupSetStrAttribute(pane1, "MAXSIZE", (std::to_string(220 * charWidth / 4) + "x").c_str());
     Ihandle* panes = IupHbox(pane0, pane1, nullptr);
     IupSetAttributes(panes, "EXPAND=HORIZONTAL, MARGIN=2x2, GAP=6");
     Ihandle* line = IupLabel(nullptr);

@@ -319,8 +319,10 @@ int IupScriptEnd();
 // test framework's failure) and answer it with cancel.
 void IupScriptOnUnexpected(void (*handler)(const char* description));
 // While a script is active, IupHelp and IupExecute record their target here
-// instead of starting a program.
+// instead of starting a program; the count says how many were (the same
+// target twice is two launches).
 const char* IupScriptLastLaunched();
+int IupScriptLaunchedCount();
 
 // ---- test helpers -----------------------------------------------------------
 // Sends a key (an IUP code such as K_cN or 'a') to the element as if typed

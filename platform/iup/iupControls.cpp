@@ -58,6 +58,9 @@ public:
     {
         full = text;
         refresh();
+        if (eliding) {
+            updateGeometry();  // a label sized to its text follows it
+        }
     }
     const QString& fullText() const { return full; }
     // middle: the text's start and end stay, its middle is left out (a
@@ -81,9 +84,10 @@ public:
     {
         QSize size = QLabel::sizeHint();
         if (eliding) {
-            size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(full) +
-                                                     contentsMargins().left() +
-                                                     contentsMargins().right() + 4));
+            // The width the whole text needs, whatever is shown now: a label
+            // that sized itself to a shortened text would stay short.
+            const int chrome = size.width() - fontMetrics().horizontalAdvance(text());
+            size.setWidth(std::max(chrome, 0) + fontMetrics().horizontalAdvance(full));
         }
         return size;
     }

@@ -31,6 +31,7 @@ struct Script {
     std::deque<Answer> answers;
     std::string lastKind, lastTitle, lastText, lastLaunched, lastDefault, lastEscape;
     int asked = 0;
+    int launched = 0;
     void (*onUnexpected)(const char*) = nullptr;
 } script;
 
@@ -311,6 +312,7 @@ bool iupSeamLaunch(const char* what)
         return false;
     }
     script.lastLaunched = what ? what : "";
+    ++script.launched;
     return true;
 }
 
@@ -339,6 +341,7 @@ void IupScriptBegin()
     script.lastTitle.clear();
     script.lastText.clear();
     script.lastLaunched.clear();
+    script.launched = 0;
     script.lastDefault.clear();
     script.lastEscape.clear();
 }
@@ -382,6 +385,8 @@ int IupScriptEnd()
 void IupScriptOnUnexpected(void (*handler)(const char*)) { script.onUnexpected = handler; }
 
 const char* IupScriptLastLaunched() { return script.lastLaunched.c_str(); }
+
+int IupScriptLaunchedCount() { return script.launched; }
 
 bool iupSeamScripted() { return scripted(); }
 

@@ -45,6 +45,20 @@ QString iupElideText(const QString& text, const QFontMetrics& metrics, int width
             return head + (head.endsWith(ELLIPSIS) ? "" : ELLIPSIS) + " " + tail;
         }
     }
+    // A quoted name (a path) gives up letters inside its quotes, so that
+    // what the message says of it stays: "'/home/…/cell.kovra' saved".
+    const qsizetype open = text.indexOf('\'');
+    const qsizetype close = open >= 0 ? text.indexOf('\'', open + 1) : -1;
+    if (group < 0 && close > open + 1) {
+        const QString before = text.left(open + 1);
+        const QString after = text.mid(close);
+        const int room =
+            width - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(after);
+        if (room > metrics.horizontalAdvance("MMMM" + ELLIPSIS)) {
+            const QString name = text.mid(open + 1, close - open - 1);
+            return before + metrics.elidedText(name, Qt::ElideMiddle, room) + after;
+        }
+    }
     return metrics.elidedText(text, Qt::ElideRight, width);
 }
 

@@ -22,6 +22,9 @@ void kov_MemoryFree(void** block);
 int kov_MemoryCreate(const char* programName);
 void kov_MemoryDestroy();
 long long kov_MemoryLiveBlocks();
+// For tests of the out-of-memory paths: after this many more requests every
+// allocation fails, as on a system out of memory; a negative count lifts it.
+void kov_MemoryRunDryAfter(long long blocks);
 
 template <typename T>
 inline void kov_MemoryFreeT(T** block)

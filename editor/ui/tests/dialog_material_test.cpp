@@ -101,6 +101,26 @@ TEST_F(DialogTest, MaterialAlloyMixesItsEndMembers)
     EXPECT_NEAR(shown("Bandgap"), 0.2 * egA + 0.8 * egB, 1e-5);
 }
 
+// A layer renamed elsewhere (Layer Parameters) while the dialog is open is
+// named anew; the material chosen and not yet applied stays chosen.
+TEST_F(DialogTest, MaterialNamesItsLayerAfterARenameElsewhere)
+{
+    recorder.mainLayer = 2;
+    ParamRecord* label = Layer_findParam(layer(2), "Label");
+    ASSERT_EQ(Param_setValueText(label, "base", nullptr, 0), 1);
+    WindowMaterial_show();
+    EXPECT_STREQ(IupGetAttribute(ctl(M, "LayerName"), "TITLE"), "Layer 2: base");
+    choose("GaAs");
+    ASSERT_EQ(Param_setValueText(label, "absorber", nullptr, 0), 1);
+    Dialogs_followChanges();
+    EXPECT_STREQ(IupGetAttribute(ctl(M, "LayerName"), "TITLE"), "Layer 2: absorber");
+    EXPECT_STREQ(IupGetAttribute(ctl(M, "MaterialList"), "VALUESTRING"), "GaAs");
+    ASSERT_EQ(Param_setValueText(label, nullptr, nullptr, 0), 1);
+    Dialogs_followChanges();
+    EXPECT_EQ(std::string(IupGetAttribute(ctl(M, "LayerName"), "TITLE")),
+              "Layer 2: " + recordText(Layer_findParam(layer(2), "Material")));
+}
+
 TEST_F(DialogTest, MaterialApplyGoesToTheLayerItWasOpenedFor)
 {
     recorder.mainLayer = 2;
@@ -109,7 +129,7 @@ TEST_F(DialogTest, MaterialApplyGoesToTheLayerItWasOpenedFor)
     ASSERT_EQ(Layer_setParam(layer(2), "Mobility.Model", "\"mob.lua\"", nullptr, nullptr, 0), 1);
     const int type = Layer_getDopantType(layer(2));
     const std::string firstMaterial = recordText(Layer_findParam(layer(1), "Material"));
-    kov_copyA(layer(2)->label, sizeof layer(2)->label, "base");
+    ASSERT_EQ(Param_setValueText(Layer_findParam(layer(2), "Label"), "base", nullptr, 0), 1);
     WindowMaterial_show();
     EXPECT_EQ(std::string(IupGetAttribute(ctl(M, "MaterialList"), "1")),
               recordText(Layer_findParam(layer(2), "Material")) + " <");

@@ -1,5 +1,6 @@
 // Every menu item and action-bar button in the states the window can be
-// in (a run alive, a parameter dialog open, a read-only file):
+// in (a run alive, a parameter dialog open, a read-only file, a device
+// with no file behind it, a New that ran out of memory):
 // each one works, is greyed out, or says in the status line why it does
 // nothing. Questions and file choosers are answered "cancel", so a command
 // that asks has done something the user sees.
@@ -16,6 +17,7 @@
 #include "kovragui.h"
 #include "kovraHandles.h"
 #include "settings.h"
+#include "kovbase.h"
 #include "waitUntil.h"
 
 namespace {
@@ -60,9 +62,9 @@ protected:
     struct Seen {
         std::string status, title, info, value, launched, dialogs;
         Document* document = nullptr;
-        int modified = 0, layers = 0, selected = 0, colorize = 0, asked = 0;
+        int modified = 0, layers = 0, selected = 0, colorize = 0, asked = 0, launches = 0;
         long console = 0;
-        bool bars = true;
+        bool bars = true, window = true;
         bool operator==(const Seen&) const = default;
     };
     Seen seen(const char* command)
@@ -74,6 +76,7 @@ protected:
         s.value = attr(command, "VALUE");
         const char* launched = IupScriptLastLaunched();
         s.launched = launched ? launched : "";
+        s.launches = IupScriptLaunchedCount();
         for (const DialogDescription* d : DIALOGS) {
             s.dialogs += Dialog_isOpen(d) ? d->handle : "";
         }
@@ -86,6 +89,7 @@ protected:
         s.asked = asked;
         s.console = Output_getLength();
         s.bars = IupGetHandle(KOV_Statusbar) != nullptr && IupGetHandle(KOV_Actionbar) != nullptr;
+        s.window = IupGetHandle(KOV_WindowMain) != nullptr;
         return s;
     }
     // The menus' opening callbacks grey their items as a user would see them.
@@ -101,12 +105,16 @@ protected:
     }
     // Fires every command in the current state; prepare() puts the state
     // back after each (a dialog the command opened closed again, ...).
+    // Exit comes last: with nothing to ask, it closes the window.
     void everyCommand(const std::string& state, const std::function<void()>& prepare)
     {
         asked = 0;
         IupScriptOnUnexpected([](const char*) { ++asked; });
         std::vector<const char*> commands(std::begin(MENU_ITEMS), std::end(MENU_ITEMS));
         commands.insert(commands.end(), std::begin(BUTTONS), std::end(BUTTONS));
+        std::stable_partition(commands.begin(), commands.end(), [](const char* command) {
+            return std::string(command) != KOV_FileExit;
+        });
         for (const char* command : commands) {
             prepare();
             Output_printColored("[INFO]    a line for Clear Output\n");
@@ -224,6 +232,86 @@ TEST_F(CommandsTest, WithAReadOnlyFile)
     scratchPrograms();
     everyCommand("read-only file", [&] { keepModified(); });
     chmod(file.c_str(), 0644);
+}
+
+// Started without a file, the window holds a new device that no file is
+// behind yet (a failed open keeps the device shown, so this and a file
+// removed from under the window are the states without a device file).
+// As started and after an edit, every command that needs the file is
+// greyed out or says why it does nothing.
+TEST_F(CommandsTest, WithANewDeviceThatHasNoFile)
+{
+    start();
+    ASSERT_NE(doc(), nullptr);
+    ASSERT_FALSE(Document_fileExists(doc()));
+    scratchPrograms();
+    for (int modified : {1, 0}) {
+        everyCommand(modified ? "no device file, edited" : "no device file, as started", [&] {
+            if (WindowMain_isRunLive(doc())) {
+                WindowMain_runner()->end(doc(), 1);
+            }
+            ASSERT_FALSE(Document_fileExists(doc()));
+            Document_setModified(doc(), modified);
+        });
+    }
+}
+
+TEST_F(CommandsTest, AfterTheDeviceFileWasRemoved)
+{
+    const std::string file = example("silicon-pn.kovra");
+    start({file});
+    std::filesystem::remove(file);
+    scratchPrograms();
+    for (int modified : {1, 0}) {
+        everyCommand(modified ? "device file removed, edited" : "device file removed", [&] {
+            if (WindowMain_isRunLive(doc())) {
+                WindowMain_runner()->end(doc(), 1);
+            }
+            std::filesystem::remove(file);
+            Document_setModified(doc(), modified);
+        });
+    }
+}
+
+// The window is without a device only if a New cannot build one: memory
+// that runs out at any point of a New leaves the device shown in place and
+// says so, and every command then acts on that device as before.
+TEST_F(CommandsTest, AfterANewThatRanOutOfMemory)
+{
+    const std::string file = example("silicon-pn.kovra");
+    start({file});
+    scratchPrograms();
+    auto failingNew = [&](long long grants) {
+        kov_MemoryRunDryAfter(grants);
+        fire(KOV_FileNew);
+        kov_MemoryRunDryAfter(-1);
+    };
+    everyCommand("after a New that ran out of memory", [&] {
+        keepModified();
+        if (doc() != nullptr) {
+            IupScriptAnswer("Device modified", "YES");
+        }
+        failingNew(0);
+    });
+
+    ASSERT_EQ(Document_open(file.c_str(), 0, 1), 1);
+    const Device* shown = device();
+    const int layers = shown->layerCount;
+    long long grants = 0;
+    for (; grants < 5000 && device() == shown; ++grants) {
+        kovraShowInfo("", 0, 9);
+        failingNew(grants);
+        ASSERT_NE(device(), nullptr) << "memory ran out after " << grants << " blocks";
+        if (device() == shown) {
+            EXPECT_EQ(device()->layerCount, layers) << grants;
+            EXPECT_EQ(status().rfind("Cannot create a new device: out of memory", 0), 0u)
+                << grants << ": " << status();
+        }
+    }
+    // Enough memory, and New made its device, whole.
+    EXPECT_GT(grants, 1);
+    ASSERT_NE(device(), shown);
+    EXPECT_EQ(device()->layerCount, 2);
 }
 
 }  // namespace

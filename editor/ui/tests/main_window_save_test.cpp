@@ -4,6 +4,7 @@
 // a refused value; opening never writes the file, and a save that would
 // drop lines the editor does not know asks first.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "MainWindowFixture.h"
@@ -194,6 +195,89 @@ TEST_F(MainWindowSave, ARefusalIsSaidOnceAndKeepsItsRangeAt1024x768)
     EXPECT_EQ(attr(KOV_Statusbar_Pane0, "TIP"), shown == whole ? "" : whole);
     EXPECT_EQ(shown.substr(shown.size() - range.size()), range) << shown;
     EXPECT_EQ(shown.rfind("Not saved: the field Thickness", 0), 0u) << shown;
+}
+
+// At 1024x768 the status line shows the messages met while choosing the
+// sources and typing their values whole, without the console's tag; a
+// path too long for it loses letters inside its quotes, not what was done
+// with the file.
+TEST_F(MainWindowSave, TheMessagesOfSourcesAndFieldsShowWholeAt1024x768)
+{
+    const std::string deep = "devices-of-the-long-named-project-folder/another-folder-below-it/"
+                             "and-a-third-folder-for-the-cells-of-this-year/";
+    std::filesystem::create_directories(folder.file(deep));
+    const std::string file = example("silicon-pn.kovra", deep + "silicon-pn-junction-cell.kovra");
+    start({file});
+    IupSetAttribute(h(KOV_WindowMain), "RASTERSIZE", "1024x720");
+    IupFlush();
+    const auto shownWhole = [&](const std::string& what, const std::string& begins) {
+        IupFlush();
+        const std::string text = status();
+        EXPECT_EQ(text.rfind(begins, 0), 0u) << what << ": " << text;
+        EXPECT_EQ(attr(KOV_Statusbar_Pane0, "SHOWNTITLE"), text) << what;
+    };
+    // The field being typed into names itself in the pane beside.
+    WindowMain_onParamFocus(h(KOV_WindowMain_VoltageEnd));
+    chooseVoltageItem(1);
+    type(KOV_WindowMain_VoltageStart, "0");
+    type(KOV_WindowMain_VoltageEnd, "0.5");
+    type(KOV_WindowMain_VoltageStep, "0.1");
+    type(KOV_WindowMain_VoltageEnd, "0");
+    shownWhole("an end that needs another step", "invalid value for Voltage.Step");
+    // The caption beside it stays whole as well.
+    EXPECT_EQ(attr(KOV_Statusbar_Pane1, "SHOWNTITLE"), "End (V)");
+    type(KOV_WindowMain_VoltageEnd, "0.5");
+    chooseVoltageItem(2);
+    chooseLight(KOV_WindowMain_LightAM15);
+    shownWhole("AM1.5 ticked while the voltage is None", "Voltage set to a sweep from 0 to 0.5 V");
+    chooseVoltageItem(2);
+    shownWhole("None chosen under AM1.5", "AM1.5 light needs a voltage source");
+    key(K_cS);
+    shownWhole("the save refused", "Not saved: AM1.5 light needs a voltage source");
+
+    chooseVoltageItem(1);
+    key(K_cS);
+    IupFlush();
+    ASSERT_EQ(status(), "'" + file + "' saved");
+    const std::string shown = attr(KOV_Statusbar_Pane0, "SHOWNTITLE");
+    EXPECT_NE(shown, status()) << "the path is longer than the line";
+    EXPECT_NE(shown.find("\u2026"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 7), "' saved") << shown;
+    EXPECT_EQ(shown.substr(0, 2), "'/") << shown;
+    EXPECT_EQ(attr(KOV_Statusbar_Pane0, "TIP"), status());
+}
+
+// A single bias typed field by field is refused at each Enter (End equal
+// to Start wants Step 0, Step 0 wants End equal to Start); choosing a light
+// then takes the three together, as a save would, and the refusals no
+// longer stand in the status line.
+TEST_F(MainWindowSave, ASingleBiasTypedFieldByFieldIsTakenWhenALightIsChosen)
+{
+    const std::string file = example("silicon-pn.kovra");
+    start({file});
+    chooseVoltageItem(1);
+    type(KOV_WindowMain_VoltageStart, "0");
+    type(KOV_WindowMain_VoltageEnd, "0.5");
+    type(KOV_WindowMain_VoltageStep, "0.1");
+    type(KOV_WindowMain_VoltageEnd, "0");
+    EXPECT_EQ(status().rfind("invalid value for Voltage.Step", 0), 0u) << status();
+    type(KOV_WindowMain_VoltageStep, "0");
+    EXPECT_EQ(status().rfind("invalid value for Voltage.Step", 0), 0u) << status();
+    chooseLight(KOV_WindowMain_LightAM15);
+    for (const char* field :
+         {KOV_WindowMain_VoltageStart, KOV_WindowMain_VoltageEnd, KOV_WindowMain_VoltageStep}) {
+        EXPECT_EQ(attr(field, "VALUE"), "0") << field;
+    }
+    EXPECT_EQ(status().find("invalid value"), std::string::npos) << status();
+    key(K_cS);
+    const std::string saved = readAll(file);
+    for (const char* line : {"Voltage.Source=\"Sweep\"", "Voltage.End=0\n", "Voltage.Step=0\n",
+                             "Light.Source=\"AM1.5\""}) {
+        EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+    }
+    std::string log;
+    EXPECT_EQ(run(file, &log), 0) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
 }
 
 // A file with a plot request and lines the editor does not know: opening

@@ -75,6 +75,38 @@ const char* name(Light l)
     return "";
 }
 
+// The words a saved file holds for each choice.
+const char* word(Voltage v)
+{
+    return v == Voltage::None ? "None" : v == Voltage::File ? "bias.voltage" : "Sweep";
+}
+
+const char* word(Light l)
+{
+    switch (l) {
+    case Light::None: return "None";
+    case Light::AM15: return "AM1.5";
+    case Light::Mono: return "Mono";
+    case Light::SweepQE: return "Sweep";
+    case Light::File: return "spectrum.light";
+    }
+    return "";
+}
+
+// The value a device file gives a key, without its quotes; "" when absent.
+std::string savedValue(const std::string& text, const std::string& key)
+{
+    const size_t at = text.find(key + "=");
+    if (at == std::string::npos) {
+        return {};
+    }
+    std::string value = text.substr(at + key.size() + 1, text.find('\n', at) - at - key.size() - 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
 class SourcesTest : public MainWindowTest {
 protected:
     // The base device in a folder of its own, with its two data files.
@@ -169,8 +201,26 @@ TEST_F(SourcesTest, EveryCombinationTheWindowOffersIsSavedRunnableOrRefusedWithI
                     choose(l);
                     choose(v);
                 }
+                const std::string said = status();
                 key(K_cS);
                 if (!Document_isModified(doc()) && status().find("saved") != std::string::npos) {
+                    // Saved as chosen, or with the voltage a light needs,
+                    // said when it was changed.
+                    const std::string text = readAll(file);
+                    std::string voltage = word(v);
+                    if (voltageFirst && l == Light::SweepQE) {
+                        voltage = "None";
+                    } else if (voltageFirst && v == Voltage::None &&
+                               (l == Light::AM15 || l == Light::Mono)) {
+                        voltage = "Sweep";
+                        EXPECT_EQ(said.rfind("Voltage set to ", 0), 0u) << what << ": " << said;
+                    }
+                    EXPECT_EQ(savedValue(text, "Voltage.Source"), voltage) << what << "\n" << text;
+                    EXPECT_EQ(savedValue(text, "Light.Source"), word(l)) << what << "\n" << text;
+                    if (v == Voltage::SingleBias && voltage == "Sweep") {
+                        EXPECT_EQ(savedValue(text, "Voltage.Start"), "0") << what;
+                        EXPECT_EQ(savedValue(text, "Voltage.End"), "0") << what;
+                    }
                     saved.push_back({what, file});
                     continue;
                 }
@@ -235,6 +285,66 @@ TEST_F(SourcesTest, TheLightAndVoltageDialogsKeepTheSameRule)
     // F12 says the same instead of starting a run the engine refuses.
     key(K_F12);
     EXPECT_EQ(status().rfind("Cannot run: Mono light needs a voltage source", 0), 0u) << status();
+}
+
+// The engine takes the source words in any letter case. A file written by
+// hand or by another program with "sweep" or "am1.5" is shown with its
+// sources as the engine reads them and saved with them, or refused with
+// the conflict named: never saved with a source silently set to None.
+TEST_F(SourcesTest, SourceWordsInAnyLetterCaseAreShownAndSavedAsTheEngineReadsThem)
+{
+    const struct {
+        const char* voltage;
+        const char* light;
+        const char* listItem;  // 1 sweep, 2 None
+        const char* toggle;    // the light toggle shown ticked, or none
+        const char* saved;     // the sources saved, "" when the save is refused
+    } cases[] = {
+        {"sweep", "am1.5", "1", KOV_WindowMain_LightAM15,
+         "Voltage.Source=\"Sweep\"|Light.Source=\"AM1.5\""},
+        {"SWEEP", "mono", "1", KOV_WindowMain_LightMono,
+         "Voltage.Source=\"Sweep\"|Light.Source=\"Mono\""},
+        {"sweep", "none", "1", nullptr, "Voltage.Source=\"Sweep\"|Light.Source=\"None\""},
+        {"none", "sweep", "2", KOV_WindowMain_LightSweep,
+         "Voltage.Source=\"None\"|Light.Source=\"Sweep\""},
+        {"NONE", "Am1.5", "2", KOV_WindowMain_LightAM15, ""},
+    };
+    start();
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.voltage) + " and " + c.light;
+        std::string text = BASE_DEVICE;
+        text.replace(text.find("\"bias.voltage\""), 14,
+                     std::string("\"") + c.voltage +
+                         "\"\n    Voltage.Start=0\n    Voltage.End=0.2\n    Voltage.Step=0.1");
+        text.replace(text.find("\"spectrum.light\""), 16, std::string("\"") + c.light + "\"");
+        const std::string sub = "case" + std::to_string(n++);
+        prepare(sub);
+        const std::string file = folder.write(sub + "/device.kovra", text);
+        ASSERT_EQ(Document_open(file.c_str(), 0, 1), 1) << what;
+        EXPECT_EQ(attr(KOV_WindowMain_VoltageSweep, "VALUE"), c.listItem) << what;
+        for (const char* t : {KOV_WindowMain_LightMono, KOV_WindowMain_LightAM15,
+                              KOV_WindowMain_LightSweep, KOV_WindowMain_LightFile}) {
+            const bool ticked = c.toggle != nullptr && std::string(t) == c.toggle;
+            EXPECT_EQ(attr(t, "VALUE"), ticked ? "ON" : "OFF") << what << ": " << t;
+        }
+        Document_setModified(doc(), 1);
+        key(K_cS);
+        const std::string saved = readAll(file);
+        const std::string expected = c.saved;
+        if (expected.empty()) {
+            EXPECT_EQ(saved, text) << what;
+            EXPECT_EQ(status().rfind("Not saved: AM1.5 light needs a voltage source", 0), 0u)
+                << what << ": " << status();
+            continue;
+        }
+        const size_t bar = expected.find('|');
+        EXPECT_NE(saved.find(expected.substr(0, bar)), std::string::npos) << what << "\n" << saved;
+        EXPECT_NE(saved.find(expected.substr(bar + 1)), std::string::npos) << what << "\n" << saved;
+        std::string log;
+        EXPECT_EQ(run(file, &log), 0) << what << "\n" << log;
+        EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << what << "\n" << log;
+    }
 }
 
 }  // namespace

@@ -442,7 +442,56 @@ TEST(Runner, ArgumentVectorsKeepLongPathsWhole)
     EXPECT_EQ(runner.plotArguments("/gone.kovra").back(), "KovraPlot");
 }
 
-}  // namespace
+// A run that failed says so in the status line, with the engine's first
+// error; one the user stopped says it was stopped; a clean one says
+// nothing there (its results speak).
+TEST(Runner, TheStatusLineSaysHowARunEnded)
+{
+    const struct {
+        const char* driver;
+        bool stop;
+        const char* status;  // "" for none
+        int kind;
+    } cases[] = {
+        {"echo '[INFO]    fine'\nexit 0\n", false, "", 0},
+        {"echo '[WARNING] odd'\necho '[ERROR]   light without a voltage source at line 46'\n"
+         "echo '[ERROR]   a second one'\nexit 1\n",
+         false, "Simulation failed: light without a voltage source at line 46", 1},
+        {"echo '[INFO]    fine'\nexit 3\n", false,
+         "Simulation failed (exit status 3): see the output", 1},
+        {"echo \"[COMM]ELE:$COMM\"\necho '[INFO]    computing'\n"
+         "n=0; while ! grep -q '^Stop' \"$COMM\" && [ $n -lt 100 ]; do sleep 0.05; "
+         "n=$((n+1)); done\necho '[ERROR]   simulation stopped by the user'\nexit 1\n",
+         true, "Simulation stopped by the user", 0},
+    };
+    for (const auto& c : cases) {
+        RunnerFixture f(c.driver);
+        f.host.plotAfter = false;
+        SimulationRunner runner(f.host, f.settings);
+        ASSERT_TRUE(runner.start());
+        if (c.stop) {
+            ASSERT_TRUE(waitUntil([&] {
+                runner.onTimer();
+                return f.host.console.find("computing") != std::string::npos;
+            })) << f.host.console;
+            ASSERT_TRUE(runner.requestStop());
+        }
+        f.host.statuses.clear();
+        EXPECT_TRUE(f.host.runTimer(runner));
+        std::string shown;
+        int kind = -1;
+        for (const auto& [text, k] : f.host.statuses) {
+            if (!text.empty()) {
+                shown = text;
+                kind = k;
+            }
+        }
+        EXPECT_EQ(shown, c.status) << c.driver;
+        if (c.status[0] != '\0') {
+            EXPECT_EQ(kind, c.kind) << c.driver;
+        }
+    }
+}
 
 // The driver ends a run the user stopped with "[ERROR] simulation stopped
 // by the user", as it ends a failed one. After the user's Stop the line is
@@ -482,3 +531,5 @@ TEST(Runner, AStopTheUserAskedForIsShownAsInformation)
         }
     }
 }
+
+}  // namespace

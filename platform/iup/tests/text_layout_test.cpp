@@ -50,6 +50,23 @@ TEST(ElideText, EveryTextFitsAndAClosingRangeStaysWhole)
     }
 }
 
+// A message about a file keeps what was done with it: the path gives up
+// letters in its middle, inside its quotes.
+TEST(ElideText, AQuotedPathLosesLettersInsideItsQuotes)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString text = QString::fromUtf8(TEXTS[2]);
+    const int least = metrics.horizontalAdvance("'MMMMM" + ELLIPSIS + "' saved");
+    for (int width = least; width < metrics.horizontalAdvance(text); width += 5) {
+        const QString shown = iupElideText(text, metrics, width);
+        SCOPED_TRACE(std::to_string(width) + " px: " + shown.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(shown), width);
+        EXPECT_TRUE(shown.startsWith("'/"));
+        EXPECT_TRUE(shown.endsWith("' saved"));
+        EXPECT_TRUE(shown.contains(ELLIPSIS));
+    }
+}
+
 TEST(ElideText, ALabelShowsTheShortTextAndTipsTheWholeOne)
 {
     Ihandle* label = IupLabel("");

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,15 @@ void kovraShowInfo(const char* text, int, int kind)
         if (c == '\n' || c == '\r' || c == '\t') {
             c = ' ';
         }
+    }
+    // A console line shown here drops its tag ("[ERROR]   "): the colour
+    // tells an error, and the room goes to the message.
+    const size_t tagEnd = lastInfo.find(']');
+    if (lastInfo.rfind('[', 0) == 0 && tagEnd != std::string::npos && tagEnd <= 8 &&
+        std::all_of(lastInfo.begin() + 1, lastInfo.begin() + static_cast<long>(tagEnd),
+                    [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; })) {
+        const size_t text = lastInfo.find_first_not_of(' ', tagEnd + 1);
+        lastInfo.erase(0, text == std::string::npos ? lastInfo.size() : text);
     }
     Ihandle* pane = IupGetHandle(KOV_Statusbar_Pane0);
     if (pane == nullptr) {

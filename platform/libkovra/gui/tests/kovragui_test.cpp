@@ -112,12 +112,16 @@ TEST_F(KovraGui, InformationGoesToTheStatusAndActionBars)
     Ihandle* dialog = IupDialog(IupVbox(info, pane, nullptr));
     kovraShowInfo("'a.kovra' loaded", 0, 0);
     EXPECT_STREQ(IupGetAttribute(pane, "TITLE"), "'a.kovra' loaded");
+    // A console line drops its tag here: the colour says it is an error.
     kovraShowInfo("[ERROR]   invalid variable name", 0, 1);
-    EXPECT_STREQ(IupGetAttribute(pane, "TITLE"), "[ERROR]   invalid variable name");
+    EXPECT_STREQ(IupGetAttribute(pane, "TITLE"), "invalid variable name");
     EXPECT_STREQ(IupGetAttribute(pane, "FGCOLOR"), "200 30 30");
     // A console line shown in the status line keeps it one line high.
     kovraShowInfo("[ERROR]   invalid expression for Thickness: abc\r\n", 0, 1);
-    EXPECT_STREQ(IupGetAttribute(pane, "TITLE"), "[ERROR]   invalid expression for Thickness: abc");
+    EXPECT_STREQ(IupGetAttribute(pane, "TITLE"), "invalid expression for Thickness: abc");
+    // Brackets that are no console tag stay.
+    kovraShowInfo("[Layer2] has no material", 0, 1);
+    EXPECT_STREQ(IupGetAttribute(pane, "TITLE"), "[Layer2] has no material");
     kovraShowInfo("first\nsecond", 0, 0);
     EXPECT_STREQ(IupGetAttribute(pane, "TITLE"), "first second");
     kovraShowInfo("", 0, 9);
