@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 
 namespace nrv {
@@ -146,9 +147,13 @@ void evaluate(nrv_network* n, const DataSet& set, int first, int count, float& c
     std::vector<float> scratch;
     double total = 0;
     int right = 0;
+    bool finite = true;
     for (int start = first; start < first + count; start += EVALUATION_CHUNK) {
         const int b = std::min(EVALUATION_CHUNK, first + count - start);
         forward(n, set.inputs.data() + size_t(start) * set.inputSize, b, false);
+        // An output that is not finite makes the cost so too, whatever the
+        // criterion makes of it (cross-entropy floors its probabilities).
+        finite = finite && allFinite(outputOf(n));
         const float* y = outputOf(n).data();
         const float* t = set.targets.data() + size_t(start) * out;
         scratch.resize(size_t(b) * out);
@@ -158,7 +163,9 @@ void evaluate(nrv_network* n, const DataSet& set, int first, int count, float& c
         }
     }
     m->outputGradient.clear();
-    cost = count > 0 ? float(total / count) : 0.f;
+    cost = !finite     ? std::numeric_limits<float>::quiet_NaN()
+           : count > 0 ? float(total / count)
+                       : 0.f;
     accuracy = count > 0 ? float(right) / float(count) : 0.f;
 }
 

@@ -198,6 +198,20 @@ const Case CASES[] = {
      },
      0.f, [](Fixture& f) { nrv_train(f.n, 2, 3, 0, 0.f, 0); },
      "training stopped at epoch 1: the cost is not a finite number"},
+    // Outputs of nan and -inf on the two held-out samples (the fixed seed
+    // draws both weights positive: 3e38 w1 - 3e38 w2 is inf - inf): a cost
+    // over outputs that are not finite is no cost, whatever the criterion
+    // makes of them (cross-entropy floors its probabilities).
+    {"training whose validation outputs overflow", NRV_CRITERION_CCE, NRV_OPTIMIZER_SGD, 1e10f,
+     [](Fixture& f) {
+         std::vector<float> in(20, 1.f);
+         in[16] = 3e38f;
+         in[17] = in[18] = in[19] = -3e38f;
+         nrv_set_train_data(f.n, 10, f.values(in), f.values(std::vector<float>(10, 0.f)));
+         nrv_init_train(f.n, 0, 2, 1, 20);
+     },
+     0.f, [](Fixture& f) { nrv_train(f.n, 2, 3, 0, 0.f, 0); },
+     "training stopped at epoch 1: the cost is not a finite number"},
 };
 
 TEST(FiniteValuesTest, ACallThatWouldMakeAValueNonFiniteIsRefusedAndChangesNothing)
