@@ -76,16 +76,8 @@ struct Search {
     const kov_RootFunction& function;
     const std::string& name;
     std::string* error;
-    double largest = 0.0;  // the largest |f| met on the search path: the size of its terms
 
-    bool f(double x, double* value)
-    {
-        if (!function(x, value)) {
-            return false;
-        }
-        largest = std::fmax(largest, std::fabs(*value));
-        return true;
-    }
+    bool f(double x, double* value) { return function(x, value); }
 
     // The level below which |f(x)| is rounding: where x is only known to a
     // few units in its last place, f is only known to the change those
@@ -171,8 +163,8 @@ struct Search {
     // rounding and would read as a zero slope. Where the two sides read the
     // same although f moved (x^2 - 1e250 at 1 with a step of 1e125, where
     // 1 + h and 1 - h are h and -h), a one-sided difference gives it. The
-    // probes are not the search's path, so they leave `largest` alone; one
-    // that brackets a root is noted (probeFound) for a slope that reads 0.
+    // probes are not the search's path; one that brackets a root is noted
+    // (probeFound) for a slope that reads 0.
     bool slope(double x, double fx, double* result)
     {
         probeFound = false;
@@ -395,10 +387,11 @@ struct Search {
             *error = kept;
             rise = 0.0;
         }
-        // Beside a root at 0 (x slope vanishes) a sign change between
-        // neighbours is all rounding can show; the size of the terms, read
-        // from the largest value met, then sets the level.
-        const double level = std::fmax(roundingLevel(best), 4.0 * EPSILON * largest);
+        // The level is f's change over a few units in the last place of
+        // the point, where f is measured: the largest value met on the way
+        // says nothing of it (floor(x) - 0.5 from 1e300 met 1e300, and its
+        // step of 1 at x = 1 once passed for a root).
+        const double level = roundingLevel(best);
         if (std::fabs(fBest) > level) {
             const double fOther = aCloser ? fb : fa;
             *error = "solve: no root found: the function jumps across 0 at " + at(best) +

@@ -142,6 +142,11 @@ const Refusal refusals[] = {
     // A step across 0 between the neighbours 1 and 1 + 2^-52 is no root.
     {"solve(x+(x>1)-1.5,x,0)",
      "solve: no root found: the function jumps across 0 at x = 1 (from -0.5 to 0.5"},
+    // The same steps reached from far: the values met on the way (1e300)
+    // say nothing of how f rounds at the step.
+    {"solve(floor(x)-0.5,x,1e300)",
+     "solve: no root found: the function jumps across 0 at x = 1 (from 0.5 to -0.5)"},
+    {"solve(x+(x>1)-1.5,x,1e300)", "solve: no root found: the function jumps across 0 at x = 1"},
     {"solve(1,x,0)", "solve: no slope to follow at x = 0: the function reads 1 at every step"},
     // A slope of -1 lost in the rounding of -1e300 at every step tried.
     {"solve(1/x-1e300,x,1)",
