@@ -165,7 +165,9 @@ struct Search {
     // 1 + h and 1 - h are h and -h), a one-sided difference gives it. The
     // probes are not the search's path; one that brackets a root is noted
     // (probeFound) for a slope that reads 0.
-    bool slope(double x, double fx, double* result)
+    // With side -1 or 1 the slope is taken on that side of x alone: beside a
+    // step a difference across it would read the step as a steep slope.
+    bool slope(double x, double fx, double* result, int side = 0)
     {
         probeFound = false;
         bool flat = true, defined = false;   // every probe read f(x); some had a value
@@ -201,12 +203,12 @@ struct Search {
             if (!okPlus && !okMinus) {
                 break;
             }
-            if (okPlus && okMinus && takeSlope(fp - fm, xp - xm, result)) {
+            if (side == 0 && okPlus && okMinus && takeSlope(fp - fm, xp - xm, result)) {
                 return true;
             }
             // One side of a domain edge, or an even function seen from afar.
-            const double forward = okPlus ? (fp - fx) / (xp - x) : 0.0;
-            const double backward = okMinus ? (fx - fm) / (x - xm) : 0.0;
+            const double forward = okPlus && side >= 0 ? (fp - fx) / (xp - x) : 0.0;
+            const double backward = okMinus && side <= 0 ? (fx - fm) / (x - xm) : 0.0;
             if (std::fabs(forward) >= std::fabs(backward) ? takeSlope(fp - fx, xp - x, result)
                                                           : takeSlope(fx - fm, x - xm, result)) {
                 return true;
@@ -383,7 +385,10 @@ struct Search {
         const double fBest = aCloser ? fa : fb;
         double slopeThere = 0.0;
         const std::string kept = *error;
-        if (!slope(best, fBest, &slopeThere)) {
+        // The slope on best's own side, away from the other end: a step
+        // between them is no slope of f.
+        const bool bestBelow = (aCloser ? ka : kb) < (aCloser ? kb : ka);
+        if (!slope(best, fBest, &slopeThere, bestBelow ? -1 : 1)) {
             *error = kept;
             rise = 0.0;
         }

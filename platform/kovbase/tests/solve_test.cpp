@@ -147,6 +147,15 @@ const Refusal refusals[] = {
     {"solve(floor(x)-0.5,x,1e300)",
      "solve: no root found: the function jumps across 0 at x = 1 (from 0.5 to -0.5)"},
     {"solve(x+(x>1)-1.5,x,1e300)", "solve: no root found: the function jumps across 0 at x = 1"},
+    // A step at 2 whose lower side ends 1e-12 short of 0: the slope across
+    // the step is no slope of f there, whose own slope is 1.
+    {"solve(x+(x>2)*1e9-2.000000000001,x,0)",
+     "solve: no root found: the function jumps across 0 at x = 2 (from -1.000088900582341e-12 to "
+     "1e+09)"},
+    {"solve(x-2.000000000001+(x>2),x,-5)",
+     "solve: no root found: the function jumps across 0 at x = 2"},
+    {"solve(x^3+(x>0)*1e-20-(x<=0)*1e-20,x,1)",
+     "solve: no root found: the function jumps across 0 at x = 5e-324"},
     {"solve(1,x,0)", "solve: no slope to follow at x = 0: the function reads 1 at every step"},
     // A slope of -1 lost in the rounding of -1e300 at every step tried.
     {"solve(1/x-1e300,x,1)",
