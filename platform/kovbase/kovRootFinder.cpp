@@ -366,7 +366,9 @@ struct Search {
             const double m = fromOrderKey(keyBetween(ka, kb));
             double fm = 0.0;
             if (!f(m, &fm)) {
-                *error = "solve: the function is not defined near " + at(m);
+                // A pole or a gap in the domain between the two signs.
+                *error = "solve: no root found: the function changes sign from " + numberText(fa) +
+                         " to " + numberText(fb) + " across " + at(m) + ", where it is not defined";
                 return false;
             }
             if (fm == 0.0) {
@@ -524,14 +526,17 @@ bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double t
             return search.settleZero(x, root);
         }
         double slope = 0.0;
-        if (!search.slope(x, fx, &slope)) {
-            if (!search.probeFound) {
-                return false;
-            }
-            // No slope, but a probe on the way brackets a root.
+        const bool sloped = search.slope(x, fx, &slope);
+        if (search.probeFound) {
+            // A probe of the slope met 0 or the other sign: a root lies
+            // between, however flat f reads at x (exp(x) - 1e-74 at -658
+            // reads -1e-74 out to -170, where Newton's steps stall).
             return search.probeF == 0.0
                        ? search.settleZero(search.probeX, root)
                        : search.closeBracket(x, fx, search.probeX, search.probeF, root);
+        }
+        if (!sloped) {
+            return false;
         }
         if (std::fabs(fx) <= search.roundingLevel(x)) {
             return search.finish(x, fx, slope, root);

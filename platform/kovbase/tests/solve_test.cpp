@@ -59,6 +59,10 @@ const Root roots[] = {
     {"solve(exp(x)-1e300,x,0)", 300.0 * M_LN10, 2.3e-16},
     {"solve(exp(x)-1.7e308,x,0)", std::log(1.7e308), 2.3e-16},
     {"solve(10^x-1e300,x,0)", 300.0, 2.3e-16},
+    // Reads -1e-74 from -658 out to -170, where Newton's steps stalled: the
+    // probes of the slope that met the other sign bracket the root.
+    {"solve(exp(x)-1e-74,x,-658)", std::log(1e-74), 2.3e-16},
+    {"solve(exp(x)-1e300,x,300)", 300.0 * M_LN10, 2.3e-16},
     {"solve(x-1.7976931348623157e308,x,0)", 1.7976931348623157e308, 0.0},
     {"solve(x+1.7976931348623157e308,x,1)", -1.7976931348623157e308, 0.0},
     // Roots among the subnormals, where the doubles lie 4.9e-324 apart and
@@ -116,6 +120,10 @@ const Refusal noRoots[] = {
     {"solve(ln(x)+745.2,x,1)", "solve: no root found"},
     {"solve(atan(x)-pi/2,x,10)", "solve: no root found: the function reads 0 from x = "},
     {"solve(1/x,x,1)", "solve: no root found"},
+    // The sign changes across the pole, where f has no value.
+    {"solve(1/(x-0.1),x,0.2)",
+     "solve: no root found: the function changes sign from 72057594037927936 to "
+     "-36028797018963968 across x = 0.1, where it is not defined"},
 };
 
 // With iterations enough for Newton's steps to walk all the way.
