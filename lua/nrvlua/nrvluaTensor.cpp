@@ -209,6 +209,7 @@ int tensor_stats(lua_State* L)
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
     nrv_tensor* t = tensorArg(L, 1, "tensor_stats");
     nrv_tensor_stats(t);
+    checkStatus(L, t, "tensor_stats");
     for (float s : t->stats) {
         lua_pushnumber(L, s);
     }

@@ -125,6 +125,7 @@ int predict(lua_State* L)
         nrv_tensor* target = optionalTensorArg(L, 3, "predict");
         nrv_tensor* output = optionalTensorArg(L, 4, "predict");
         result = nrv_predict(n, input, target, output);
+        checkStatus(L, n, "predict");  // a refused prediction wrote nothing
         if (output) {
             clearStatistics(output);
         }

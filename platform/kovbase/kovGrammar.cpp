@@ -12,6 +12,8 @@
 #include <limits>
 #include <random>
 
+#include <quadmath.h>
+
 #include "kovMath.h"
 #include "kovbase.h"
 
@@ -257,27 +259,32 @@ double fLorentz(double x, double x0, double gamma)
     return gamma > 0.0 ? kov_lorentz(x, x0, gamma) : fault("lorentz: gamma must be positive");
 }
 bool isOrder(double n) { return n == std::floor(n) && std::fabs(n) <= 10000.0; }
-double fJ0(double x) { return static_cast<double>(::j0l(x)); }
-double fJ1(double x) { return static_cast<double>(::j1l(x)); }
+// The Bessel functions in quadruple precision (113 bits), rounded to double
+// once: beside a zero the value is a small difference of terms of size 1,
+// so the long double forms (64 bits) keep an absolute 1e-20 only, which is
+// thousands of units in the last place of a value of 1e-13; 113 bits keep
+// about 1e-34, the last digit of any value a double holds there.
+double fJ0(double x) { return static_cast<double>(::j0q(x)); }
+double fJ1(double x) { return static_cast<double>(::j1q(x)); }
 double fJn(double n, double x)
 {
-    return isOrder(n) ? static_cast<double>(::jnl(static_cast<int>(n), x))
+    return isOrder(n) ? static_cast<double>(::jnq(static_cast<int>(n), x))
                       : fault("jn: order must be an integer");
 }
 double fY0(double x)
 {
-    return x > 0.0 ? static_cast<double>(::y0l(x)) : fault("y0: argument must be positive");
+    return x > 0.0 ? static_cast<double>(::y0q(x)) : fault("y0: argument must be positive");
 }
 double fY1(double x)
 {
-    return x > 0.0 ? static_cast<double>(::y1l(x)) : fault("y1: argument must be positive");
+    return x > 0.0 ? static_cast<double>(::y1q(x)) : fault("y1: argument must be positive");
 }
 double fYn(double n, double x)
 {
     if (!isOrder(n)) {
         return fault("yn: order must be an integer");
     }
-    return x > 0.0 ? static_cast<double>(::ynl(static_cast<int>(n), x))
+    return x > 0.0 ? static_cast<double>(::ynq(static_cast<int>(n), x))
                    : fault("yn: argument must be positive");
 }
 

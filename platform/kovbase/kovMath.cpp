@@ -196,14 +196,7 @@ double kov_beta(double a, double b)
     if (isPole(C)) {
         return 0.0;
     }
-    if (std::fabs(A) < 1700.0L && std::fabs(B) < 1700.0L && std::fabs(C) < 1700.0L) {
-        // Every Γ lies within the long double's range.
-        return static_cast<double>(std::tgamma(A) * std::tgamma(B) / std::tgamma(C));
-    }
-    if (!(B >= 20.0L || (A >= 20.0L && C >= 20.0L && std::fabs(B) < 1700.0L))) {
-        return NaN;
-    }
-    if (B >= 20.0L) {
+    if (A >= 20.0L && B >= 20.0L) {
         // Both large: Stirling's formula for all three, its logarithms
         // written as ln(1 + small) so that nothing cancels.
         const Real logB = 0.5L * std::log(2.0L * PI / C) - (A - 0.5L) * std::log1p(B / A) -
@@ -211,8 +204,18 @@ double kov_beta(double a, double b)
                           stirlingRemainder(B) - stirlingRemainder(C);
         return static_cast<double>(std::exp(logB));
     }
-    // A large, B moderate: Γ(B) Γ(A) / Γ(A + B).
-    return static_cast<double>(std::tgamma(B) * std::exp(logGammaRatio(A, B)));
+    if (A >= 20.0L && C >= 20.0L && std::fabs(B) < 1700.0L) {
+        // A large, B moderate: Γ(B) Γ(A) / Γ(A + B), the quotient from
+        // Stirling's series. The long double Γ of a large argument is off
+        // by some units of its last place per unit of the argument's
+        // logarithm (Γ(1426)/Γ(1426.5) came out 3 units of a double off).
+        return static_cast<double>(std::tgamma(B) * std::exp(logGammaRatio(A, B)));
+    }
+    if (std::fabs(A) < 1700.0L && std::fabs(B) < 1700.0L && std::fabs(C) < 1700.0L) {
+        // Every Γ lies within the long double's range.
+        return static_cast<double>(std::tgamma(A) * std::tgamma(B) / std::tgamma(C));
+    }
+    return NaN;
 }
 
 double kov_sign(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : (std::isnan(x) ? NaN : 0.0)); }

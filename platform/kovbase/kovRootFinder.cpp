@@ -76,27 +76,86 @@ struct Search {
     const kov_RootFunction& function;
     const std::string& name;
     std::string* error;
-    double largest = 0.0;  // the largest |f| met on the search path: the size of its terms
 
-    bool f(double x, double* value)
-    {
-        if (!function(x, value)) {
-            return false;
-        }
-        largest = std::fmax(largest, std::fabs(*value));
-        return true;
-    }
+    bool f(double x, double* value) { return function(x, value); }
 
     // The level below which |f(x)| is rounding: where x is only known to a
     // few units in its last place, f is only known to the change those
     // units make in it. It tells Newton's steps that they are done and a
-    // jump from a pole or a step; it never makes a point a root.
-    static double roundingLevel(double x, double slope)
+    // jump from a pole or a step; it never makes a point a root. It is
+    // the change of f over four units in the last place of x, from the last
+    // slope found (rise and run). Below the normal range x is known to the
+    // spacing of the subnormals only (1 part in 85 at 4.2e-322), not to its
+    // 16 digits; the slope is not formed, as it may pass the largest double
+    // there.
+    double roundingLevel(double x) const
     {
-        return 4.0 * EPSILON * std::fabs(x * slope);
+        const double spacing = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
+        const double unit = std::fmax(EPSILON * std::fabs(x), spacing);
+        return 4.0 * std::fabs(rise) * (unit / std::fabs(run));
     }
 
     std::string at(double x) const { return name + " = " + numberText(x); }
+
+    // The difference behind the last slope found, rise over run: the
+    // slope itself may pass the largest double where the spacing of the
+    // doubles is coarse (ln x at 4.2e-322 rises 2.4e321 per unit).
+    double rise = 0.0, run = 1.0;
+
+    // A difference that shows a change of f: its slope (held to the largest
+    // double), kept with rise and run.
+    bool takeSlope(double r, double d, double* result)
+    {
+        if (r == 0.0 || !std::isfinite(r) || !(d != 0.0) || !std::isfinite(d)) {
+            return false;
+        }
+        const double quotient = r / d;
+        if (quotient == 0.0) {
+            return false;  // underflowed: a wider step shows more
+        }
+        rise = r;
+        run = d;
+        *result = std::isfinite(quotient)
+                      ? quotient
+                      : std::copysign(std::numeric_limits<double>::max(), quotient);
+        return true;
+    }
+
+    // A probe of the slope that found f at 0, or of the other sign than at
+    // x: where the slope reads 0 at every step (exp(x) - 1e300 at 0 reads
+    // -1e300 up to 654 and overflows beyond 709.8), the probes themselves
+    // bracket the root.
+    bool probeFound = false;
+    double probeX = 0.0, probeF = 0.0;
+
+    void noteProbe(double fx, double y, double fy)
+    {
+        if (!probeFound && (fy == 0.0 || negative(fy) != negative(fx))) {
+            probeFound = true;
+            probeX = y;
+            probeF = fy;
+        }
+    }
+
+    // Between a probe where f is defined and one beyond where it is not
+    // (it overflowed), halves towards the end of its domain: the values
+    // that differ most from f(x) lie there.
+    void probeDomainEnd(double fx, double defined, double undefined)
+    {
+        for (int i = 0; i < 2100 && !probeFound; ++i) {
+            const double m = 0.5 * defined + 0.5 * undefined;
+            if (m == defined || m == undefined) {
+                return;
+            }
+            double v = 0.0;
+            if (function(m, &v)) {
+                noteProbe(fx, m, v);
+                defined = m;
+            } else {
+                undefined = m;
+            }
+        }
+    }
 
     // The difference slope at x. The step starts a millionth of |x| and
     // grows while the values read the same, up to the largest double: beside
@@ -104,10 +163,20 @@ struct Search {
     // rounding and would read as a zero slope. Where the two sides read the
     // same although f moved (x^2 - 1e250 at 1 with a step of 1e125, where
     // 1 + h and 1 - h are h and -h), a one-sided difference gives it. The
-    // probes are not the search's path, so they leave `largest` alone.
-    bool slope(double x, double fx, double* result)
+    // probes are not the search's path; one that brackets a root is noted
+    // (probeFound) for a slope that reads 0.
+    // With side -1 or 1 the slope is taken on that side of x alone: beside a
+    // step a difference across it would read the step as a steep slope.
+    bool slope(double x, double fx, double* result, int side = 0)
     {
-        for (double h = x != 0.0 ? 1e-6 * std::fabs(x) : 1e-6;; h *= 16.0) {
+        probeFound = false;
+        bool flat = true, defined = false;   // every probe read f(x); some had a value
+        double lastPlus = x, lastMinus = x;  // the outermost probes where f is defined
+        bool endPlus = false, endMinus = false;
+        // Beside a subnormal x a millionth of it is 0, and a step of 0 would
+        // never grow: the least step is the spacing of the doubles there.
+        const double spacing = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
+        for (double h = x != 0.0 ? std::fmax(1e-6 * std::fabs(x), spacing) : 1e-6;; h *= 16.0) {
             const double xp = x + h, xm = x - h;
             if (!std::isfinite(xp) || !std::isfinite(xm) || !std::isfinite(xp - xm)) {
                 break;
@@ -115,31 +184,67 @@ struct Search {
             double fp = 0.0, fm = 0.0;
             const bool okPlus = function(xp, &fp);
             const bool okMinus = function(xm, &fm);
+            flat = flat && (!okPlus || fp == fx) && (!okMinus || fm == fx);
+            defined = defined || okPlus || okMinus;
+            if (okPlus) {
+                noteProbe(fx, xp, fp);
+                lastPlus = xp;
+            } else if (!endPlus) {
+                endPlus = true;
+                probeDomainEnd(fx, lastPlus, xp);
+            }
+            if (okMinus) {
+                noteProbe(fx, xm, fm);
+                lastMinus = xm;
+            } else if (!endMinus) {
+                endMinus = true;
+                probeDomainEnd(fx, lastMinus, xm);
+            }
             if (!okPlus && !okMinus) {
                 break;
             }
-            const double central = okPlus && okMinus ? (fp - fm) / (xp - xm) : 0.0;
-            if (central != 0.0 && std::isfinite(central)) {
-                *result = central;
+            if (side == 0 && okPlus && okMinus && takeSlope(fp - fm, xp - xm, result)) {
                 return true;
             }
             // One side of a domain edge, or an even function seen from afar.
-            const double forward = okPlus ? (fp - fx) / (xp - x) : 0.0;
-            const double backward = okMinus ? (fx - fm) / (x - xm) : 0.0;
-            const double s = std::fabs(forward) >= std::fabs(backward) ? forward : backward;
-            if (s != 0.0 && std::isfinite(s)) {
-                *result = s;
+            const double forward = okPlus && side >= 0 ? (fp - fx) / (xp - x) : 0.0;
+            const double backward = okMinus && side <= 0 ? (fx - fm) / (x - xm) : 0.0;
+            if (std::fabs(forward) >= std::fabs(backward) ? takeSlope(fp - fx, xp - x, result)
+                                                          : takeSlope(fx - fm, x - xm, result)) {
                 return true;
             }
         }
-        *error = "solve: zero or undefined slope at " + at(x);
+        // The steps ran out at the end of the doubles: f there, and at the
+        // end of its domain short of it, may still bracket a root.
+        const double max = std::numeric_limits<double>::max();
+        for (const double end : {max, -max}) {
+            double v = 0.0;
+            const double last = end > 0.0 ? lastPlus : lastMinus;
+            if (function(end, &v)) {
+                noteProbe(fx, end, v);
+            } else if (!(end > 0.0 ? endPlus : endMinus)) {
+                probeDomainEnd(fx, last, end);
+            }
+        }
+        // A slope of 1 read as 0: 1/x - 1e300 at x = 1 reads -1e300 up to
+        // 1e-284, so no step of its probes shows a change.
+        *error = flat && defined ? "solve: no slope to follow at " + at(x) +
+                                       ": the function reads " + numberText(fx) +
+                                       " at every step tried around it (a change lost in the "
+                                       "rounding of its value reads so too)"
+                                 : "solve: zero or undefined slope at " + at(x);
         return false;
     }
 
     // How f ends on one side of a point where it is 0.
     struct Edge {
-        enum Kind { SIGN, UNDEFINED, UNBOUNDED } kind = UNBOUNDED;
+        // SIGN: f has a value beyond the zeros; UNDEFINED: it has none;
+        // UNBOUNDED: the zeros run to the end of the doubles; END: the zero
+        // is the end of the doubles itself (x - 1.8e308 at 1.8e308).
+        enum Kind { SIGN, UNDEFINED, UNBOUNDED, END } kind = UNBOUNDED;
         int64_t lastZero = 0;  // the key of the outermost 0 on this side
+        int64_t outer = 0;     // the key next to it, where f is not 0 (SIGN)
+        double outerValue = 0.0;
     };
 
     // Walks from a zero of f in direction along the doubles, in strides
@@ -150,8 +255,13 @@ struct Search {
         Edge edge;
         edge.lastZero = key;
         int64_t outer = key;
-        for (uint64_t stride = 1;; stride *= 2) {
+        // The stride doubles up to the whole range of the doubles, never past
+        // it to 0 (f = max(x - 1, 0) reads 0 down to the most negative double).
+        for (uint64_t stride = 1;; stride = stride > UINT64_MAX / 2 ? UINT64_MAX : 2 * stride) {
             if (edge.lastZero == (direction > 0 ? HIGHEST_KEY : LOWEST_KEY)) {
+                if (edge.lastZero == key) {
+                    edge.kind = Edge::END;
+                }
                 return edge;  // 0 up to the largest double
             }
             const int64_t next = keyStep(key, direction, stride);
@@ -160,6 +270,7 @@ struct Search {
             if (!ok || v != 0.0) {
                 outer = next;
                 edge.kind = ok ? Edge::SIGN : Edge::UNDEFINED;
+                edge.outerValue = v;
                 break;
             }
             edge.lastZero = next;
@@ -173,9 +284,28 @@ struct Search {
             } else {
                 outer = middle;
                 edge.kind = ok ? Edge::SIGN : Edge::UNDEFINED;
+                edge.outerValue = v;
             }
         }
+        edge.outer = outer;
         return edge;
+    }
+
+    // Beside a range where f reads 0 around centre, whether f leaves 0 the
+    // way no power of the distance does: from the edge of the range to
+    // twice its distance from the centre, a root of order m grows 2^m times
+    // (x^2: 4 times), while e^(-1/x^2), which underflows within 0.037 of 0
+    // and has no root at all, grows 2^800 times there.
+    bool leavesZeroFasterThanAnyPower(const Edge& edge, double centre)
+    {
+        const double at = fromOrderKey(edge.outer);
+        const double far = centre + 2.0 * (at - centre);
+        double v = 0.0;
+        if (!std::isfinite(far) || !function(far, &v) || v == 0.0) {
+            return false;
+        }
+        constexpr double HIGHEST_ORDER = 256.0;
+        return std::log2(std::fabs(v)) - std::log2(std::fabs(edge.outerValue)) > HIGHEST_ORDER;
     }
 
     // f is 0 at x. That is a root unless f stays 0 from there to the end
@@ -183,7 +313,10 @@ struct Search {
     // underflows or rounds away (e^-x beyond 745, atan(x) - pi/2 beyond
     // 6e15), and no point of it can be told a root. Where f is 0 over a
     // range of doubles (x^3 underflows within 1e-108 of 0), the middle of
-    // the range is answered.
+    // the range is answered: f changes sign across it, or touches 0 there
+    // as a power does (x^2, cos(x) - 1). A range that f leaves faster than
+    // any power on both sides (e^(-1/x^2)) is 0 by underflow alone and is
+    // refused too.
     bool settleZero(double x, double* root)
     {
         const int64_t key = orderKey(x);
@@ -198,11 +331,27 @@ struct Search {
             *error = "solve: no root found: the function reads 0 from " +
                      at(fromOrderKey(upward ? down.lastZero : up.lastZero)) +
                      (upward ? " upward" : " downward") +
-                     " only because its value underflows or rounds to 0 there";
+                     " to the end of the numbers, so no one point of it is a root (a value "
+                     "that underflows or rounds to 0 reads so too)";
             return false;
         }
         const double low = fromOrderKey(down.lastZero), high = fromOrderKey(up.lastZero);
-        *root = low == high ? low : 0.5 * low + 0.5 * high;
+        const double middle = low == high ? low : 0.5 * low + 0.5 * high;
+        // f touches 0 from one side over the range: a root of a power lies
+        // in its middle (x^2, cos(x) - 1), where f may leave 0 only as
+        // fast as a power does. A range with f undefined beyond one end
+        // (sqrt(x)) or with a sign change across is a root in any case.
+        const bool touching = up.kind == Edge::SIGN && down.kind == Edge::SIGN &&
+                              negative(up.outerValue) == negative(down.outerValue);
+        if (touching && leavesZeroFasterThanAnyPower(up, middle) &&
+            leavesZeroFasterThanAnyPower(down, middle)) {
+            *error = "solve: no root found: the function reads 0 from " + at(low) + " to " +
+                     numberText(high) +
+                     " only because its value underflows there: it leaves 0 faster than any "
+                     "power of the distance";
+            return false;
+        }
+        *root = middle;
         return true;
     }
 
@@ -217,7 +366,9 @@ struct Search {
             const double m = fromOrderKey(keyBetween(ka, kb));
             double fm = 0.0;
             if (!f(m, &fm)) {
-                *error = "solve: the function is not defined near " + at(m);
+                // A pole or a gap in the domain between the two signs.
+                *error = "solve: no root found: the function changes sign from " + numberText(fa) +
+                         " to " + numberText(fb) + " across " + at(m) + ", where it is not defined";
                 return false;
             }
             if (fm == 0.0) {
@@ -236,14 +387,18 @@ struct Search {
         const double fBest = aCloser ? fa : fb;
         double slopeThere = 0.0;
         const std::string kept = *error;
-        if (!slope(best, fBest, &slopeThere)) {
+        // The slope on best's own side, away from the other end: a step
+        // between them is no slope of f.
+        const bool bestBelow = (aCloser ? ka : kb) < (aCloser ? kb : ka);
+        if (!slope(best, fBest, &slopeThere, bestBelow ? -1 : 1)) {
             *error = kept;
-            slopeThere = 0.0;
+            rise = 0.0;
         }
-        // Beside a root at 0 (x slope vanishes) a sign change between
-        // neighbours is all rounding can show; the size of the terms, read
-        // from the largest value met, then sets the level.
-        const double level = std::fmax(roundingLevel(best, slopeThere), 4.0 * EPSILON * largest);
+        // The level is f's change over a few units in the last place of
+        // the point, where f is measured: the largest value met on the way
+        // says nothing of it (floor(x) - 0.5 from 1e300 met 1e300, and its
+        // step of 1 at x = 1 once passed for a root).
+        const double level = roundingLevel(best);
         if (std::fabs(fBest) > level) {
             const double fOther = aCloser ? fb : fa;
             *error = "solve: no root found: the function jumps across 0 at " + at(best) +
@@ -371,16 +526,28 @@ bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double t
             return search.settleZero(x, root);
         }
         double slope = 0.0;
-        if (!search.slope(x, fx, &slope)) {
+        const bool sloped = search.slope(x, fx, &slope);
+        if (search.probeFound) {
+            // A probe of the slope met 0 or the other sign: a root lies
+            // between, however flat f reads at x (exp(x) - 1e-74 at -658
+            // reads -1e-74 out to -170, where Newton's steps stall).
+            return search.probeF == 0.0
+                       ? search.settleZero(search.probeX, root)
+                       : search.closeBracket(x, fx, search.probeX, search.probeF, root);
+        }
+        if (!sloped) {
             return false;
         }
-        if (std::fabs(fx) <= search.roundingLevel(x, slope)) {
+        if (std::fabs(fx) <= search.roundingLevel(x)) {
             return search.finish(x, fx, slope, root);
         }
         // Newton's step, halved while it does not bring |f| down or leaves
         // the function's domain (as often as it takes to come back from an
         // overflow). A point of the other sign on the way brackets a root.
-        const double newtonStep = fx / slope;
+        // A step beyond the largest double (-1.8e308 / 0.95) is held to it:
+        // halved, an infinite step would stay infinite.
+        const double largestStep = std::numeric_limits<double>::max();
+        const double newtonStep = std::fmax(-largestStep, std::fmin(largestStep, fx / slope));
         double step = newtonStep;
         // Near a root of multiplicity m Newton's steps shrink by (m-1)/m
         // each time instead of squaring: m times the step lands on it.

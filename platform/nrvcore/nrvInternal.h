@@ -44,6 +44,29 @@ struct Param {
 
 enum class LayerKind : int32_t { INPUT = 0, DENSE = 1, CONV = 2 };
 
+// Every trainable value of a network with the optimiser's two state arrays,
+// in layer order, and the count of optimiser steps taken.
+struct ParameterState {
+    std::vector<float> values;
+    int64_t step = 0;
+};
+
+// What the last forward pass left in a network: the layers' buffers and the
+// batch, input and loss gradient that a loss, a backward pass and
+// get_output read. A call that computes a pass and then refuses it puts
+// the one before back.
+struct PassState {
+    struct Buffers {
+        std::vector<float> z, y, dz, cols;
+        int colsBatch = 0;
+    };
+    std::vector<Buffers> layers;
+    int batch = 0;
+    const float* input = nullptr;
+    std::vector<float> inputCopy, outputGradient;
+    float lastLoss = 0.f;
+};
+
 }  // namespace nrv
 
 struct nrv_layer {
@@ -86,7 +109,9 @@ struct nrv_network_impl {
     std::vector<float> outputGradient;  // loss gradient at the network output
     float lastLoss = 0.f;
     std::vector<float> inputGradient;  // scratch of the backward pass
-    std::vector<float> updateBackup;   // the parameters before an optimiser step
+    // The parameters before an optimiser step (kept, so that training does
+    // not allocate it anew at every step).
+    nrv::ParameterState updateBackup;
 
     // Data sets: samples × input size, samples × target size.
     struct DataSet {
@@ -167,6 +192,26 @@ int inputSize(const nrv_network* n);
 int outputSize(const nrv_network* n);
 void backward(nrv_network* n);
 bool allFinite(const std::vector<float>& values);
+
+// Refusals that leave a network as it was (nrvSnapshot.cpp). takePass
+// moves the last pass out of the network, leaving its buffers empty for
+// the next pass (no copy); restorePass moves it back.
+void takePass(nrv_network* n, PassState* saved);
+void restorePass(nrv_network* n, PassState* saved);
+void saveParameters(nrv_network* n, ParameterState* saved);
+void restoreParameters(nrv_network* n, const ParameterState& saved);
+// Weights, biases and the optimiser's state all finite numbers.
+bool parametersFinite(const nrv_network* n);
+bool gradientsFinite(const nrv_network* n);
+// A forward pass over a caller's samples (the input copied, for a backward
+// pass to come) whose every output must be a finite number. The pass it
+// replaces goes to *before, so that a caller that refuses the new pass on
+// later grounds (its loss) can put it back; an output that is not finite
+// puts it back here and fails the network. Finite but large weights and
+// inputs overflow a float on the way (3e38 times 2).
+bool forwardFinite(nrv_network* n, const float* x, int batch, PassState* before);
+// The words of a refused pass, for the failure message.
+extern const char* const OUTPUT_NOT_FINITE;
 // Initial scales above this could draw an infinite weight: normal draws
 // stay within 9 standard deviations (Box-Muller on 53-bit uniforms).
 constexpr float MAX_INIT_SCALE = 3.4e38f / 9.f;
@@ -174,8 +219,9 @@ bool initScaleOk(nrv_network* n, float initScale);  // fails the network beyond 
 // Copies the last pass's output into the network's output tensor, so that
 // nrv_get_output answers the pass a caller asked for last.
 bool publishOutput(nrv_network* n);
-// One optimiser step; false (the network failed, its weights as before the
-// step) when the step would leave a weight or bias non-finite.
+// One optimiser step; false (the weights and the optimiser's state as before
+// the step, the caller failing the network in its own words) when the step
+// would leave a weight, a bias or the optimiser's state non-finite.
 bool update(nrv_network* n, float rate);
 void zeroGradients(nrv_network* n);
 bool buildLayers(nrv_network* n);  // checks the chain of sizes and sizes the parameters

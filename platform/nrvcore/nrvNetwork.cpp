@@ -3,7 +3,6 @@
 #include "nrvInternal.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -133,53 +132,25 @@ bool publishOutput(nrv_network* n)
 
 bool update(nrv_network* n, float rate)
 {
-    // A step that leaves a weight inf or nan (a rate too large for the
-    // gradients, or a diverging run) would make every later output nan; the
-    // network is kept as it was before the step instead, so it stays usable.
-    // The copy goes to a buffer the network keeps, so that a training run
-    // does not allocate it anew at every step.
+    // A step that leaves a weight, a bias or the optimiser's state inf or
+    // nan (a rate too large for the gradients, a gradient whose square
+    // overflows, a diverging run) would make every later output nan, or
+    // freeze the weights for good; the network is put back as it was before
+    // the step instead, so it stays usable. The copy goes to a buffer the
+    // network keeps, so that a training run does not allocate it anew at
+    // every step.
     nrv_network_impl* m = n->impl;
-    std::vector<float>& backup = m->updateBackup;
-    const auto arraysOf = [](Param& p) { return std::array{&p.value, &p.m, &p.v}; };
-    size_t total = 0;
-    for (nrv_layer* l : m->layers) {
-        for (Param* p : {&l->weights, &l->bias}) {
-            total += 3 * p->value.size();
-        }
-    }
-    backup.resize(total);
-    auto at = backup.begin();
-    for (nrv_layer* l : m->layers) {
-        for (Param* p : {&l->weights, &l->bias}) {
-            for (const std::vector<float>* a : arraysOf(*p)) {
-                at = std::copy(a->begin(), a->end(), at);
-            }
-        }
-    }
+    saveParameters(n, &m->updateBackup);
     ++m->step;
-    bool finite = true;
     for (nrv_layer* l : m->layers) {
         updateParam(l->weights, m->optimizer, rate, m->step);
         updateParam(l->bias, m->optimizer, rate, m->step);
-        finite = finite && allFinite(l->weights.value) && allFinite(l->bias.value);
     }
-    if (finite) {
+    if (parametersFinite(n)) {
         return true;
     }
-    --m->step;
-    at = backup.begin();
-    for (nrv_layer* l : m->layers) {
-        for (Param* p : {&l->weights, &l->bias}) {
-            for (std::vector<float>* a : arraysOf(*p)) {
-                std::copy(at, at + long(a->size()), a->begin());
-                at += long(a->size());
-            }
-        }
-    }
-    return fail(n,
-                "the update with rate %g would make the weights non-finite; the network "
-                "is kept as before it",
-                double(rate));
+    restoreParameters(n, m->updateBackup);
+    return false;
 }
 
 double parameterCount(const nrv_layer* l)
@@ -466,8 +437,10 @@ void nrv_propagate_forward(nrv_network* n, const nrv_tensor* input)
         fail(n, "input size %d is not a multiple of the network input %d", input->size, in);
         return;
     }
-    nrv::forward(n, input->data, input->size / in, true);
-    nrv::publishOutput(n);
+    nrv::PassState before;
+    if (nrv::forwardFinite(n, input->data, input->size / in, &before)) {
+        nrv::publishOutput(n);
+    }
 }
 
 float nrv_loss(nrv_network* n, const nrv_tensor* target)
@@ -485,10 +458,19 @@ float nrv_loss(nrv_network* n, const nrv_tensor* target)
                     m->batch * out),
                0.f;
     }
-    m->outputGradient.resize(size_t(target->size));
-    m->lastLoss = nrv::lossValue(m->criterion, nrv::outputOf(n).data(), target->data,
-                                 m->outputGradient.data(), m->batch, out);
-    return m->lastLoss;
+    // Computed aside and kept only when the loss and every gradient are
+    // finite (a target of -3e38 against an output of 3e38 overflows).
+    std::vector<float> gradient(size_t(target->size));
+    const float loss = nrv::lossValue(m->criterion, nrv::outputOf(n).data(), target->data,
+                                      gradient.data(), m->batch, out);
+    if (!std::isfinite(loss) || !nrv::allFinite(gradient)) {
+        return fail(n, "the loss against this target is not a finite number; the network is kept "
+                       "as before the call"),
+               0.f;
+    }
+    m->outputGradient.swap(gradient);
+    m->lastLoss = loss;
+    return loss;
 }
 
 void nrv_propagate_backward(nrv_network* n)
@@ -496,11 +478,30 @@ void nrv_propagate_backward(nrv_network* n)
     if (!nrv::computeReady(n)) {
         return;
     }
-    if (n->impl->outputGradient.empty()) {
+    nrv_network_impl* m = n->impl;
+    if (m->outputGradient.empty()) {
         fail(n, "no loss computed since the last forward pass");
         return;
     }
+    // The gradients add up: kept aside, so that a pass whose sums overflow
+    // leaves them as they were.
+    std::vector<float> before;
+    for (const nrv_layer* l : m->layers) {
+        before.insert(before.end(), l->weights.grad.begin(), l->weights.grad.end());
+        before.insert(before.end(), l->bias.grad.begin(), l->bias.grad.end());
+    }
     nrv::backward(n);
+    if (nrv::gradientsFinite(n)) {
+        return;
+    }
+    auto at = before.cbegin();
+    for (nrv_layer* l : m->layers) {
+        for (std::vector<float>* g : {&l->weights.grad, &l->bias.grad}) {
+            std::copy(at, at + long(g->size()), g->begin());
+            at += long(g->size());
+        }
+    }
+    fail(n, "the gradients would not be finite numbers; the network is kept as before the call");
 }
 
 void nrv_update_parameters(nrv_network* n, float rate)
@@ -512,7 +513,17 @@ void nrv_update_parameters(nrv_network* n, float rate)
         fail(n, "learning rate %g is negative", double(rate));
         return;
     }
-    nrv::update(n, rate > 0.f ? rate : n->impl->rate);
+    if (!std::isfinite(rate)) {
+        fail(n, "learning rate %g is not a finite number", double(rate));
+        return;
+    }
+    const float used = rate > 0.f ? rate : n->impl->rate;
+    if (!nrv::update(n, used)) {
+        fail(n,
+             "the update with rate %g would make the weights non-finite; the network is kept "
+             "as before it",
+             double(used));
+    }
 }
 
 nrv_tensor* nrv_get_output(nrv_network* n)

@@ -231,7 +231,17 @@ nrv_tensor* nrv_tensor_copy(const nrv_tensor* t)
     return copy;
 }
 
-void nrv_tensor_stats(nrv_tensor* t) { computeStats(t); }
+void nrv_tensor_stats(nrv_tensor* t)
+{
+    t->status = 0;
+    t->message[0] = 0;
+    computeStats(t);
+    // Mean and deviation of floats are floats; the norm of values near the
+    // float's largest is not (the norm of {3e38, 3e38} is 4.2e38).
+    if (!std::isfinite(t->stats[2])) {
+        tensorFail(t, "the norm of the values passes the single-precision range");
+    }
+}
 
 float nrv_tensor_mean(nrv_tensor* t)
 {

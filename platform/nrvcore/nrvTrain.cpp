@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <numeric>
 
 namespace nrv {
@@ -101,8 +103,9 @@ nrv_tensor* sampleOutput(nrv_network* n, const DataSet& set, int sample, OwnedTe
     if (sample < 0 || sample >= set.samples) {
         return fail(n, "index out of range"), nullptr;
     }
-    forward(n, set.inputs.data() + size_t(sample) * set.inputSize, 1, true);
-    if (!publishOutput(n)) {
+    PassState before;
+    if (!forwardFinite(n, set.inputs.data() + size_t(sample) * set.inputSize, 1, &before) ||
+        !publishOutput(n)) {
         return nullptr;
     }
     const auto& y = outputOf(n);
@@ -144,9 +147,13 @@ void evaluate(nrv_network* n, const DataSet& set, int first, int count, float& c
     std::vector<float> scratch;
     double total = 0;
     int right = 0;
+    bool finite = true;
     for (int start = first; start < first + count; start += EVALUATION_CHUNK) {
         const int b = std::min(EVALUATION_CHUNK, first + count - start);
         forward(n, set.inputs.data() + size_t(start) * set.inputSize, b, false);
+        // An output that is not finite makes the cost so too, whatever the
+        // criterion makes of it (cross-entropy floors its probabilities).
+        finite = finite && allFinite(outputOf(n));
         const float* y = outputOf(n).data();
         const float* t = set.targets.data() + size_t(start) * out;
         scratch.resize(size_t(b) * out);
@@ -156,7 +163,9 @@ void evaluate(nrv_network* n, const DataSet& set, int first, int count, float& c
         }
     }
     m->outputGradient.clear();
-    cost = count > 0 ? float(total / count) : 0.f;
+    cost = !finite     ? std::numeric_limits<float>::quiet_NaN()
+           : count > 0 ? float(total / count)
+                       : 0.f;
     accuracy = count > 0 ? float(right) / float(count) : 0.f;
 }
 
@@ -277,26 +286,43 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
         m->random.reseed(uint64_t(uint32_t(seed)));
     }
 
-    // The passes below read the training buffers in place; when training ends
-    // nothing may point at them any more (a later loss and backward step would).
-    struct ForgetPass {
-        nrv_network_impl* m;
-        ~ForgetPass()
-        {
-            m->batch = 0;
-            m->input = nullptr;
-            m->outputGradient.clear();
-        }
-    } forgetPass{m};
+    // What the run changes, kept aside: a run that ends in a value that is
+    // not a finite number (a loss, an output, a weight) is refused whole and
+    // leaves the network as it found it, weights, optimiser state, figures
+    // of the last run, random draws and last forward pass alike.
+    nrv::PassState pass;
+    nrv::takePass(n, &pass);
+    nrv::ParameterState parameters;
+    nrv::saveParameters(n, &parameters);
+    const nrv::Random random = m->random;
+    std::vector<float> costTrain, costValidation, accuracy;
+    costTrain.swap(m->costTrain);
+    costValidation.swap(m->costValidation);
+    accuracy.swap(m->accuracy);
+    const int bestEpoch = m->bestEpoch;
+    const auto refuse = [&](int epoch, const char* reason) {
+        nrv::restorePass(n, &pass);
+        nrv::restoreParameters(n, parameters);
+        m->random = random;
+        m->costTrain.swap(costTrain);
+        m->costValidation.swap(costValidation);
+        m->accuracy.swap(accuracy);
+        m->bestEpoch = bestEpoch;
+        fail(n, "training stopped at epoch %d: %s; the network is kept as before the training",
+             epoch + 1, reason);
+        return 0.f;
+    };
+    if (seed != 0) {
+        m->random.reseed(uint64_t(uint32_t(seed)));
+    }
+
     std::vector<uint32_t> order(static_cast<size_t>(trainCount));
     std::iota(order.begin(), order.end(), 0u);
     std::vector<float> x(size_t(batchSize) * set.inputSize), t(size_t(batchSize) * set.targetSize);
-    m->costTrain.clear();
-    m->costValidation.clear();
-    m->accuracy.clear();
     m->bestEpoch = -1;
     float best = 0.f;
     const int out = set.targetSize;
+    char reason[160];
 
     for (int epoch = 0; epoch < epochs; ++epoch) {
         if (seed != 0) {
@@ -316,44 +342,58 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
             }
             nrv::zeroGradients(n);
             nrv::forward(n, x.data(), b, false);
+            if (!nrv::allFinite(nrv::outputOf(n))) {
+                return refuse(epoch, nrv::OUTPUT_NOT_FINITE);
+            }
             m->outputGradient.resize(size_t(b) * out);
-            total += double(nrv::lossValue(m->criterion, nrv::outputOf(n).data(), t.data(),
-                                           m->outputGradient.data(), b, out)) *
-                     b;
+            const float loss = nrv::lossValue(m->criterion, nrv::outputOf(n).data(), t.data(),
+                                              m->outputGradient.data(), b, out);
+            if (!std::isfinite(loss) || !nrv::allFinite(m->outputGradient)) {
+                return refuse(epoch, "the loss is not a finite number");
+            }
+            total += double(loss) * b;
             nrv::backward(n);
             if (!nrv::update(n, rate)) {
-                return 0.f;
+                std::snprintf(reason, sizeof reason,
+                              "the update with rate %g would make the weights non-finite",
+                              double(rate));
+                return refuse(epoch, reason);
             }
         }
-        const float costTrain = float(total / trainCount);
-        float costValidation, accuracy;
+        const float costTrainNow = float(total / trainCount);
+        float costValidationNow, accuracyNow;
         if (validationCount > 0) {
-            nrv::evaluate(n, set, trainCount, validationCount, costValidation, accuracy);
+            nrv::evaluate(n, set, trainCount, validationCount, costValidationNow, accuracyNow);
         } else {
-            nrv::evaluate(n, set, 0, trainCount, costValidation, accuracy);
+            nrv::evaluate(n, set, 0, trainCount, costValidationNow, accuracyNow);
         }
-        if (!std::isfinite(costTrain)) {
-            return fail(n, "training diverged at epoch %d", epoch + 1), costTrain;
+        if (!std::isfinite(costTrainNow) || !std::isfinite(costValidationNow)) {
+            return refuse(epoch, "the cost is not a finite number");
         }
-        m->costTrain.push_back(costTrain);
-        m->costValidation.push_back(costValidation);
-        m->accuracy.push_back(accuracy);
-        if (m->bestEpoch < 0 || costValidation < best) {
-            best = costValidation;
+        m->costTrain.push_back(costTrainNow);
+        m->costValidation.push_back(costValidationNow);
+        m->accuracy.push_back(accuracyNow);
+        if (m->bestEpoch < 0 || costValidationNow < best) {
+            best = costValidationNow;
             m->bestEpoch = epoch;
         }
         nrv::logLine(n, "epoch %d\tcost %.6g\tvalidation %.6g\taccuracy %.4f", epoch + 1,
-                     double(costTrain), double(costValidation), double(accuracy));
+                     double(costTrainNow), double(costValidationNow), double(accuracyNow));
         if (m->verbose) {
             std::printf("%s: epoch %d cost %.6g validation %.6g accuracy %.2f%%\n", m->name.c_str(),
-                        epoch + 1, double(costTrain), double(costValidation),
-                        double(accuracy) * 100);
+                        epoch + 1, double(costTrainNow), double(costValidationNow),
+                        double(accuracyNow) * 100);
             std::fflush(stdout);
         }
         if (patience > 0 && epoch - m->bestEpoch >= patience) {
             break;
         }
     }
+    // The passes read the training buffers in place: nothing may point at
+    // them once training has ended (a later loss and backward step would).
+    m->batch = 0;
+    m->input = nullptr;
+    m->outputGradient.clear();
     return m->costTrain.back();
 }
 
@@ -393,20 +433,35 @@ float nrv_predict(nrv_network* n, const nrv_tensor* input, const nrv_tensor* tar
                     batch * out),
                0.f;
     }
-    nrv::forward(n, input->data, batch, true);
-    if (!nrv::publishOutput(n)) {
+    // Output and loss are both checked before anything reaches the caller
+    // or the network's output tensor: a refused prediction changes nothing.
+    nrv::PassState before;
+    if (!nrv::forwardFinite(n, input->data, batch, &before)) {
         return 0.f;
     }
     const auto& y = nrv::outputOf(n);
+    float result = 0.f;
+    if (target) {
+        std::vector<float> scratch(y.size());
+        result =
+            nrv::lossValue(n->impl->criterion, y.data(), target->data, scratch.data(), batch, out);
+        if (!std::isfinite(result)) {
+            nrv::restorePass(n, &before);
+            return fail(n, "the loss against this target is not a finite number; the network is "
+                           "kept as before the call"),
+                   0.f;
+        }
+    } else {
+        result = nrv::firstResult(n);
+    }
+    if (!nrv::publishOutput(n)) {
+        return 0.f;
+    }
     if (output) {
         std::copy(y.begin(), y.end(), output->data);
         nrv::markWritten(output);
     }
-    if (!target) {
-        return nrv::firstResult(n);
-    }
-    std::vector<float> scratch(y.size());
-    return nrv::lossValue(n->impl->criterion, y.data(), target->data, scratch.data(), batch, out);
+    return result;
 }
 
 int nrv_get_best_epoch(nrv_network* n)

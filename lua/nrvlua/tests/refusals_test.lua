@@ -50,8 +50,9 @@ local w = nrv.tensor_from_table({1, 2, 3})
 local overflowing = {
   {"nrvlua.update_parameters: failed: 'the update with rate 3e+38 would make the weights "
     .. "non-finite; the network is kept as before it'", nrv.update_parameters, net, 3e38},
-  {"nrvlua.train: failed: 'the update with rate 3e+38 would make the weights non-finite; the "
-    .. "network is kept as before it'", nrv.train, net, 1, 4, 0, 3e38, 0},
+  {"nrvlua.train: failed: 'training stopped at epoch 1: the update with rate 3e+38 would make "
+    .. "the weights non-finite; the network is kept as before the training'", nrv.train, net, 1, 4,
+    0, 3e38, 0},
   {"nrvlua.tensor_normalize: failed: 'normalising would make values non-finite'",
     nrv.tensor_normalize, w, 0, 1e-45},
   {"nrvlua.tensor_normalize: failed: 'normalising would make values non-finite'",

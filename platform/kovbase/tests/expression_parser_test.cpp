@@ -132,7 +132,9 @@ const Line session[] = {
      "solve: no root found: the function comes closest to 0 at t = 5.551115123125783e-11, where "
      "it is 1"},
     {"solve(t^2,t,0)", 1, "0"},
-    {"solve(1,t,0)", 0, "solve: zero or undefined slope at t = 0"},
+    {"solve(1,t,0)", 0,
+     "solve: no slope to follow at t = 0: the function reads 1 at every step tried around it (a "
+     "change lost in the rounding of its value reads so too)"},
     {"solve(t,sin,1)", 0, "solve: the second argument must be a variable name"},
     {"solve(t,t)", 0, "solve takes three arguments: solve(f,x,x0)"},
     {"iter:0", 0, "iter: give a whole number from 1 to 100000"},

@@ -1,8 +1,9 @@
 // Every function of the grammar against its exact value over its whole
 // domain (near 0, near overflow and underflow, exact angles, close
-// arguments): each answer lies within a few units in the last place of the
-// reference, and each case beyond the domain or the largest double is
-// refused. The references come from function_references.py (mpmath).
+// arguments, beside the zeros of Bessel functions and of log|Γ|): each
+// answer lies within a few units in the last place of the reference, and
+// each case beyond the domain or the largest double is refused. The references come from
+// function_references.py (mpmath).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,16 +40,6 @@ uint64_t ulpsBetween(double a, double b)
 // library underneath.
 constexpr uint64_t ULPS = 2;
 
-// The one known limit: beside a zero of a Bessel function, where its value
-// is a few units of 1e-17 that the C library's long double forms hold to
-// an absolute 2e-20 only (their relative error there reaches 1e-3).
-bool besselBesideZero(const functionReferences::Case& c)
-{
-    const std::string e = c.expression;
-    return (e.rfind("j", 0) == 0 || e.rfind("y", 0) == 0) && std::fabs(c.reference) < 1e-15;
-}
-constexpr double BESSEL_ABSOLUTE = 2e-20;
-
 TEST(KovFunctionAccuracy, EveryFunctionAgreesWithItsReferenceOverItsDomain)
 {
     kov_Parser* parser = kov_ParserCreate();
@@ -70,8 +61,7 @@ TEST(KovFunctionAccuracy, EveryFunctionAgreesWithItsReferenceOverItsDomain)
         }
         char* end = nullptr;
         const double got = kov_strtod(answer, &end);
-        const bool close = besselBesideZero(c) ? std::fabs(got - c.reference) <= BESSEL_ABSOLUTE
-                                               : ulpsBetween(got, c.reference) <= ULPS;
+        const bool close = ulpsBetween(got, c.reference) <= ULPS;
         const bool ok = r == 1 && *end == '\0' && close;
         EXPECT_TRUE(ok) << unit << " " << c.expression << " -> " << answer << " (" << r
                         << "), reference " << std::hexfloat << c.reference << " = "

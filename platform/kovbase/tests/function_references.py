@@ -9,6 +9,7 @@ to the nearest double. None marks a case that must be refused: outside the
 function's domain, or a true value beyond the largest double.
 """
 import os
+from fractions import Fraction
 
 import mpmath as mp
 
@@ -58,7 +59,13 @@ def round_away(x):
 
 
 def fmod(x, y):
-    return x - y * (mp.floor(abs(x / y)) * mp.sign(x / y))
+    """Exact, in rationals: x / y may need more digits than any precision
+    set here (1e88 / 1e-199 has 287 before the point)."""
+    fx, fy = Fraction(float(x)), Fraction(float(y))
+    q = fx / fy
+    whole = q.numerator // q.denominator if q >= 0 else -(-q.numerator // q.denominator)
+    r = fx - whole * fy
+    return mp.mpf(r.numerator) / r.denominator
 
 
 def gammaln(x):
@@ -239,6 +246,30 @@ def cases():
     for n, x in [(0.0, 1.0), (2.0, 1.0), (5.0, 10.0), (10.0, 1.0), (3.0, 1e-8), (2.0, 1e5), (-3.0, 2.0),
                  (2.5, 1.0), (2.0, 0.0)]:
         out.append(("radian", "yn", (n, x)))
+    # Beside zeros, where the value is a small difference of terms of size
+    # 1: a Bessel function from its zero out to a ten-thousandth of it, and
+    # log|Γ| beside its zeros on the negative axis.
+    for n, k in [(0, 1), (0, 5), (1, 5), (2, 1), (5, 3), (20, 1)]:
+        for zero, f in [(mp.besseljzero(n, k), "j"), (mp.besselyzero(n, k), "y")]:
+            for offset in (0.0, 1e-12, 1e-9, 1e-6, 1e-4):
+                x = float(zero) + offset
+                if n < 2:
+                    out.append(("radian", f + str(n), (x,)))
+                else:
+                    out.append(("radian", f + "n", (float(n), x)))
+    for low in (-3, -4, -7):
+        for zero in (mp.findroot(gammaln, (low + 0.5, low + 0.999999), solver="illinois"),
+                     mp.findroot(gammaln, (low + 0.000001, low + 0.5), solver="illinois")):
+            for offset in (0.0, 1e-14, 1e-8):
+                out.append(("radian", "gammaln", (float(zero) + offset,)))
+    # Large a with small b, where the long double Γ of a is a few units off;
+    # remainders of quotients with hundreds of digits before the point.
+    for a, b in [(1426.3251457081246, 0.47916631173448526), (1497.2810029259472, 0.12204389089977746),
+                 (500.0, 3.5), (1e4, 0.5), (60.0, -0.5), (25.0, 19.5)]:
+        out.append(("radian", "beta", (a, b)))
+    for x, y in [(1.9665237308238373e88, 1.4340959951041365e-199),
+                 (-4.5569191149280473e77, 1.3661884566206919e-73), (2.7587563727834226e264, 1.937004739470978e-66)]:
+        out.append(("radian", "fmod", (x, y)))
     return out
 
 

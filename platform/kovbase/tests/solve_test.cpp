@@ -53,6 +53,23 @@ const Root roots[] = {
     {"solve(x^3-2,x,1e5)", std::cbrt(2.0), 2.3e-16},
     {"solve(tanh(x)-0.5,x,0)", std::atanh(0.5), 2.3e-16},
     {"solve(1e-300*x-1e-301,x,1)", 0.1, 2.3e-16},
+    // Roots whose only change before an overflow lies in a narrow window
+    // far from the start (exp(x) - 1e300 reads -1e300 up to 654 and is
+    // inf beyond 709.8), or at the largest double itself.
+    {"solve(exp(x)-1e300,x,0)", 300.0 * M_LN10, 2.3e-16},
+    {"solve(exp(x)-1.7e308,x,0)", std::log(1.7e308), 2.3e-16},
+    {"solve(10^x-1e300,x,0)", 300.0, 2.3e-16},
+    // Reads -1e-74 from -658 out to -170, where Newton's steps stalled: the
+    // probes of the slope that met the other sign bracket the root.
+    {"solve(exp(x)-1e-74,x,-658)", std::log(1e-74), 2.3e-16},
+    {"solve(exp(x)-1e300,x,300)", 300.0 * M_LN10, 2.3e-16},
+    {"solve(x-1.7976931348623157e308,x,0)", 1.7976931348623157e308, 0.0},
+    {"solve(x+1.7976931348623157e308,x,1)", -1.7976931348623157e308, 0.0},
+    // Roots among the subnormals, where the doubles lie 4.9e-324 apart and
+    // ln x changes by 1/85 from one to the next.
+    {"solve(ln(x)+740,x,1e-300)", std::exp(-740.0), 4.95e-324 / std::exp(-740.0)},
+    {"solve(x-1e-320,x,1)", 1e-320, 0.0},
+    {"solve(x^3-1e-300,x,1)", 1e-100, 2.3e-16},
 };
 
 TEST(KovSolve, AnswersOnlyRootsAndFindsThemAtAnyScale)
@@ -89,10 +106,24 @@ const Refusal noRoots[] = {
     {"solve(x^2+1e-300,x,1)", "solve: no root found: the function comes closest to 0 at x = "},
     {"solve(cosh(x),x,3)", "solve: no root found: the function comes closest to 0 at x = "},
     {"solve(exp(-x),x,1)",
-     "solve: no root found: the function reads 0 from x = 745.1332191019412 upward only because"},
+     "solve: no root found: the function reads 0 from x = 745.1332191019412 upward to the end of "
+     "the numbers, so no one point of it is a root"},
     {"solve(exp(x),x,0)", "solve: no root found: the function reads 0 from x = -745.13321910194"},
+    // 0 over a range by underflow alone: e^(-1/x^2) leaves it 2^800 times
+    // from 0.037 to 0.073, where no power comes close.
+    {"solve(exp(-1/x^2),x,1)",
+     "solve: no root found: the function reads 0 from x = -0.036633890026877586 to "
+     "0.036633890026877586 only because its value underflows there"},
+    {"solve(exp(-1/abs(x)),x,0.5)", "solve: no root found: the function reads 0 from x = "},
+    // A root beside the subnormals, once a search without end (a step of
+    // a millionth of 4.2e-322 is 0).
+    {"solve(ln(x)+745.2,x,1)", "solve: no root found"},
     {"solve(atan(x)-pi/2,x,10)", "solve: no root found: the function reads 0 from x = "},
     {"solve(1/x,x,1)", "solve: no root found"},
+    // The sign changes across the pole, where f has no value.
+    {"solve(1/(x-0.1),x,0.2)",
+     "solve: no root found: the function changes sign from 72057594037927936 to "
+     "-36028797018963968 across x = 0.1, where it is not defined"},
 };
 
 // With iterations enough for Newton's steps to walk all the way.
@@ -119,7 +150,30 @@ const Refusal refusals[] = {
     // A step across 0 between the neighbours 1 and 1 + 2^-52 is no root.
     {"solve(x+(x>1)-1.5,x,0)",
      "solve: no root found: the function jumps across 0 at x = 1 (from -0.5 to 0.5"},
-    {"solve(1,x,0)", "solve: zero or undefined slope at x = 0"},
+    // The same steps reached from far: the values met on the way (1e300)
+    // say nothing of how f rounds at the step.
+    {"solve(floor(x)-0.5,x,1e300)",
+     "solve: no root found: the function jumps across 0 at x = 1 (from 0.5 to -0.5)"},
+    {"solve(x+(x>1)-1.5,x,1e300)", "solve: no root found: the function jumps across 0 at x = 1"},
+    // A step at 2 whose lower side ends 1e-12 short of 0: the slope across
+    // the step is no slope of f there, whose own slope is 1.
+    {"solve(x+(x>2)*1e9-2.000000000001,x,0)",
+     "solve: no root found: the function jumps across 0 at x = 2 (from -1.000088900582341e-12 to "
+     "1e+09)"},
+    {"solve(x-2.000000000001+(x>2),x,-5)",
+     "solve: no root found: the function jumps across 0 at x = 2"},
+    {"solve(x^3+(x>0)*1e-20-(x<=0)*1e-20,x,1)",
+     "solve: no root found: the function jumps across 0 at x = 5e-324"},
+    {"solve(1,x,0)", "solve: no slope to follow at x = 0: the function reads 1 at every step"},
+    // A slope of -1 lost in the rounding of -1e300 at every step tried.
+    {"solve(1/x-1e300,x,1)",
+     "solve: no slope to follow at x = 1: the function reads -1e+300 at every step tried"},
+    // 0 from 1 down to the most negative double: a search once without end.
+    {"solve(max(x-1,0),x,3)",
+     "solve: no root found: the function reads 0 from x = 1 downward to the end of the numbers"},
+    {"solve(min(x-1,0),x,-3)",
+     "solve: no root found: the function reads 0 from x = 1 upward to the end of the numbers"},
+    {"solve(sqrt(-x),x,1)", "solve: the function is not defined at the start value"},
 };
 
 TEST(KovSolve, SaysSoWhenNoRootIsFound)
