@@ -61,22 +61,26 @@ bool ekInputReader::applyContact(bool anode)
     double phi = 0.0;
     const bool hasPhi = real(section, key(L"Phi").c_str(), &phi);
     const bool ohmicByFile = has(section, key(L"Type").c_str()) && isWord(word, {L"Ohmic"});
+    // The threshold and a barrier beside it are written with the digits
+    // that tell them apart: at six, 0.00861734 reads as the threshold and
+    // lies below it.
+    constexpr int BARRIER_DIGITS = 12;
+    const std::wstring threshold = nu_numberText(ekContact::BARRIER_THRESHOLD, BARRIER_DIGITS);
     if (hasPhi && phi >= ekContact::BARRIER_THRESHOLD && !typeByFile) {
         type = ekContact::TYPE_SCHOTTKY;
         if (ohmicByFile) {
             // The cathode's barrier decides its kind over the word.
-            changedValue(section, key(L"Type").c_str(), L"Schottky",
-                         ek_format(L"%ls.Phi = %ls eV at line %d is a barrier: a barrier of at "
-                                   L"least %ls eV always makes the %ls Schottky",
-                                   section, nu_numberText(phi).c_str(),
-                                   keyLine(section, key(L"Phi").c_str()) + 1,
-                                   nu_numberText(ekContact::BARRIER_THRESHOLD).c_str(), lower));
+            changedValue(
+                section, key(L"Type").c_str(), L"Schottky",
+                ek_format(L"%ls.Phi = %ls eV at line %d is a barrier: a barrier of at "
+                          L"least %ls eV always makes the %ls Schottky",
+                          section, nu_numberText(phi, BARRIER_DIGITS).c_str(),
+                          keyLine(section, key(L"Phi").c_str()) + 1, threshold.c_str(), lower));
         }
     }
     // The contact takes so low a barrier as none at all.
-    const std::wstring noBarrier = L"a barrier below " +
-                                   nu_numberText(ekContact::BARRIER_THRESHOLD) +
-                                   L" eV, kT at 100 K, is no barrier: the contact is ohmic";
+    const std::wstring noBarrier =
+        L"a barrier below " + threshold + L" eV, kT at 100 K, is no barrier: the contact is ohmic";
     if (hasPhi && phi < ekContact::BARRIER_THRESHOLD && type == ekContact::TYPE_SCHOTTKY &&
         phi <= 0.0) {
         changedValue(section, key(L"Type").c_str(), L"Ohmic",

@@ -292,6 +292,7 @@ bool ekInputReader::applyLight()
     }
     if (type == ekExcitation::LIGHT_FILE) {
         excitation->setW(file.c_str());
+        excitation->lightSourceLine = keyLine(s, L"Light.Source") + 1;
     }
     if (!valid && type != ekExcitation::LIGHT_OFF && !excitation->isLightOn()) {
         warnNoLight(start, end, step, flux);

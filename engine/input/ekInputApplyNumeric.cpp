@@ -131,7 +131,16 @@ bool ekInputReader::outputFolder(const std::wstring& name)
     // A folder named by the file is where the user will look for the
     // results: it is made when missing, and a folder that cannot be made
     // stops the run rather than the results going elsewhere.
-    const std::wstring folder = resolvePath(name);
+    std::wstring folder = resolvePath(name);
+    const bool relative = !folder.empty() && folder[0] != L'/' && folder[0] != L'\\' &&
+                          !(folder.size() >= 2 && folder[1] == L':');
+    char current[1024];
+    if (relative && kov_getCurrentDir(current, sizeof current)) {
+        // A device file given by its bare name lies in the current folder,
+        // and so does the folder it names: the rule on a folder's name
+        // applies to the folder, not to the few characters written.
+        folder = kov_toWide(current) + folder;
+    }
     // A folder no run may fill (the root, too long a name) is refused
     // before it is made: nothing is made that the run would then refuse.
     if (!ekOutputFolder::isValidName(folder)) {

@@ -25,6 +25,7 @@ void ekExcitation::reset()
     qeSweep = false;
     lightFilename[0] = L'\0';
     biasFilename[0] = L'\0';
+    lightSourceLine = 0;
 }
 
 bool ekExcitation::stepFits(double step, double start, double end)

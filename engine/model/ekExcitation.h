@@ -89,4 +89,7 @@ public:
     bool qeSweep;
     wchar_t lightFilename[FILENAME_SIZE];
     wchar_t biasFilename[FILENAME_SIZE];
+    // Line of the device file (from 1; 0: none) whose Light.Source names the
+    // spectrum file, for the run to name when the file brings no light.
+    int lightSourceLine;
 };

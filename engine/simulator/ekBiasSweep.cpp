@@ -377,6 +377,16 @@ void ekBiasDriver::finish(int stored, int* result)
             sim.warnPVReach();
             wchar_t message[256] = {};
             sim.printPV(true, message);
+        } else if (w.lightOn) {
+            // Lit (a flux from 1000 1/cm2/s up) but below the power the
+            // figures are made from: the run asked for them, so it says
+            // why there are none, whatever the warnings switch.
+            sigma->update(
+                (L"[WARNING] no photovoltaic figures: the incident power (" +
+                 nu_numberText(sim.lightState.totals.power) + L" W/cm2) is not above 1e-9 W/cm2\n")
+                    .c_str(),
+                2);
+            ek_resetSigma(sigma);
         }
         if (sigma->debug) {
             std::swprintf(

@@ -215,13 +215,29 @@ bool ekSimulator::setLightCustom(ElecDevice* dev, const wchar_t* file, unsigned 
         return false;
     }
     for (int i = 0; i < rows; ++i) {
-        const bool inRange = wavelength[i] >= WAVELENGTH_MIN && wavelength[i] <= WAVELENGTH_MAX &&
-                             density[i] >= 0.0 && density[i] <= FLUX_MAX;
-        const bool increasing = i == 0 || wavelength[i] - wavelength[i - 1] >= STEP_MIN;
-        if (!inRange || !increasing) {
-            sigma->error(L"invalid custom light spectrum: the increasing ordered "
-                         L"wavelength should be between 0.1 and 10 um, and flux between 0 and "
-                         L"1e28 1/cm2/s");
+        const std::wstring wavelengthText = nu_numberText(wavelength[i]) + L" um";
+        std::wstring wrong;
+        if (!(wavelength[i] >= WAVELENGTH_MIN && wavelength[i] <= WAVELENGTH_MAX)) {
+            wrong = L"the wavelength " + wavelengthText + L" lies outside " +
+                    nu_numberText(WAVELENGTH_MIN) + L" to " + nu_numberText(WAVELENGTH_MAX) +
+                    L" um";
+        } else if (i > 0 && !(wavelength[i] - wavelength[i - 1] >= STEP_MIN)) {
+            wrong = L"the wavelength " + wavelengthText + L" does not exceed " +
+                    nu_numberText(wavelength[i - 1]) + L" um";
+        } else if (!(density[i] >= 0.0 && density[i] <= FLUX_MAX)) {
+            wrong = L"the flux " + nu_numberText(density[i]) + L" 1/cm2/s lies outside 0 to " +
+                    nu_numberText(FLUX_MAX);
+        }
+        if (!wrong.empty()) {
+            // The row and what is wrong with it, for the user to mend the file.
+            sigma->error((L"invalid custom light spectrum " + std::wstring(file) + L", row " +
+                          std::to_wstring(i + 1) + L" of its data: " + wrong +
+                          L" (the wavelengths increase by at least " + nu_numberText(STEP_MIN) +
+                          L" um from row to row, within " + nu_numberText(WAVELENGTH_MIN) +
+                          L" to " + nu_numberText(WAVELENGTH_MAX) +
+                          L" um, and the fluxes lie within 0 to " + nu_numberText(FLUX_MAX) +
+                          L" 1/cm2/s)")
+                             .c_str());
             return false;
         }
     }

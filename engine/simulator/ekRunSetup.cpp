@@ -1,12 +1,14 @@
 // Set-up steps of a run before the solvers: bias, light and mesh.
 #include <algorithm>
 #include <cwchar>
+#include <string>
 
 #include "ekLimits.h"
 #include "ekPointLimits.h"
 #include "ElecDevice.h"
 #include "ElecSweep.h"
 #include "ekExcitation.h"
+#include "ekHelpers.h"
 #include "ekInput.h"
 #include "ekLayer.h"
 #include "ekMesh.h"
@@ -65,6 +67,32 @@ bool ek_runApplyBias(ekRun& run)
     return !run.isFailed();
 }
 
+namespace {
+
+// A spectrum file whose bins total fewer photons than light is made of is
+// run dark; the file asked for light, so that is said whatever the
+// warnings switch, with the key and the rule, as the reader says it of
+// light parameters out of range.
+void warnSpectrumOfNoLight(ekRun& run)
+{
+    const ElecSweep* spectrum = run.simulator->getSweepLight();
+    double total = 0.0;
+    for (int i = 0; spectrum != nullptr && i < spectrum->getPoints(); ++i) {
+        total += spectrum->getData(1, i);
+    }
+    total *= run.simulator->getNorm().photonFlux;
+    const std::wstring line =
+        L"[WARNING] at line " + std::to_wstring(run.excitation->lightSourceLine) +
+        L": Light.Source = \"" + run.excitation->getLightFilename() +
+        L"\" gives no light (the photon flux of its bins totals " + nu_numberText(total) +
+        L" 1/cm2/s, and a flux below " + nu_numberText(ekLimits::NO_LIGHT_FLUX) +
+        L" 1/cm2/s counts as no light): the run has no light\n";
+    run.sigma->update(line.c_str(), 2);
+    ek_resetSigma(run.sigma);
+}
+
+}  // namespace
+
 bool ek_runApplyLight(ekRun& run)
 {
     ekSimulator* sim = run.simulator;
@@ -89,7 +117,10 @@ bool ek_runApplyLight(ekRun& run)
             run.sweep = true;
             run.lightType = ekExcitation::LIGHT_SWEEP;
         }
-        sim->setLightCustom(run.device, run.excitation->getLightFilename(), run.lightType);
+        if (sim->setLightCustom(run.device, run.excitation->getLightFilename(), run.lightType) &&
+            sim->isDark()) {
+            warnSpectrumOfNoLight(run);
+        }
     } else if (ekExcitation::isLightSweep(light)) {
         sim->setLightEQE(run.device, run.Wstart, run.Wend, run.Wstep, run.flux);
     } else if (ekExcitation::isMonoLight(light)) {

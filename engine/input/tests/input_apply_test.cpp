@@ -584,6 +584,34 @@ TEST(LoadCommand, OutputFolderDateAndPlot)
     EXPECT_TRUE(std::filesystem::is_directory(scratch.file("out/jv")));
 }
 
+// A device file given by its bare name lies in the current folder, and so
+// does a relative output folder it names, however short its name: the
+// rule on the length of a folder's name is one on the folder, not on the
+// few characters the user wrote.
+TEST(LoadCommand, AShortRelativeOutputFolderOfADeviceGivenByItsBareNameIsMadeThere)
+{
+    TempFolder scratch;
+    // The current folder is the scratch folder for the test and is put
+    // back however the test ends.
+    struct Here {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit Here(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~Here() { std::filesystem::current_path(before); }
+    } here(scratch.file(""));
+    for (const std::string& folder : {std::string("g"), std::string("gg"), std::string("g/h"),
+                                      std::string("out"), std::string("./o")}) {
+        SCOPED_TRACE(folder);
+        DeviceRun run;
+        writeText(scratch.file("device.kovra"), "# Kovra <SL>\n" + oneLayer(DOPED) +
+                                                    "[Command]\n    Command.OutDir=\"" + folder +
+                                                    "\"\n");
+        EXPECT_TRUE(run.load("device.kovra")) << run.message();
+        const std::filesystem::path made = std::filesystem::path(scratch.file("")) / folder;
+        ASSERT_TRUE(std::filesystem::is_directory(made));
+        EXPECT_TRUE(std::filesystem::equivalent(kov_toUtf8(run.param.outDir), made));
+    }
+}
+
 // A folder no run may fill is refused with its line and never made: the
 // root (which exists, so nothing would be made there in any case) and a
 // name of more than 990 characters (which would be made).

@@ -487,24 +487,34 @@ const Change CHANGES[] = {
      "SiGe))\n"},
     // Barriers the contact does not take.
     {"barrier below the threshold", LAYER + "[Anode]\n    Anode.Phi=0.0086\n",
-     "[WARNING] at line 7: Anode.Phi = \"0.0086\" changed to 0 (a barrier below 0.00861734 eV, "
+     "[WARNING] at line 7: Anode.Phi = \"0.0086\" changed to 0 (a barrier below 0.00861734291 eV, "
      "kT at 100 K, is no barrier: the contact is ohmic)\n"},
     {"cathode barrier below the threshold",
      LAYER + "[Cathode]\n    Cathode.Type=\"Schottky\"\n    Cathode.Phi=0.00861\n",
-     "[WARNING] at line 8: Cathode.Phi = \"0.00861\" changed to 0 (a barrier below 0.00861734 "
+     "[WARNING] at line 8: Cathode.Phi = \"0.00861\" changed to 0 (a barrier below 0.00861734291 "
      "eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
     {"Schottky contact of no barrier",
      LAYER + "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=0\n",
      "[WARNING] at line 7: Anode.Type = \"Schottky\" changed to Ohmic (Anode.Phi = 0 at line 8: a "
-     "barrier below 0.00861734 eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
+     "barrier below 0.00861734291 eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
     {"barrier of an ohmic anode", LAYER + "[Anode]\n    Anode.Type=\"Ohmic\"\n    Anode.Phi=0.5\n",
      "[WARNING] at line 8: Anode.Phi = \"0.5\" is not used (Anode.Type = \"Ohmic\" at line 7: an "
      "ohmic contact has no barrier)\n"},
     {"barrier of a cathode called ohmic",
      LAYER + "[Cathode]\n    Cathode.Type=\"Ohmic\"\n    Cathode.Phi=0.5\n",
      "[WARNING] at line 7: Cathode.Type = \"Ohmic\" changed to Schottky (Cathode.Phi = 0.5 eV at "
-     "line 8 is a barrier: a barrier of at least 0.00861734 eV always makes the cathode "
-     "Schottky)\n"},
+     "line 8 is a barrier: a barrier of at least 0.00861734291 eV always makes the "
+     "cathode Schottky)\n"},
+    // At the threshold as the warnings once wrote it, six digits, whose
+    // value lies below it: said with the digits that tell the two apart.
+    {"barrier at six digits of the threshold", LAYER + "[Cathode]\n    Cathode.Phi=0.00861734\n",
+     "[WARNING] at line 7: Cathode.Phi = \"0.00861734\" changed to 0 (a barrier below "
+     "0.00861734291 eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
+    {"barrier just above the threshold",
+     LAYER + "[Cathode]\n    Cathode.Type=\"Ohmic\"\n    Cathode.Phi=0.008617343\n",
+     "[WARNING] at line 7: Cathode.Type = \"Ohmic\" changed to Schottky (Cathode.Phi = "
+     "0.008617343 eV at line 8 is a barrier: a barrier of at least 0.00861734291 eV always makes "
+     "the cathode Schottky)\n"},
     {"tunnelling at an ohmic contact", LAYER + "[Anode]\n    Anode.Tunnel=\"Yes\"\n",
      "[WARNING] at line 7: Anode.Tunnel = \"Yes\" is not used (an ohmic contact has no barrier "
      "to tunnel through)\n"},

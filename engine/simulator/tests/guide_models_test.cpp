@@ -23,7 +23,7 @@ constexpr double SI_MOBN = 1000, SI_MOBP = 500;    // cm2/Vs
 double thermalVoltage(double T) { return VT300 * T / 300.0; }
 
 // Columns of a distribution file.
-enum Dist { D_EC = 6, D_EV = 7, D_FN = 4, D_FP = 5, D_N = 8, D_P = 9, D_RSRH = 23 };
+enum Dist { D_EC = 6, D_EV = 7, D_FN = 4, D_FP = 5, D_N = 8, D_P = 9, D_NDX = 11, D_RSRH = 23 };
 // Columns of the input data on the mesh (written with -debug).
 enum Input { I_EG = 1, I_NC = 3, I_NV = 4, I_NI = 5, I_MOBN = 6, I_MOBP = 7 };
 
@@ -188,6 +188,113 @@ TEST_F(GuideModels, CapacitanceIsTheSlopeOfTheWrittenCharge)
     // The charge is the depletion charge of one side, growing with the
     // reverse bias.
     EXPECT_GT(std::fabs(cv.front()[1]), std::fabs(cv.back()[1]));
+}
+
+// Index.k of a layer without an index table is the prefactor k0 of the
+// band-edge law the guide gives: with E = 1.239842/lambda and
+// x = (E - Eg)/Eg, k = k0 sqrt(x) 2Eg/E for a direct gap and k0 x^2 2Eg/E
+// for an indirect one; below Eg + EU/2 (direct) or Eg + 2EU (indirect) an
+// exponential tail k = kEdge exp((E - Eg)/EU) 2Eg/E that meets the law
+// there, EU being Urbach.EA even with the tails off; alpha = 4 pi k /
+// lambda. The fraction a quantum-efficiency sweep absorbs, EQE / IQE, is
+// 1 - exp(-alpha d) over the whole stack d (the guide's example: 21 um of
+// silicon with k0 = 0.05 absorbs 23.9 % at 1.0 um, where a constant k of
+// 0.05 would absorb 98 %).
+TEST_F(GuideModels, IndexKIsThePrefactorOfTheBandEdgeLaw)
+{
+    const struct {
+        const char* material;
+        bool direct;
+        double Eg, EU;                // eV
+        double front, back;           // um
+        double phi;                   // eV: the front is at flat band
+        std::vector<double> lambdas;  // um: above the edge and in the tail
+    } cases[] = {
+        {"Si", false, 1.12, 0.02, 0.5, 20.5, 1.06, {0.9, 1.0, 1.05, 1.09, 1.1}},
+        {"GaAs", true, 1.42, 0.015, 0.5, 5.5, 1.36, {0.6, 0.8, 0.86, 0.872, 0.874}},
+    };
+    const double k0 = 0.05;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.material);
+        const std::string keys =
+            "    Index.k=0.05\n    Urbach.EA=" + std::to_string(c.EU) + "\n    Mesh.Points=400\n";
+        auto layer = [&](int number, const char* type, double N, double thickness) {
+            return "[Layer" + std::to_string(number) + "]\n    Material=\"" + c.material +
+                   "\"\n    Thickness=" + std::to_string(thickness) + "\n    Dopant.Type=\"" +
+                   type + "\"\n    Dopant.N=" + std::to_string(N) + "\n" + keys;
+        };
+        std::string sweep;
+        for (double lambda : c.lambdas) {
+            sweep += std::to_string(lambda) + "\t1e16\n";
+        }
+        const std::string folder = c.material;
+        write(folder + "/spectrum.txt", sweep);
+        const std::string device =
+            "# Kovra <SL>\n" + layer(1, "P", 1e18, c.front) + layer(2, "N", 1e16, c.back) +
+            "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=" + std::to_string(c.phi) +
+            "\n    Anode.Rn=10\n    Anode.Rp=10\n[Light]\n    Light.Source=\"spectrum.txt\"\n"
+            "[Command]\n    Command.OutDir=\".\"\n";
+        ASSERT_TRUE(run(write(folder + "/cell.kovra", device))) << log;
+        const auto qe = rows(at(folder + "/simulout_qw.txt"));
+        ASSERT_EQ(qe.size(), c.lambdas.size()) << log;
+        int tail = 0;
+        for (const auto& row : qe) {
+            const double lambda = row[0];
+            const double E = 1.239842 / lambda;
+            const double x = (E - c.Eg) / c.Eg;
+            const double edge = c.Eg + (c.direct ? c.EU / 2 : 2 * c.EU);
+            double k = 0.0;
+            if (E >= edge) {
+                k = k0 * (c.direct ? std::sqrt(x) : x * x) * 2 * c.Eg / E;
+            } else {
+                const double xe = (edge - c.Eg) / c.Eg;
+                const double kEdge =
+                    k0 * (c.direct ? std::sqrt(xe) : xe * xe) * std::exp(-(edge - c.Eg) / c.EU);
+                k = kEdge * std::exp((E - c.Eg) / c.EU) * 2 * c.Eg / E;
+                ++tail;
+            }
+            const double alpha = 4 * M_PI * k / (lambda * 1e-4);  // 1/cm
+            const double absorbed = 1 - std::exp(-alpha * (c.front + c.back) * 1e-4);
+            ASSERT_GT(row[2], 0.0) << lambda;
+            EXPECT_NEAR(row[1] / row[2], absorbed, 1e-6 * absorbed) << lambda << " um";
+        }
+        EXPECT_GE(tail, 1);
+    }
+}
+
+// Dopant.E = 0 puts the level at the band edge, which is not full
+// ionisation: N+ = N / (1 + n/NC) for a donor (F = 1), so in the neutral
+// bulk n = N+ = NC/2 (sqrt(1 + 4N/NC) - 1). The guide's figures: 0.97 of
+// silicon's donors at 1e18, 0.85 of GaAs's at 1e17 and 0.38 at 2e18.
+TEST_F(GuideModels, ADopantAtTheBandEdgeIsNotFullyIonised)
+{
+    const struct {
+        const char* material;
+        double NC;  // 1/cm3
+        double N;
+        double guide;  // the ionised fraction the guide gives
+    } cases[] = {
+        {"Si", SI_NC, 1e18, 0.97},
+        {"GaAs", 4.7e17, 1e17, 0.85},
+        {"GaAs", 4.7e17, 2e18, 0.38},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.material) + " " + std::to_string(c.N));
+        const std::string folder = std::string(c.material) + std::to_string(c.N);
+        const std::string device =
+            "# Kovra <SL>\n[Layer1]\n    Material=\"" + std::string(c.material) +
+            "\"\n    Thickness=1\n    Dopant.Type=\"N\"\n    Dopant.N=" + std::to_string(c.N) +
+            "\n    Dopant.E=0\n[Command]\n    Command.OutDir=\".\"\n";
+        std::wstring names[5];
+        ASSERT_TRUE(run(write(folder + "/device.kovra", device), names)) << log;
+        const auto dist = rows(nameOf(names[0]));
+        ASSERT_GT(dist.size(), 10u);
+        const auto& middle = dist[dist.size() / 2];
+        const double n = c.NC / 2 * (std::sqrt(1 + 4 * c.N / c.NC) - 1);
+        EXPECT_NEAR(middle[D_N], n, 1e-4 * n);
+        EXPECT_NEAR(middle[D_NDX] / c.N, 1 / (1 + n / c.NC), 1e-4);
+        EXPECT_NEAR(middle[D_NDX] / c.N, c.guide, 0.005);
+    }
 }
 
 }  // namespace

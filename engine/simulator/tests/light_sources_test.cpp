@@ -200,15 +200,33 @@ TEST_F(LightTest, SpectrumFileRowsBecomeBins)
     ASSERT_EQ(sim.getSweepLight()->getPoints(), 1);
     EXPECT_NEAR(sim.getSweepLight()->getData(1, 0) * scale(), 3e16, 1e3);
 
-    const char* bad[] = {"0.5\t1e16\n0.5\t1e16\n", "0.6\t1e16\n0.5\t1e16\n",
-                         "0.5\t1e16\n11\t1e16\n", "0.5\t-1\n0.6\t1e16\n"};
-    for (const char* text : bad) {
+    // A row the spectrum cannot take is named, with what is wrong with it.
+    const std::wstring rule =
+        L" (the wavelengths increase by at least 1e-06 um from row to row, within 0.1 to 10 um, "
+        L"and the fluxes lie within 0 to 1e+28 1/cm2/s)\n";
+    const struct {
+        const char* text;
+        const wchar_t* said;
+    } bad[] = {
+        {"0.5\t1e16\n0.5\t1e16\n",
+         L"row 2 of its data: the wavelength 0.5 um does not exceed 0.5 um"},
+        {"0.6\t1e16\n0.7\t1e16\n0.65\t1e16\n",
+         L"row 3 of its data: the wavelength 0.65 um does not exceed 0.7 um"},
+        {"0.5\t1e16\n11\t1e16\n",
+         L"row 2 of its data: the wavelength 11 um lies outside 0.1 to 10 um"},
+        {"0.05\t1e16\n0.5\t1e16\n",
+         L"row 1 of its data: the wavelength 0.05 um lies outside 0.1 to 10 um"},
+        {"0.5\t-1\n0.6\t1e16\n", L"row 1 of its data: the flux -1 1/cm2/s lies outside 0 to 1e+28"},
+        {"0.5\t1e16\n0.6\t2e28\n",
+         L"row 2 of its data: the flux 2e+28 1/cm2/s lies outside 0 to 1e+28"},
+    };
+    for (const auto& b : bad) {
         sigma.reset();
-        EXPECT_FALSE(sim.setLightCustom(&device, writeFile("bad.txt", text).c_str(), 0x80)) << text;
+        const std::wstring file = writeFile("bad.txt", b.text);
+        EXPECT_FALSE(sim.setLightCustom(&device, file.c_str(), 0x80)) << b.text;
         EXPECT_EQ(lastMessage(),
-                  L"[ERROR]   invalid custom light spectrum: the increasing ordered wavelength "
-                  L"should be between 0.1 and 10 um, and flux between 0 and 1e28 1/cm2/s\n")
-            << text;
+                  L"[ERROR]   invalid custom light spectrum " + file + L", " + b.said + rule)
+            << b.text;
     }
     // An unreadable file fails with a message, never silently.
     sigma.reset();

@@ -212,6 +212,35 @@ const Missing MISSING[] = {
      0.05,
      "[WARNING] the current keeps one sign over the whole J-V characteristic: no open-circuit "
      "voltage"},
+    // Light of a flux from 1000 1/cm2/s up (so the run is lit) whose power
+    // does not reach the figures' floor of 1e-9 W/cm2, over a sweep that
+    // reaches 0 V and Voc: the figures are not made, and the user is told.
+    {"FluxAtTheFloor",
+     {"CdSCdTe", "examples/cds-cdte.kovra", "Light.Source=\"AM1.5\"",
+      "Light.Source=\"Mono\"\n    Light.Wavelength=0.6\n    Light.Flux=1000", 0, 0, -1.0},
+     -0.9,
+     0.1,
+     0.1,
+     "[WARNING] no photovoltaic figures: the incident power (3.31074e-16 W/cm2) is not above 1e-9 "
+     "W/cm2"},
+    {"FaintLight",
+     {"SiliconAM15", "examples/silicon-cell-am15.kovra", "Light.Source=\"AM1.5\"",
+      "Light.Source=\"Mono\"\n    Light.Wavelength=0.9\n    Light.Flux=1e6", 0, 0, 1.0},
+     -0.1,
+     0.7,
+     0.05,
+     "[WARNING] no photovoltaic figures: the incident power (2.20716e-13 W/cm2) is not above 1e-9 "
+     "W/cm2"},
+    {"FaintLightGummel",
+     {"ZnOCIGS", "engine/simulator/tests/devices/zno-cigs.kovra", "Light.Source=\"AM1.5\"",
+      "Light.Source=\"Mono\"\n    Light.Wavelength=0.5\n    Light.Flux=2e9\n\n[Numeric]\n"
+      "    Numeric.Method=\"Gummel\"",
+      0, 0, -1.0},
+     -0.7,
+     0.1,
+     0.1,
+     "[WARNING] no photovoltaic figures: the incident power (7.94578e-10 W/cm2) is not above 1e-9 "
+     "W/cm2"},
 };
 
 void PrintTo(const Missing& m, std::ostream* os) { *os << m.name; }

@@ -285,3 +285,52 @@ TEST_F(SolarCellTest, TheCopiedDeviceFileReproducesTheJV)
 }
 
 }  // namespace
+
+namespace {
+
+// A spectrum file whose bins hold fewer than 1000 photons/cm2/s in all is
+// no light; the run, along a bias or swept in wavelength, says so with the
+// key, its line and the rule, also with the warnings off, where it once
+// ran dark without a word. A spectrum of light is run without that line.
+TEST_F(SolarCellTest, ASpectrumFileOfNoLightIsSaid)
+{
+    const struct {
+        const char* name;
+        const char* spectrum;  // wavelength (um) and flux per um, tab-separated rows
+        bool bias;             // swept along the bias of the example, else in wavelength
+        const char* total;     // the photon flux of the bins, 1/cm2/s; empty: light
+    } cases[] = {
+        {"zero-bias", "0.5\t0\n0.6\t0\n0.7\t0\n", true, "0"},
+        {"faint-bias", "0.5\t100\n0.6\t100\n0.7\t100\n", true, "20"},
+        {"faint-qe", "0.5\t4000\n0.6\t4000\n0.7\t4000\n", false, "800"},
+        {"zero-qe", "0.4\t0\n0.6\t0\n", false, "0"},
+        {"light-bias", "0.5\t1e17\n0.6\t1e17\n0.7\t1e17\n", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = replaced(example("cds-cdte.kovra"), "Light.Source=\"AM1.5\"",
+                                    "Light.Source=\"spectrum.txt\"");
+        if (!c.bias) {
+            text = replaced(text, "Voltage.Source=\"Sweep\"", "Voltage.Source=\"None\"");
+        }
+        const std::string folder = std::string("spectrum-") + c.name;
+        write(folder + "/spectrum.txt", c.spectrum);
+        ASSERT_TRUE(run(write(folder + "/cell.kovra", text))) << log;
+        const std::string said = "[WARNING] at line 60: Light.Source = \"" +
+                                 (scratch / folder / "spectrum.txt").string() +
+                                 "\" gives no light (the photon flux of its bins totals ";
+        const size_t at = log.find(said);
+        if (c.total[0] == 0) {
+            EXPECT_EQ(at, std::string::npos) << log;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.substr(at + said.size(), log.find('\n', at) - at - said.size()),
+                  std::string(c.total) +
+                      " 1/cm2/s, and a flux below 1000 1/cm2/s counts as no light): the run has "
+                      "no light")
+            << log;
+    }
+}
+
+}  // namespace
