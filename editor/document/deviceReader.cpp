@@ -191,7 +191,6 @@ struct LayerLine {
     std::string value;
     std::string comment;
     std::vector<std::string> notes;  // comment lines above it
-    bool fromAbove;                  // the last of them is its comment
 };
 
 // A file read is saved back as it was given: the records start unwritten
@@ -242,8 +241,8 @@ private:
     bool handleKey(char* line);
     bool flushLayer();
     bool applyKey(int line, std::string key, std::string value, const std::string& comment,
-                  const std::vector<std::string>& notes, bool fromAbove);
-    void keepNotes(const std::vector<std::string>& lines, const char* key, bool lastTaken);
+                  const std::vector<std::string>& notes);
+    void keepNotes(const std::vector<std::string>& lines, const char* key);
     void keepBlock(Notes** notes, const char* place, const char* key);
     bool checkValue(int line, const char* key, const char* value, bool numeric);
     void warnSkipped(int line, Skip kind, const char* text);
@@ -290,13 +289,12 @@ void Reader::keepBlock(Notes** notes, const char* place, const char* key)
 }
 
 // Comment lines that stood above a key line go before that key, in the
-// current section, but the last one when it became the key's comment.
-void Reader::keepNotes(const std::vector<std::string>& lines, const char* key, bool lastTaken)
+// current section, every one of them: the last one, also the key's comment
+// when the key's line has none, is written above the key again.
+void Reader::keepNotes(const std::vector<std::string>& lines, const char* key)
 {
     const bool isLayer = currentSection >= SEC_LAYER1 && currentSection <= SEC_LAYER9;
-    const size_t kept = lastTaken && !lines.empty() ? lines.size() - 1 : lines.size();
-    for (size_t i = 0; i < kept; ++i) {
-        const std::string& line = lines[i];
+    for (const std::string& line : lines) {
         if (isLayer) {
             Notes_add(&currentLayer->notes, "Layer", key, line.c_str());
         } else {
@@ -628,7 +626,6 @@ bool Reader::handleKey(char* line)
     if (comment.size() <= 1) {
         comment.clear();
     }
-    bool fromAbove = false;
     if (comment.empty() && pendingLine == counter - 1 && pending.size() > 1) {
         std::vector<char> p(pending.begin(), pending.end());
         p.push_back('\0');
@@ -636,7 +633,6 @@ bool Reader::handleKey(char* line)
         foConfig::trimA(start);
         if (std::strlen(start) > 1) {
             comment = start;
-            fromAbove = true;
         }
     }
     if (!split || key[0] == '\0') {
@@ -652,10 +648,10 @@ bool Reader::handleKey(char* line)
     std::vector<std::string> notes;
     notes.swap(commentBlock);
     if (currentLayer != nullptr) {
-        layerLines.push_back({counter, key.data(), value.data(), comment, notes, fromAbove});
+        layerLines.push_back({counter, key.data(), value.data(), comment, notes});
         return true;
     }
-    return applyKey(counter, key.data(), value.data(), comment, notes, fromAbove);
+    return applyKey(counter, key.data(), value.data(), comment, notes);
 }
 
 // The Material line of a layer first, with the dopant type the section
@@ -709,10 +705,10 @@ bool Reader::flushLayer()
             if (!l.comment.empty()) {
                 material->comment = l.comment.c_str();
             }
-            keepNotes(l.notes, material->key, l.fromAbove);
+            keepNotes(l.notes, material->key);
             continue;
         }
-        if (!applyKey(l.line, l.key, l.value, l.comment, l.notes, l.fromAbove)) {
+        if (!applyKey(l.line, l.key, l.value, l.comment, l.notes)) {
             return false;
         }
     }
@@ -765,7 +761,7 @@ bool Reader::checkValue(int line, const char* key, const char* value, bool numer
 }
 
 bool Reader::applyKey(int line, std::string key, std::string value, const std::string& comment,
-                      const std::vector<std::string>& notes, bool fromAbove)
+                      const std::vector<std::string>& notes)
 {
     const bool isLayer = currentSection >= SEC_LAYER1 && currentSection <= SEC_LAYER9;
     const char* sectionName =
@@ -823,7 +819,7 @@ bool Reader::applyKey(int line, std::string key, std::string value, const std::s
     // layer lists and dialogs, though no key-table entry leads to it.
     if (isLayer && strcasecmp(key.c_str(), "Label") == 0) {
         ParamRecord* label = currentLayer->records[LR_LABEL];
-        keepNotes(notes, label->key, fromAbove);
+        keepNotes(notes, label->key);
         const int revision = label->revision;
         if (Param_setValueText(label, value.c_str(), ("#" + comment).c_str(), 1) == 0) {
             warnSkipped(line, SKIP_LABEL, key.c_str());
@@ -835,7 +831,7 @@ bool Reader::applyKey(int line, std::string key, std::string value, const std::s
     const char* const* keptKeys = Section_keptKeys(currentSection);
     const char* kept = keptKeys != nullptr ? KeptKeys_find(keptKeys, key.c_str()) : nullptr;
     if (kept != nullptr) {
-        keepNotes(notes, kept, fromAbove);
+        keepNotes(notes, kept);
         const int ok =
             isLayer ? KeptLines_set(&currentLayer->kept, kept, value.c_str(), comment.c_str())
                     : Device_keepLine(device, currentSection, kept, value.c_str(), comment.c_str());
@@ -851,7 +847,7 @@ bool Reader::applyKey(int line, std::string key, std::string value, const std::s
     const KeyEntry* entry = findKey(table, key);
     // Comment lines above a key the writer will not write stay in the
     // section: they are written at its end. A skipped line takes none.
-    keepNotes(notes, entry != nullptr ? entry->key : key.c_str(), entry != nullptr && fromAbove);
+    keepNotes(notes, entry != nullptr ? entry->key : key.c_str());
     if (entry == nullptr) {
         warnSkipped(line, SKIP_UNKNOWN_KEY, key.c_str());
         return true;

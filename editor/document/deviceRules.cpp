@@ -189,6 +189,17 @@ void checkLayer(Layer* layer, int number, std::vector<DeviceRuleBreach>* out)
         }
     }
     checkLevels(layer, section, out);
+    // The count is written beside a model, and the model makes that many
+    // traps: a count outside 1..5 there is refused, never rewritten.
+    if (scripted(layer, "Trap.Model")) {
+        ParamRecord* count = Layer_findParam(layer, "Trap.Count");
+        const int given = count == nullptr               ? KOV_TRAP_COUNT_ABSENT
+                          : count->type == PARAM_INTEGER ? count->value.integer
+                                                         : static_cast<int>(realOf(count, 0.0));
+        if (const auto broken = kov_checkTrapModel(given, true)) {
+            add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()));
+        }
+    }
     // The engine checks both tails whether they are switched on or not.
     for (const bool acceptor : {true, false}) {
         const double energy =

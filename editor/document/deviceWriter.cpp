@@ -75,23 +75,25 @@ void writeRecord(FILE* stream, ParamRecord* r, const NotesPlace& at)
     if (r->revision <= 0 || r->type == PARAM_EMPTY) {
         return;
     }
-    Notes_writeBefore(stream, at.notes, at.place, r->key, "    ");
+    // A comment read from the line above the key is written there again.
+    const char* above = Notes_writeBefore(stream, at.notes, at.place, r->key, "    ");
+    const char* comment = Notes_says(above, r->comment) ? "" : r->comment.c_str();
     // A value that follows a variable or an expression is written as the
     // user wrote it, so that it goes on following it.
     if (const char* followed = Param_followedText(r)) {
-        writeLine(stream, r->key, followed, false, r->comment);
+        writeLine(stream, r->key, followed, false, comment);
         return;
     }
     char value[PARAM_VALUE_SIZE];
     switch (r->type) {
-    case PARAM_TEXT: writeLine(stream, r->key, r->value.text, true, r->comment); break;
+    case PARAM_TEXT: writeLine(stream, r->key, r->value.text, true, comment); break;
     case PARAM_REAL:
         Real_format(r->value.real, value, sizeof value);
-        writeLine(stream, r->key, value, false, r->comment);
+        writeLine(stream, r->key, value, false, comment);
         break;
     case PARAM_INTEGER:
         std::snprintf(value, sizeof value, "%d", r->value.integer);
-        writeLine(stream, r->key, value, false, r->comment);
+        writeLine(stream, r->key, value, false, comment);
         break;
     default: break;
     }
@@ -137,9 +139,11 @@ int Params_write(FILE* stream, ParamRecord* const* records, int count, const Kep
     }
     if (kept != nullptr) {
         for (int i = 0; i < kept->count; ++i) {
-            Notes_writeBefore(stream, at.notes, at.place, kept->lines[i].key, "    ");
+            const char* above =
+                Notes_writeBefore(stream, at.notes, at.place, kept->lines[i].key, "    ");
+            const char* comment = kept->lines[i].comment;
             writeLine(stream, kept->lines[i].key, kept->lines[i].value, false,
-                      kept->lines[i].comment);
+                      Notes_says(above, comment) ? "" : comment);
         }
     }
     Notes_writeRest(stream, at.notes, at.place, "    ");

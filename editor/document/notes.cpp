@@ -1,6 +1,7 @@
 #include "notes.h"
 
 #include "deviceFile.h"
+#include "kovText.h"
 
 #include <new>
 #include <string>
@@ -69,10 +70,12 @@ void Notes_rewind(Notes* notes)
 
 namespace {
 
-void writeLines(FILE* stream, Notes* notes, const char* place, const char* key, const char* indent)
+const char* writeLines(FILE* stream, Notes* notes, const char* place, const char* key,
+                       const char* indent)
 {
+    const char* last = nullptr;
     if (stream == nullptr || notes == nullptr || place == nullptr) {
-        return;
+        return last;
     }
     for (Notes::Line& line : notes->lines) {
         if (line.written || line.place != place || (key != nullptr && line.key != key)) {
@@ -85,17 +88,25 @@ void writeLines(FILE* stream, Notes* notes, const char* place, const char* key, 
         }
         std::fprintf(stream, "%s\n", text.c_str());
         line.written = true;
+        last = line.text.c_str();
     }
+    return last;
 }
 
 }  // namespace
 
-void Notes_writeBefore(FILE* stream, Notes* notes, const char* place, const char* key,
-                       const char* indent)
+const char* Notes_writeBefore(FILE* stream, Notes* notes, const char* place, const char* key,
+                              const char* indent)
 {
-    if (key != nullptr) {
-        writeLines(stream, notes, place, key, indent);
+    return key != nullptr ? writeLines(stream, notes, place, key, indent) : nullptr;
+}
+
+bool Notes_says(const char* line, const char* comment)
+{
+    if (line == nullptr || comment == nullptr || comment[0] == '\0' || line[0] == '\0') {
+        return false;
     }
+    return kov_trimmed(line + 1) == comment;
 }
 
 void Notes_writeRest(FILE* stream, Notes* notes, const char* place, const char* indent)

@@ -20,9 +20,14 @@ int Notes_count(const Notes* notes);
 const char* Notes_text(const Notes* notes, const char* place, const char* key);
 // Before writing a file: every line is unwritten again.
 void Notes_rewind(Notes* notes);
-// Writes, with the indent, the unwritten lines kept before key in place.
-void Notes_writeBefore(FILE* stream, Notes* notes, const char* place, const char* key,
-                       const char* indent);
+// Writes, with the indent, the unwritten lines kept before key in place;
+// returns the last line written (as kept), or null when none was.
+const char* Notes_writeBefore(FILE* stream, Notes* notes, const char* place, const char* key,
+                              const char* indent);
+// Whether a comment line (its mark first) says comment: the line right
+// above a key that is that key's comment, so that the key's line does not
+// say it again.
+bool Notes_says(const char* line, const char* comment);
 // Writes the unwritten lines of a place whatever their key (a key no
 // longer written keeps its notes in its section).
 void Notes_writeRest(FILE* stream, Notes* notes, const char* place, const char* indent);

@@ -17,6 +17,7 @@
 #include "Dialogs.h"
 #include "FileNames.h"
 #include "device.h"
+#include "deviceRules.h"
 #include "docHooks.h"
 #include "document.h"
 #include "kovbase.h"
@@ -165,8 +166,8 @@ void showTrap(const DialogDescription* description, Layer* layer, int trap)
     }
 }
 
-// Also settles the count for the model rule: with a model the count is at
-// least 1 and written, without it is not written.
+// Also settles whether the count is written: with a model it is, without
+// it is not.
 void load(const DialogDescription* description)
 {
     Layer* layer = Dialog_selectedLayer(description);
@@ -306,7 +307,18 @@ int onCountSelect(Ihandle* ih, char* /*text*/, int item, int state)
     }
     const int n = item >= 1 && item <= TRAPS_MAX ? item : 0;
     int changed = 0;
+    // "No trap" beside a model breaks the trap rule: refused, as a typed
+    // value that breaks a rule is.
+    Device* device = Dialog_device();
+    const DeviceSnapshot snapshot(device);
+    const std::vector<DeviceRuleBreach> before = Device_ruleBreaches(device);
     setCount(layer, n, nullptr);
+    const std::string broken = Device_refuseNewBreach(device, snapshot, before, 1);
+    if (!broken.empty()) {
+        Dialog_load(description);
+        Dialog_showMessage(description, Device_messageReason(broken).c_str());
+        return IUP_DEFAULT;
+    }
     if (!hasModel(layer)) {
         Layer_findParam(layer, "Trap.Count")->revision = 0;
         dropTrapsAbove(layer, n, &changed);
@@ -380,9 +392,8 @@ int WindowTrap_applyModel(Layer* layer)
         count->revision = 0;
         return 0;
     }
-    if (countOf(layer) == 0) {
-        setCount(layer, 1, nullptr);
-    }
+    // A count of 0 stays as the user set it: the rule check refuses the
+    // save and says why.
     count->revision = 2;
     return 1;
 }

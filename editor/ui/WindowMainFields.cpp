@@ -17,6 +17,7 @@
 #include "kovAlloyKeys.h"
 #include "device.h"
 #include "deviceRules.h"
+#include "docHooks.h"
 #include "document.h"
 #include "kovbase.h"
 #include "kovragui.h"
@@ -251,7 +252,17 @@ int WindowMain_commitField(Ihandle* control)
     Device* device = currentDevice();
     const DeviceSnapshot snapshot(device);
     const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(device);
+    // Every refusal is one whole line in the console, said once: Enter
+    // again on the same text, or leaving the field, repeats nothing.
+    const bool refusedBefore = (record->status & PARAM_REFUSED) != 0;
+    const std::string saidBefore = record->message.c_str();
+    auto sayRefusal = [&]() {
+        if (!refusedBefore || saidBefore != record->message.c_str()) {
+            Doc_print(record->message.c_str());
+        }
+    };
     if (!Param_setValueText(record, text.c_str(), nullptr, 0)) {
+        sayRefusal();
         return IUP_DEFAULT;
     }
     // A value that breaks a rule tying it to other keys is refused like
@@ -260,6 +271,7 @@ int WindowMain_commitField(Ihandle* control)
     if (!broken.empty()) {
         record->status |= PARAM_REFUSED;
         record->message.assign(broken.c_str(), PARAM_MESSAGE_SIZE - 1);
+        sayRefusal();
         return IUP_DEFAULT;
     }
     if (Layer* layer = WindowMain_getSelectedLayer()) {

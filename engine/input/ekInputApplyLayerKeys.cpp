@@ -195,7 +195,7 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
         in->script[entry.kind] = path;
         info(ek_format(entry.info, path.c_str()));
     }
-    long count = 0;
+    long count = KOV_TRAP_COUNT_ABSENT;
     if (!integerValue(s, L"Trap.Count", &count)) {
         return false;
     }
@@ -204,7 +204,7 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
         info(ek_format(L"[INFO]    trap count: %d\n", in->trapCount));
     }
     if (const auto broken =
-            kov_checkTrapModel(in->trapCount, !in->script[ekLayer::MODEL_TRAP].empty())) {
+            kov_checkTrapModel(static_cast<int>(count), !in->script[ekLayer::MODEL_TRAP].empty())) {
         return refuseRule(s, *broken);
     }
     // A script that cannot be read is named here, with its line, rather

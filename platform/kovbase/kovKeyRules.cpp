@@ -116,6 +116,10 @@ std::optional<KovRuleBreach> kov_checkTrapModel(int count, bool model)
     if ((count > 0) == model) {
         return std::nullopt;
     }
+    if (model && count != KOV_TRAP_COUNT_ABSENT) {
+        return breach(KovRule::TRAP_COUNT_MODEL, "Trap.Count", "Trap.Model",
+                      "from 1 to 5 with a Trap.Model: a trap model makes Trap.Count traps");
+    }
     if (!model) {
         return breach(KovRule::TRAP_COUNT_MODEL, "Trap.Count", "Trap.Model",
                       "0 without a Trap.Model: the count is the number of traps a trap model "

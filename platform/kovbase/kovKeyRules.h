@@ -98,7 +98,10 @@ std::optional<KovRuleBreach> kov_checkUrbachTail(bool acceptor, double energy, d
 // A sweep of wavelengths from start to end in steps (um).
 std::optional<KovRuleBreach> kov_checkLightSweep(double start, double end, double step);
 // A layer's trap model and trap count: count is the Trap.Count the file
-// gives (0 when absent), model whether Trap.Model names a script.
+// gives (KOV_TRAP_COUNT_ABSENT when it gives none), model whether
+// Trap.Model names a script. A count given beside a model but outside
+// 1..5 is the count's fault; a model without any count is the model's.
+inline constexpr int KOV_TRAP_COUNT_ABSENT = -1;
 std::optional<KovRuleBreach> kov_checkTrapModel(int count, bool model);
 
 // An alloy's bandgap or affinity between the values of its two end members

@@ -94,7 +94,9 @@ TEST_F(Expressions, AnExpressionFollowsTheVariablesItUses)
 
     const std::string text = saved();
     for (const char* line : {"    Dopant.Taup=$tau / 2\n", "    Dopant.N=1000 * $doping\n",
-                             "    Temperature=273.15 + 27    #", "    Voltage.Step=0.7 / 70\n"}) {
+                             "    # 27 degrees Celsius, written as an expression.\n"
+                             "    Temperature=273.15 + 27\n",
+                             "    Voltage.Step=0.7 / 70\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     }
     ASSERT_EQ(Device_load(document(), path.c_str()), 1) << recorder.console();

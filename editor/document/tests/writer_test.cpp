@@ -197,7 +197,7 @@ TEST_F(Writer, LongCommentsSurviveOpenAndSaveWhole)
 
 // Comment lines that are no key's comment are written back where they
 // stood: above a section, above a key (the line right above a key without
-// a comment of its own becomes that key's comment), beside and above a
+// a comment of its own is also that key's comment, and stays above it), beside and above a
 // variable, and at the end of the file; a key the writer leaves out keeps
 // the lines above it at the end of its section.
 TEST_F(Writer, CommentLinesStayWhereTheyStood)
@@ -218,7 +218,7 @@ TEST_F(Writer, CommentLinesStayWhereTheyStood)
     for (const char* expected :
          {"# the header\n# above t\n\n$t=2    # thickness, um\n\n[Device]\n",
           "# first of two\n# second of two\n[Layer1]\n",
-          "    # the block above\n    #x\n    Thickness=$t    # the thickness\n",
+          "    # the block above\n    #x\n    # the thickness\n    Thickness=$t\n",
           "    ; above a key the editor leaves out\n\n[Anode]",
           "[Voltage]\n    # the start\n    Voltage.Start=0.1    # own comment\n",
           "[Command]\n\n# the very end\n"}) {
@@ -239,6 +239,71 @@ TEST_F(Writer, CommentLinesStayWhereTheyStood)
         return out;
     };
     EXPECT_EQ(lines(save()), lines(text));
+}
+
+// Every place a comment can stand in a file, read and saved: the saved
+// file holds it where the file had it, and a second round trip changes
+// nothing. A comment line right above a key is also that key's comment for
+// the dialogs, but stays a line of its own in the file.
+TEST_F(Writer, EveryCommentPlacementSurvivesARoundTrip)
+{
+    const struct {
+        const char* what;
+        std::string file;      // after the first line
+        std::string expected;  // found whole in the saved file
+        const char* key;       // Layer1's key whose comment is checked, or null
+        const char* comment;
+    } cases[] = {
+        {"one line above a key", "[Device]\n[Layer1]\n    # one above\n    Thickness=2\n",
+         "    # one above\n    Thickness=2\n", "Thickness", "one above"},
+        {"two lines above a key",
+         "[Device]\n[Layer1]\n    # first of two\n    # second of two\n    Thickness=2\n",
+         "    # first of two\n    # second of two\n    Thickness=2\n", "Thickness",
+         "second of two"},
+        {"several lines above a key, a short one among them",
+         "[Device]\n[Layer1]\n    # one\n    #x\n    ; three\n    # four\n    Thickness=2\n",
+         "    # one\n    #x\n    ; three\n    # four\n    Thickness=2\n", "Thickness", "four"},
+        {"a comment at the end of a line", "[Device]\n[Layer1]\n    Thickness=2    # behind\n",
+         "    Thickness=2    # behind\n", "Thickness", "behind"},
+        {"lines above and one behind",
+         "[Device]\n[Layer1]\n    # above one\n    # above two\n    Thickness=2    # behind\n",
+         "    # above one\n    # above two\n    Thickness=2    # behind\n", "Thickness", "behind"},
+        {"two lines above the material",
+         "[Device]\n[Layer1]\n    # the material\n    # of the emitter\n    Material=\"Si\"\n",
+         "    # the material\n    # of the emitter\n    Material=\"Si\"\n", "Material",
+         "of the emitter"},
+        {"two lines above a key of [Device]",
+         "[Device]\n    # the cell\n    # at room temperature\n    Temperature=310\n[Layer1]\n",
+         "    # the cell\n    # at room temperature\n    Temperature=310\n", nullptr, nullptr},
+        {"two lines above a key of [Voltage]",
+         "[Device]\n[Layer1]\n[Voltage]\n    # the sweep\n    # starts here\n"
+         "    Voltage.Start=0.1\n",
+         "    # the sweep\n    # starts here\n    Voltage.Start=0.1\n", nullptr, nullptr},
+        {"lines at a section's head",
+         "[Device]\n\n# the first layer\n# is the emitter\n[Layer1]\n    Thickness=2\n",
+         "# the first layer\n# is the emitter\n[Layer1]\n", "Thickness", ""},
+        // (Lines above the first variable belong to the file's header.)
+        {"two lines above a variable", "$a=1\n# the emitter\n# in um\n$t=2\n[Device]\n[Layer1]\n",
+         "$a=1\n# the emitter\n# in um\n$t=2\n", nullptr, nullptr},
+        {"lines at the end of the file",
+         "[Device]\n[Layer1]\n[Command]\n    Command.Plot=\"No\"\n# the end\n# really\n",
+         "# the end\n# really\n", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = folder.write("notes.kovra", "# Kovra <SL>\n" + c.file);
+        ASSERT_EQ(Device_load(document(), source.c_str()), 1) << recorder.console();
+        if (c.key != nullptr) {
+            EXPECT_EQ(std::string(Layer_findParam(device()->layers[0], c.key)->comment), c.comment);
+        }
+        const std::string text = save();
+        EXPECT_NE(text.find(c.expected), std::string::npos) << "expected:\n"
+                                                            << c.expected << "in:\n"
+                                                            << text;
+        const std::string saved = folder.path() + "saved.kovra";
+        ASSERT_EQ(Device_load(document(), saved.c_str()), 1) << recorder.console();
+        EXPECT_EQ(save(), text) << "a second round trip changes nothing";
+    }
 }
 
 TEST_F(Writer, ATypedCommentLongerThanALineIsCutToWhatALineCarries)

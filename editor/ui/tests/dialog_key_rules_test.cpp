@@ -503,14 +503,34 @@ TEST(KeyRulesTable, EveryRuleButTheTrapPairIsDrivenFromTwoSides)
         for (const MaterialSide& side : MATERIAL_SIDES) {
             sides += side.rule == rule ? 1 : 0;
         }
-        // The traps dialog and the writer keep Trap.Count and Trap.Model
-        // together by themselves (dialog_traps_test).
+        // The trap pair has no typed field on either side: its count is
+        // driven from a variable and the count list
+        // (ATrapCountOfZeroBesideATrapModelIsRefusedNotRewritten,
+        // dialog_traps_test).
         if (rule == KovRule::TRAP_COUNT_MODEL) {
             EXPECT_EQ(sides, 0);
             continue;
         }
         EXPECT_GE(sides, 2) << static_cast<int>(rule);
     }
+}
+
+// Trap.Count = $k beside a trap model: a $k of 0 would leave the model
+// without traps, which the run refuses. The change is refused naming the
+// count and the rule; a device that holds the pair (as a file can) keeps
+// its count of 0, is not saved, and is not opened without a word - the
+// count is never made 1 behind the user's back.
+TEST_F(RuleTest, ATrapCountOfZeroBesideATrapModelIsRefusedNotRewritten)
+{
+    const char* accepted = "from 1 to 5 with a Trap.Model: a trap model makes Trap.Count traps";
+    setAll(with(SILICON, {{"Layer1", "Trap.Model", "deep.lua"}, {"Layer1", "Trap.Count", "2"}}));
+    expectVariableRefused({"Layer1", "Trap.Count", "0"}, "Trap.Count", accepted);
+    EXPECT_EQ(find("Layer1", "Trap.Count")->value.integer, 2);
+
+    set({"Layer1", "Trap.Count", "0"});
+    ASSERT_EQ(Device_ruleBreaches(device()).size(), 1u);
+    expectNeitherSavedNorOpenedWithoutAWord("Trap.Count", accepted);
+    EXPECT_EQ(recordText(find("Layer1", "Trap.Count")), "0") << "the count was rewritten";
 }
 
 // The contact's kind chosen from its list is the other key of the barrier

@@ -125,7 +125,10 @@ TEST_F(SourcesSaveTest, AVariableChangedInItsDialogReachesTheExpressionsThatUseI
     std::string log;
     const std::string saved = saveAndRun(&status, &log);
     EXPECT_NE(saved.find("    Dopant.Taup=$tau / 2\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("    Temperature=273.15 + 27    #"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("    # 27 degrees Celsius, written as an expression.\n"
+                         "    Temperature=273.15 + 27\n"),
+              std::string::npos)
+        << saved;
     EXPECT_NE(saved.find("    Voltage.Step=0.7 / 70\n"), std::string::npos) << saved;
     EXPECT_EQ(status, 0) << log << saved;
 }

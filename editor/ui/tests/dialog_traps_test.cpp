@@ -288,10 +288,20 @@ TEST_F(TrapTest, ALuaModelMakesTheTrapsAndItsCountIsWritten)
     EXPECT_NE(section.find("Trap.Count=1"), std::string::npos) << section;
     EXPECT_EQ(section.find("Trap1."), std::string::npos) << section;
 
-    // A count of 0 with a model becomes 1 when the layer is written.
+    // A count of 0 beside a model is kept as it is when the layer is
+    // written (the save is refused for it), never made 1 unsaid.
     Layer_findParam(layer(2), "Trap.Count")->value.integer = 0;
     EXPECT_EQ(WindowTrap_applyModel(layer(2)), 1);
+    EXPECT_EQ(recordText(Layer_findParam(layer(2), "Trap.Count")), "0");
+    Layer_findParam(layer(2), "Trap.Count")->value.integer = 1;
+
+    // "No trap" beside a model is refused naming the count and the rule.
+    WindowTrap_show();
+    chooseFrom("CountList", 6);
+    EXPECT_NE(message(T).find("Trap.Count"), std::string::npos) << message(T);
+    EXPECT_NE(message(T).find("from 1 to 5 with a Trap.Model"), std::string::npos) << message(T);
     EXPECT_EQ(recordText(Layer_findParam(layer(2), "Trap.Count")), "1");
+    EXPECT_EQ(IupGetInt(ctl(T, "CountList"), "VALUE"), 1);
 
     WindowTrap_show();
     IupScriptAnswer("Select trap model?", "NO");

@@ -5,10 +5,15 @@
 // drop lines the editor does not know asks first.
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "MainWindowFixture.h"
 #include "Output.h"
+#include "deviceRules.h"
+#include "layer.h"
+#include "param.h"
 #include "kovbase.h"
 #include "kovraHandles.h"
 
@@ -168,7 +173,69 @@ TEST_F(MainWindowSave, AFieldBreakingALimitOfAnAlloysGapIsNeitherTakenNorSaved)
     }
 }
 
-// The same refusal in a 1024x768 window: the console has it once, whole,
+// The console's [ERROR] lines, each whole (a wrapped line is one line of
+// the text).
+std::vector<std::string> errorLines(const std::string& console)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(console);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("[ERROR]") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// A value refused at Enter is one whole [ERROR] line in the console, the
+// line the status line shows: the key, the text and the range, and no
+// shorter line before it. Enter again on the same text, or leaving the
+// field, says nothing new; another refused text is a new line.
+TEST_F(MainWindowSave, EnterOnARefusedValueIsOneWholeConsoleLine)
+{
+    start({example("silicon-pn.kovra")});
+    Output_clear();
+    const std::string whole = "[ERROR]   invalid value for Thickness: 0.00000123456789 (accepted: "
+                              "from 0.0001 to 10000 um)";
+    type(KOV_WindowMain_Thickness, "0.00000123456789");
+    EXPECT_EQ(errorLines(attr(KOV_Output, "VALUE")), std::vector<std::string>{whole});
+    EXPECT_EQ(status(), whole);
+    type(KOV_WindowMain_Thickness, "0.00000123456789");
+    WindowMain_onFieldLeave(h(KOV_WindowMain_Thickness));
+    EXPECT_EQ(errorLines(attr(KOV_Output, "VALUE")).size(), 1u) << attr(KOV_Output, "VALUE");
+    type(KOV_WindowMain_Thickness, "20000");
+    const std::vector<std::string> lines = errorLines(attr(KOV_Output, "VALUE"));
+    ASSERT_EQ(lines.size(), 2u) << attr(KOV_Output, "VALUE");
+    EXPECT_EQ(lines[1],
+              "[ERROR]   invalid value for Thickness: 20000 (accepted: from 0.0001 to 10000 um)");
+    EXPECT_DOUBLE_EQ(layerReal(1, "Thickness"), 0.5) << "the record keeps its value";
+}
+
+// A value that breaks a rule tying keys together, refused at Enter, is one
+// whole line too, naming the key blamed and its limit.
+TEST_F(MainWindowSave, EnterOnAValueThatBreaksARuleIsOneWholeConsoleLine)
+{
+    start({example("silicon-pn.kovra")});
+    ASSERT_EQ(
+        Param_setValueText(Layer_findParam(device()->layers[0], "Bandgap"), "1.5", nullptr, 0), 1);
+    ASSERT_EQ(Param_setValueText(Device_findVoltageParam(device(), "Voltage.Source"), "Sweep",
+                                 nullptr, 0),
+              1);
+    ASSERT_EQ(
+        Param_setValueText(Device_findVoltageParam(device(), "Voltage.Step"), "0.28", nullptr, 0),
+        1);
+    ASSERT_TRUE(Device_ruleBreaches(device()).empty());
+    Output_clear();
+    type(KOV_WindowMain_Bandgap, "1.12");
+    const std::vector<std::string> lines = errorLines(attr(KOV_Output, "VALUE"));
+    ASSERT_EQ(lines.size(), 1u) << attr(KOV_Output, "VALUE");
+    EXPECT_NE(lines[0].find("invalid value for Voltage.Step in [Voltage]: 0.28 (accepted: at most "
+                            "0.224 V, a fifth of the bandgap of Layer1, 1.12 eV)"),
+              std::string::npos)
+        << lines[0];
+}
+
+// The same refusal in a 1024x768 window: the console has each refusal once, whole,
 // and the status line shows it shortened with its range whole, the whole
 // text in its tip.
 TEST_F(MainWindowSave, ARefusalIsSaidOnceAndKeepsItsRangeAt1024x768)
@@ -182,14 +249,14 @@ TEST_F(MainWindowSave, ARefusalIsSaidOnceAndKeepsItsRangeAt1024x768)
     key(K_cS);
     IupFlush();
     const std::string range = "(accepted: from 0.0001 to 10000 um)";
+    // Two refusals, the value's at Enter and the save's, each said once.
     const std::string console = attr(KOV_Output, "VALUE");
-    size_t errors = 0;
-    for (size_t at = console.find("[ERROR]"); at != std::string::npos;
-         at = console.find("[ERROR]", at + 1)) {
-        ++errors;
-    }
-    EXPECT_EQ(errors, 1u) << console;
-    EXPECT_NE(console.find(range), std::string::npos) << console;
+    EXPECT_EQ(errorLines(console).size(), 2u) << console;
+    EXPECT_NE(console.find("Not saved: the field Thickness (um): invalid value for Thickness: "
+                           "0.00000123456789 " +
+                           range),
+              std::string::npos)
+        << console;
     const std::string whole = status();
     const std::string shown = attr(KOV_Statusbar_Pane0, "SHOWNTITLE");
     EXPECT_EQ(attr(KOV_Statusbar_Pane0, "TIP"), shown == whole ? "" : whole);

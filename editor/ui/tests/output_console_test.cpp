@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, TheEditorsOwnRefusalsShowInTheErrorStyle)
         }
         start = end;
     }
-    EXPECT_EQ(errorLines, 1) << "the refusal once, whole: " << shown;
+    EXPECT_EQ(errorLines, 2) << "each refusal (the value's, the save's) once, whole: " << shown;
 }
 
 // A line longer than the console is wide wraps at its edge, between words,

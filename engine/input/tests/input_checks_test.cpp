@@ -75,6 +75,11 @@ const Refusal REFUSALS[] = {
      3},
     {"trap count outside 0..5", LAYER + "    Trap.Count=7\n",
      "[ERROR]   invalid value at line 6: Trap.Count = \"7\" (accepted: from 0 to 5 traps)\n", 5},
+    {"trap count of 0 beside a trap model",
+     LAYER + "    Trap.Model=\"traps.lua\"\n    Trap.Count=0\n",
+     "[ERROR]   invalid value at line 7: Trap.Count = \"0\" (accepted: from 1 to 5 with a "
+     "Trap.Model: a trap model makes Trap.Count traps; Trap.Model at line 6)\n",
+     6},
     {"unknown trap type", LAYER + "    Trap1.Type=\"X\"\n",
      "[ERROR]   invalid value at line 6: Trap1.Type = \"X\" (accepted: D, Donor, A, Acceptor)\n",
      5},

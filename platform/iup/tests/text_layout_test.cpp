@@ -67,6 +67,77 @@ TEST(ElideText, AQuotedPathLosesLettersInsideItsQuotes)
     }
 }
 
+// A shortened message keeps its sense: what it starts with (the field or
+// key it names) is kept in whole words, never cut inside one ("Voltag..."),
+// the closing range stays whole, and the ellipsis stands between them.
+struct NamedMessage {
+    const char* text;
+    const char* naming;  // the beginning that names the field or key
+    const char* limit;   // the range's limit, kept when its explanation goes
+};
+
+const NamedMessage NAMED[] = {
+    {"Not saved: the field Thickness (um): invalid value for Thickness: 0.00000123456789 "
+     "(accepted: from 0.0001 to 10000 um)",
+     "Not saved: the field Thickness (um):", "(accepted: from 0.0001 to 10000 um)"},
+    {"Not saved: the field Step (V): invalid value for Voltage.Step in [Voltage]: 0.28 "
+     "(accepted: at most 0.224 V, a fifth of the bandgap of Layer1, 1.12 eV)",
+     "Not saved: the field Step (V):", "(accepted: at most 0.224 V,"},
+    {"invalid value for Voltage.Step in [Voltage]: 0.28 (accepted: at most 0.224 V, a fifth "
+     "of the bandgap of Layer1, 1.12 eV)",
+     "invalid value for Voltage.Step in [Voltage]:", "(accepted: at most 0.224 V,"},
+    {"variable $n = 0 refused: invalid value for Trap.Count in [Layer2]: 0 (accepted: from 1 to "
+     "5 with a Trap.Model: a trap model makes Trap.Count traps)",
+     "variable $n = 0 refused:", "(accepted: from 1 to 5 with a Trap.Model:"},
+    {"Not saved: AM1.5 light needs a voltage source, and Voltage is None: choose a sweep or a "
+     "bias file, or Sweep <QE>",
+     "Not saved: AM1.5 light", ""},
+};
+
+TEST(ElideText, AShortenedMessageKeepsItsNamingStartAndItsRangeWhole)
+{
+    const QFontMetrics metrics(QApplication::font());
+    for (const NamedMessage& m : NAMED) {
+        const QString text = QString::fromUtf8(m.text);
+        const QString naming = QString::fromUtf8(m.naming);
+        const qsizetype range = text.lastIndexOf("(accepted: ");
+        const QString tail = range >= 0 ? text.mid(range) : QString();
+        const int full = metrics.horizontalAdvance(text);
+        for (int width = 40; width < full; width += 5) {
+            const QString shown = iupElideText(text, metrics, width);
+            SCOPED_TRACE(std::string(m.text) + " at " + std::to_string(width) +
+                         " px: " + shown.toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(shown), width);
+            const qsizetype cut = shown.indexOf(ELLIPSIS);
+            ASSERT_GE(cut, 0);
+            // What stands before the ellipsis is the text's own start, up
+            // to a blank: no word is cut.
+            const QString kept = shown.left(cut).trimmed();
+            const QString firstWord = text.section(' ', 0, 0);
+            if (metrics.horizontalAdvance(firstWord + " " + ELLIPSIS) <= width) {
+                EXPECT_TRUE(text.startsWith(kept));
+                EXPECT_TRUE(text.size() == kept.size() || text[kept.size()] == ' ');
+            }
+            // Where the naming start and the range fit, both are shown whole.
+            const QString wanted =
+                naming + " " + ELLIPSIS + (tail.isEmpty() ? QString() : " " + tail);
+            if (width >= metrics.horizontalAdvance(wanted)) {
+                EXPECT_TRUE(shown.startsWith(naming));
+                EXPECT_TRUE(shown.endsWith(tail.isEmpty() ? ELLIPSIS : ELLIPSIS + " " + tail));
+            }
+            // Narrower, the naming start stays with the range's limit, and
+            // the range's explanation gives way.
+            const QString limit = QString::fromUtf8(m.limit);
+            const QString limited = naming + " " + ELLIPSIS + " " + limit + " " + ELLIPSIS + ")";
+            if (!tail.isEmpty() && width >= metrics.horizontalAdvance(limited)) {
+                EXPECT_TRUE(shown.startsWith(naming));
+                EXPECT_TRUE(shown.contains(ELLIPSIS + " " + limit));
+                EXPECT_TRUE(shown.endsWith(")"));
+            }
+        }
+    }
+}
+
 TEST(ElideText, ALabelShowsTheShortTextAndTipsTheWholeOne)
 {
     Ihandle* label = IupLabel("");
