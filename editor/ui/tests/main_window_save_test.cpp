@@ -188,18 +188,19 @@ std::vector<std::string> errorLines(const std::string& console)
 }
 
 // A value refused at Enter is one whole [ERROR] line in the console, the
-// line the status line shows: the key, the text and the range, and no
-// shorter line before it. Enter again on the same text, or leaving the
+// line the status line shows without its tag: the key, the text and the
+// range, and no shorter line before it. Enter again on the same text, or leaving the
 // field, says nothing new; another refused text is a new line.
 TEST_F(MainWindowSave, EnterOnARefusedValueIsOneWholeConsoleLine)
 {
     start({example("silicon-pn.kovra")});
     Output_clear();
-    const std::string whole = "[ERROR]   invalid value for Thickness: 0.00000123456789 (accepted: "
-                              "from 0.0001 to 10000 um)";
+    const std::string reason =
+        "invalid value for Thickness: 0.00000123456789 (accepted: from 0.0001 to 10000 um)";
     type(KOV_WindowMain_Thickness, "0.00000123456789");
-    EXPECT_EQ(errorLines(attr(KOV_Output, "VALUE")), std::vector<std::string>{whole});
-    EXPECT_EQ(status(), whole);
+    EXPECT_EQ(errorLines(attr(KOV_Output, "VALUE")),
+              std::vector<std::string>{"[ERROR]   " + reason});
+    EXPECT_EQ(status(), reason);
     type(KOV_WindowMain_Thickness, "0.00000123456789");
     WindowMain_onFieldLeave(h(KOV_WindowMain_Thickness));
     EXPECT_EQ(errorLines(attr(KOV_Output, "VALUE")).size(), 1u) << attr(KOV_Output, "VALUE");
