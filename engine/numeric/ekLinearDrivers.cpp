@@ -47,8 +47,8 @@ int applyUpdate(UpdateKind kind, std::vector<double>& damped, double* update, do
 
 // What the drivers keep from one call to the next, per thread: the option
 // text last read and its reading, the band of the tridiagonal systems, the
-// pivots and the solution. An iteration of a fixed size then allocates
-// nothing and reads its option text once.
+// pivots, the scaled right-hand side and the solution. An iteration of a
+// fixed size then allocates nothing and reads its option text once.
 struct DriverWork {
     std::string optionText;
     bool optionsRead = false;
@@ -56,6 +56,7 @@ struct DriverWork {
     ekSolverOptions options;
     ekBandMatrix triDiagonal;
     std::vector<int> pivots;
+    std::vector<double> scaledRhs;
     std::vector<double> solution;
 
     // The options of text, read again only when the text changed.
@@ -77,8 +78,39 @@ DriverWork& driverWork()
     return work;
 }
 
-// Solves A (overwritten by its factors when the banded LU solves it) for
-// the update and applies it.
+// Divides every row of A x = rhs by the largest magnitude in it, into
+// A and scaled (the solution is the same). The solvers are accurate
+// relative to the largest entries of the system, not of each row: the
+// continuity rows of a carrier that is all but absent (holes in an n-type
+// wide-gap window, some 1e-37 per cm3) are 1e50 times smaller than the
+// others, and their unknowns came out as round-off, an update of 1e16 Vt
+// either way from one Newton step to the next. Scaled, each row is solved
+// to its own precision. A row of zeros, or of values that are not finite,
+// is left for the solver to refuse.
+void equilibrateRows(ekBandMatrix& A, const double* rhs, std::vector<double>& scaled)
+{
+    const int n = A.size();
+    scaled.assign(rhs, rhs + n);
+    for (int i = 0; i < n; ++i) {
+        const int first = std::max(0, i - A.lower());
+        const int last = std::min(n - 1, i + A.upper());
+        double largest = 0.0;
+        for (int j = first; j <= last; ++j) {
+            largest = std::max(largest, std::fabs(A.get(i, j)));
+        }
+        if (!(largest > 0.0) || !std::isfinite(largest)) {
+            continue;
+        }
+        const double factor = 1.0 / largest;
+        for (int j = first; j <= last; ++j) {
+            A.at(i, j) *= factor;
+        }
+        scaled[i] *= factor;
+    }
+}
+
+// Solves A (its rows scaled, and overwritten by its factors when the
+// banded LU solves it) for the update and applies it.
 int solveAndApply(UpdateKind kind, ekBandMatrix& A, const double* rhs, double* update,
                   double* previous, double* x, int* iterations, double* error,
                   const char* optionText, double damp, int dampMode)
@@ -95,16 +127,18 @@ int solveAndApply(UpdateKind kind, ekBandMatrix& A, const double* rhs, double* u
         // The solution lands in a scratch vector so a failure leaves update
         // as it was; for a Krylov solver it starts from the previous update.
         std::vector<double>& solution = work.solution;
+        equilibrateRows(A, rhs, work.scaledRhs);
+        const double* b = work.scaledRhs.data();
         int status = EK_LINSOLVE_OK;
         if (options->method == ekLinearMethod::BandLU) {
-            solution.assign(rhs, rhs + n);
+            solution.assign(b, b + n);
             ekLinearSolveInfo info;
             status = ek_solveBandLUInPlace(A, solution.data(), work.pivots, &info);
             *iterations = info.iterations;
         } else {
             solution.assign(update, update + n);
             ekLinearSolveInfo info;
-            status = ek_solveBand(A, rhs, solution.data(), *options, &info);
+            status = ek_solveBand(A, b, solution.data(), *options, &info);
             *iterations = info.iterations;
         }
         if (status != EK_LINSOLVE_OK) {

@@ -16,6 +16,12 @@
 // iterate the update applies to (the iteration driver keeps it equal to x).
 // error receives the largest |update[i]| after damping, iterations the
 // Krylov iteration count (1 for the banded LU).
+//
+// Each row of the system is first divided by its largest entry (the rhs in
+// a copy): the solvers are accurate relative to the system's largest
+// entries, and a row far smaller than the others (the continuity equation
+// of a carrier all but absent from a layer) would be solved to no digit.
+// The matrix is left with its rows so scaled (or with its factors).
 #pragma once
 
 #include "ekBandMatrix.h"

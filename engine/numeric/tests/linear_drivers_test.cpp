@@ -122,6 +122,55 @@ TEST(NewtonDriver, SolvesADriftDiffusionJacobianForEverySolverName)
     }
 }
 
+// A row 1e70 times smaller than the one it is eliminated against: x0 +
+// 1e20 x1 = 1e20, 1e-50 x0 + 2e-50 x1 = 3e-50 (and x2 = 1) has the
+// solution x0 = 1e20 / (1e20 - 2), x1 = (1e20 - 3) / (1e20 - 2), both 1 to
+// the last digit. Pivoting on the sizes as they stand, the second row's
+// own values drop out beside 1e-50 x 1e20 and x0 came out 0. The minority
+// carrier's continuity rows in a wide-gap layer are such rows.
+TEST(NewtonDriver, ARowFarSmallerThanTheOthersIsSolvedToItsOwnPrecision)
+{
+    for (const char* text : TRIDIAG_SOLVERS) {
+        ekBandMatrix J(3, 5, 5);
+        J.at(0, 0) = 1.0;
+        J.at(0, 1) = 1e20;
+        J.at(1, 0) = 1e-50;
+        J.at(1, 1) = 2e-50;
+        J.at(2, 2) = 1.0;
+        const std::vector<double> rhs = {1e20, 3e-50, 1.0};
+        std::vector<double> update(3, 0.0), previous(3, 0.0), x(3, 0.0);
+        int iterations = 0;
+        double error = 0.0;
+        ASSERT_EQ(ek_solveNewtonLis(&J, rhs.data(), update.data(), previous.data(), x.data(), 3,
+                                    &iterations, &error, 100, 1e-6, text, 0.0, 0),
+                  EK_LINSOLVE_OK)
+            << text;
+        for (double v : x) {
+            EXPECT_NEAR(v, 1.0, 1e-12) << text;
+        }
+    }
+}
+
+TEST(TriDiagDriver, ARowFarSmallerThanTheOthersIsSolvedToItsOwnPrecision)
+{
+    // The system of the Newton case above, as three diagonals.
+    for (const char* text : TRIDIAG_SOLVERS) {
+        const std::vector<double> lower = {0.0, 1e-50, 0.0}, diag = {1.0, 2e-50, 1.0},
+                                  upper = {1e20, 0.0, 0.0}, rhs = {1e20, 3e-50, 1.0};
+        std::vector<double> update(3, 0.0), previous(3, 0.0), x(3, 0.0);
+        int iterations = 0;
+        double error = 0.0;
+        ASSERT_EQ(
+            ek_solveTriDiagLis(lower.data(), diag.data(), upper.data(), rhs.data(), update.data(),
+                               previous.data(), x.data(), 3, &iterations, &error, text, 0.0, 0),
+            EK_LINSOLVE_OK)
+            << text;
+        for (double v : x) {
+            EXPECT_NEAR(v, 1.0, 1e-12) << text;
+        }
+    }
+}
+
 TEST(NewtonDriver, FailureLeavesTheIterateUntouched)
 {
     // A NaN in the Jacobian, an infinite right side, a solution that

@@ -5,6 +5,7 @@
 // converge is reported once, with where it failed, how far it got and what
 // usually helps.
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,28 +176,38 @@ TEST_F(SweepMessages, AVerboseRunNamesItsNumericalSettings)
 
 TEST_F(SweepMessages, ASweepCutShortKeepsItsPointsAndSaysWhereItStopped)
 {
-    // At 60 K in the dark the equilibrium converges, the first step below
-    // 0 V does not: the run keeps its 0 V row and warns (even with the
-    // warnings switched off) where and why the sweep ended.
+    // At 60 K in the dark the equilibrium and the first volts of forward
+    // bias converge, a point short of -3 V does not: the run keeps the
+    // rows it solved and warns (even with the warnings switched off) where
+    // and why the sweep ended.
     ASSERT_TRUE(runCell({{"Temperature=300", "Temperature=60"},
-                         {"Light.Source=\"AM1.5\"", "Light.Source=\"None\""}}))
+                         {"Light.Source=\"AM1.5\"", "Light.Source=\"None\""},
+                         {"Voltage.Start=-0.9", "Voltage.Start=-3"}}))
         << log;
     EXPECT_EQ(count(log, "convergence not achieved"), 1u) << log;
-    const std::string warning =
-        "[WARNING] convergence not achieved at V = -0.01 V with the Newton and the Gummel "
-        "method: the smallest relative error it reached was ";
-    const size_t where = log.find(warning);
+    const std::string head = "[WARNING] convergence not achieved at V = ";
+    const size_t where = log.find(head);
     ASSERT_NE(where, std::string::npos) << log;
     const std::string line = log.substr(where, log.find('\n', where) - where);
+    const double failed = std::stod(line.substr(head.size()));
+    const std::string warning = " V with the Newton and the Gummel method: the smallest relative "
+                                "error it reached was ";
+    const size_t said = line.find(warning);
+    ASSERT_NE(said, std::string::npos) << line;
     EXPECT_NE(line.find("(tolerance 1e-06, Numeric.Tol"), std::string::npos) << line;
     EXPECT_NE(line.find("); what usually helps: a smaller Voltage.Step"), std::string::npos)
         << line;
     EXPECT_NE(line.find("; the sweep has no points beyond it"), std::string::npos) << line;
+    // The rows from 0 V down to the last point before the failure, each
+    // step of 0.01 V.
     const auto jv = rows(at("simulout_jv.txt"));
-    ASSERT_EQ(jv.size(), 1u);
-    EXPECT_EQ(jv[0][0], 0.0);
+    ASSERT_GE(jv.size(), 2u);
+    EXPECT_GT(failed, -3.0);
+    EXPECT_LT(failed, jv.front()[0]);
+    EXPECT_GT(failed, jv.front()[0] - 0.01);
+    EXPECT_EQ(jv.back()[0], 0.0);
 
-    const double reached = std::stod(line.substr(warning.size()));
+    const double reached = std::stod(line.substr(said + warning.size()));
     EXPECT_GT(reached, 1e-6);
 
     // The last distribution holds the 0 V state the sweep kept, and is
@@ -210,7 +221,9 @@ TEST_F(SweepMessages, ASweepCutShortKeepsItsPointsAndSaysWhereItStopped)
     }
     ASSERT_FALSE(last.empty());
     const std::string distribution = read(last.string());
-    EXPECT_NE(distribution.find("# Voltage = 0 V   Current = 0 A/cm2"), std::string::npos) << last;
+    std::ostringstream kept;
+    kept << "# Voltage = " << jv.front()[0] << " V   Current = ";
+    EXPECT_NE(distribution.find(kept.str()), std::string::npos) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ConvergenceFailure, ::testing::ValuesIn(FAILURES),
@@ -236,16 +249,20 @@ const std::string GUMMEL = "starting with the Gummel method";
 const std::pair<std::string, std::string> COLD = {"Temperature=300", "Temperature=60"};
 const std::pair<std::string, std::string> DARK = {"Light.Source=\"AM1.5\"",
                                                   "Light.Source=\"None\""};
+// In the dark at 60 K a point short of -3 V fails, one reached by a step
+// from the points solved before it.
+const std::pair<std::string, std::string> FAR = {"Voltage.Start=-0.9", "Voltage.Start=-3"};
 
 const Advice ADVICE[] = {
-    {"NewtonByStep", {COLD, DARK}, {STEP, MESH, GUMMEL}, {FILE_STEP, UNIFORM}},
+    {"NewtonByStep", {COLD, DARK, FAR}, {STEP, MESH, GUMMEL}, {FILE_STEP, UNIFORM}},
     {"BeganWithGummel",
-     {COLD, DARK, {"[Command]", "[Numeric]\n    Numeric.Method=\"Gummel\"\n[Command]"}},
+     {COLD, DARK, FAR, {"[Command]", "[Numeric]\n    Numeric.Method=\"Gummel\"\n[Command]"}},
      {STEP, MESH},
      {GUMMEL}},
     {"UniformMesh",
      {COLD,
       DARK,
+      FAR,
       {"[Command]", "[Numeric]\n    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=500\n[Command]"}},
      {STEP, UNIFORM, GUMMEL},
      {MESH}},
@@ -263,7 +280,7 @@ class FailureAdvice : public SweepMessages, public ::testing::WithParamInterface
 TEST_P(FailureAdvice, NamesOnlyTheRemediesThatApply)
 {
     const Advice& a = GetParam();
-    write("bias.txt", "-0.9\n-0.5\n-0.01\n0\n");
+    write("bias.txt", "-3\n-1.5\n-0.5\n0\n");
     runCell(a.changes);
     const size_t at = log.find("convergence not achieved at V = ");
     ASSERT_NE(at, std::string::npos) << log;
