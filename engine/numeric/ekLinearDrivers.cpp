@@ -47,8 +47,9 @@ int applyUpdate(UpdateKind kind, std::vector<double>& damped, double* update, do
 
 // What the drivers keep from one call to the next, per thread: the option
 // text last read and its reading, the band of the tridiagonal systems, the
-// pivots, the scaled right-hand side and the solution. An iteration of a
-// fixed size then allocates nothing and reads its option text once.
+// pivots, the row scales, the scaled right-hand side and the solution. An
+// iteration of a fixed size then allocates nothing and reads its option
+// text once.
 struct DriverWork {
     std::string optionText;
     bool optionsRead = false;
@@ -57,6 +58,7 @@ struct DriverWork {
     ekBandMatrix triDiagonal;
     std::vector<int> pivots;
     std::vector<double> scaledRhs;
+    std::vector<double> rowScale;
     std::vector<double> solution;
 
     // The options of text, read again only when the text changed.
@@ -87,25 +89,35 @@ DriverWork& driverWork()
 // either way from one Newton step to the next. Scaled, each row is solved
 // to its own precision. A row of zeros, or of values that are not finite,
 // is left for the solver to refuse.
-void equilibrateRows(ekBandMatrix& A, const double* rhs, std::vector<double>& scaled)
+void equilibrateRows(ekBandMatrix& A, const double* rhs, std::vector<double>& scaled,
+                     std::vector<double>& rowScale)
 {
     const int n = A.size();
-    scaled.assign(rhs, rhs + n);
+    const int kl = A.lower();
+    const int ku = A.upper();
+    double* band = A.data();
+    // The band is stored by columns (LAPACK layout): both passes walk down
+    // each column, entry (i, j) at column[i] below.
+    const std::ptrdiff_t ldab = A.ldab();
+    auto column = [&](int j) { return band + (j * ldab + kl + ku - j); };
+    rowScale.assign(n, 0.0);
+    for (int j = 0; j < n; ++j) {
+        const double* c = column(j);
+        for (int i = std::max(0, j - ku); i <= std::min(n - 1, j + kl); ++i) {
+            rowScale[i] = std::max(rowScale[i], std::fabs(c[i]));
+        }
+    }
+    scaled.resize(n);
     for (int i = 0; i < n; ++i) {
-        const int first = std::max(0, i - A.lower());
-        const int last = std::min(n - 1, i + A.upper());
-        double largest = 0.0;
-        for (int j = first; j <= last; ++j) {
-            largest = std::max(largest, std::fabs(A.get(i, j)));
+        const double largest = rowScale[i];
+        rowScale[i] = largest > 0.0 && std::isfinite(largest) ? 1.0 / largest : 1.0;
+        scaled[i] = rhs[i] * rowScale[i];
+    }
+    for (int j = 0; j < n; ++j) {
+        double* c = column(j);
+        for (int i = std::max(0, j - ku); i <= std::min(n - 1, j + kl); ++i) {
+            c[i] *= rowScale[i];
         }
-        if (!(largest > 0.0) || !std::isfinite(largest)) {
-            continue;
-        }
-        const double factor = 1.0 / largest;
-        for (int j = first; j <= last; ++j) {
-            A.at(i, j) *= factor;
-        }
-        scaled[i] *= factor;
     }
 }
 
@@ -127,7 +139,7 @@ int solveAndApply(UpdateKind kind, ekBandMatrix& A, const double* rhs, double* u
         // The solution lands in a scratch vector so a failure leaves update
         // as it was; for a Krylov solver it starts from the previous update.
         std::vector<double>& solution = work.solution;
-        equilibrateRows(A, rhs, work.scaledRhs);
+        equilibrateRows(A, rhs, work.scaledRhs, work.rowScale);
         const double* b = work.scaledRhs.data();
         int status = EK_LINSOLVE_OK;
         if (options->method == ekLinearMethod::BandLU) {
