@@ -6,23 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "nrvTestSupport.h"
 #include "tempFolder.h"
 
 namespace {
 
-struct Library {
-    Library() { nrv_open(); }
-    ~Library() { nrv_close(); }
-};
-
-nrv_tensor* fromValues(const std::vector<float>& values)
-{
-    nrv_tensor* t = nrv_tensor_create(int(values.size()), NRV_TENSOR_ZERO, "v", nullptr);
-    for (size_t i = 0; i < values.size(); ++i) {
-        t->data[i] = values[i];
-    }
-    return t;
-}
+using nrvtest::fromValues;
+using nrvtest::Library;
 
 const std::vector<float> XOR_INPUTS = {0, 0, 0, 1, 1, 0, 1, 1};
 const std::vector<float> XOR_TARGETS = {0, 1, 1, 0};

@@ -7,24 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "nrvTestSupport.h"
 #include "tempFolder.h"
 
 namespace {
 
-struct Library {
-    Library() { nrv_open(); }
-    ~Library() { nrv_close(); }
-};
-
-nrv_tensor* fromValues(std::initializer_list<float> values)
-{
-    nrv_tensor* t = nrv_tensor_create(int(values.size()), NRV_TENSOR_ZERO, "v", nullptr);
-    int i = 0;
-    for (float v : values) {
-        t->data[i++] = v;
-    }
-    return t;
-}
+using nrvtest::fromValues;
+using nrvtest::Library;
 
 TEST(TensorTest, CreateFillsByKindAndCopiesTheSource)
 {
