@@ -73,9 +73,9 @@ TEST_F(DocTest, EveryExampleSavedByTheEditorRunsToTheSameResults)
         ASSERT_EQ(Device_load(document(), original.c_str()), 1) << recorder.console();
         ASSERT_EQ(Device_save(document(), saved.c_str()), 1);
 
-        ASSERT_EQ(runEngine(work, name), 0) << readText(work + "run.log");
+        ASSERT_EQ(runDriver(work, name), 0) << readText(work + "run.log");
         collectResults(work, work + "original_" + name);
-        ASSERT_EQ(runEngine(work, "saved_" + name), 0)
+        ASSERT_EQ(runDriver(work, "saved_" + name), 0)
             << readText(work + "run.log") << readText(saved);
         collectResults(work, work + "resaved_" + name);
 
@@ -145,7 +145,7 @@ TEST_F(DocTest, EveryTemplateAndExampleRunsToAConvergedResult)
                                     (table == TemplateTable ? "t/" : "e/");
             fs::create_directories(run);
             ASSERT_EQ(Device_save(document(), (run + "device.kovra").c_str()), 1);
-            EXPECT_EQ(runEngine(run, "device.kovra"), 0) << readText(run + "run.log");
+            EXPECT_EQ(runDriver(run, "device.kovra"), 0) << readText(run + "run.log");
             const std::string log = readText(run + "run.log");
             EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
             bool results = false;
@@ -187,7 +187,7 @@ TEST_F(DocTest, EveryMaterialOfferedRunsInTheEngine)
         const std::string saved = readText(run + "device.kovra");
         EXPECT_NE(saved.find(std::string("Material=\"") + *name + "\""), std::string::npos)
             << saved;
-        EXPECT_EQ(runEngine(run, "device.kovra"), 0) << readText(run + "run.log") << saved;
+        EXPECT_EQ(runDriver(run, "device.kovra"), 0) << readText(run + "run.log") << saved;
         const std::string log = readText(run + "run.log");
         EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
         ++materials;

@@ -108,7 +108,7 @@ TEST_F(SourceRecords, WhatASwitchedOnSourceShowsIsSavedAndRuns)
         for (const std::string& line : lines) {
             EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
         }
-        EXPECT_EQ(runEngine(run, "device.kovra"), 0) << readText(run + "run.log") << saved;
+        EXPECT_EQ(runDriver(run, "device.kovra"), 0) << readText(run + "run.log") << saved;
         const std::string log = readText(run + "run.log");
         EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     }

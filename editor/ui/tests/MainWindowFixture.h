@@ -106,6 +106,16 @@ protected:
         action(h(name));
         IupFlush();
     }
+    // Chooses an item of the voltage source list (1 the sweep, 2 None,
+    // 3 a bias file) as a click would.
+    void chooseVoltageItem(int item)
+    {
+        Ihandle* list = h(KOV_WindowMain_VoltageSweep);
+        IupSetInt(list, "VALUE", item);
+        auto action = reinterpret_cast<int (*)(Ihandle*, char*, int, int)>(
+            reinterpret_cast<void (*)()>(IupGetCallback(list, "ACTION")));
+        action(list, IupGetAttribute(list, "VALUESTRING"), item, 1);
+    }
     bool dialogOpen(const char* dialog) { return IupGetHandle(dialog) != nullptr; }
     std::string title() { return attr(KOV_WindowMain, "TITLE"); }
     std::string info() { return attr(KOV_Actionbar_Info, "TITLE"); }

@@ -9,6 +9,7 @@
 
 #include "DialogFrame.h"
 #include "Dialogs.h"
+#include "driverRun.h"
 #include "MainWindowFixture.h"
 #include "kovAlloyKeys.h"
 #include "kovbase.h"
@@ -172,8 +173,6 @@ TEST_F(MaterialKindsTest, ASavedAlloyHoldsOnlyWhatItsRunUses)
             << text;
     }
     const std::string log = folder.file("run.log");
-    const std::string command =
-        std::string(KOVRA_BIN_DIR) + "/kovracomp -run \"" + file + "\" > \"" + log + "\" 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << readAll(log);
+    EXPECT_EQ(runDriver(folder.path(), file, ""), 0) << readAll(log);
     EXPECT_EQ(readAll(log).find("is not used"), std::string::npos) << readAll(log);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "driverRun.h"
 #include "tempFolder.h"
 
 namespace {
@@ -26,11 +27,7 @@ protected:
     std::string saveAndRun(int* status, std::string* log)
     {
         EXPECT_EQ(Device_save(document(), path.c_str()), 1);
-        const std::string command = "cd \"" + folder.path() + "\" && \"" +
-                                    std::string(KOVRA_BIN_DIR) + "/kovracomp\" -run \"" + path +
-                                    "\" -nowarn > run.log 2>&1";
-        const int raw = std::system(command.c_str());
-        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        *status = runDriver(folder.path(), path);
         *log = readAll(folder.file("run.log"));
         return readAll(path);
     }

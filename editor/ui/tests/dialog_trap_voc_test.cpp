@@ -4,6 +4,7 @@
 // diode's saturation current and lowers its open-circuit voltage under AM1.5
 // by what the long-base diode's closed form says.
 #include "DialogTestSupport.h"
+#include "driverRun.h"
 #include "resultTable.h"
 
 #include <cmath>
@@ -30,10 +31,7 @@ Figures saveAndRun(Document* document, const std::string& folder)
     fs::create_directories(folder);
     const std::string file = folder + "/diode.kovra";
     EXPECT_EQ(Device_save(document, file.c_str()), 1);
-    const std::string command = "cd '" + folder + "' && '" + KOVRA_BIN_DIR +
-                                "/kovracomp' -run diode.kovra -nowarn > run.log 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see " << folder << "/run.log";
+    EXPECT_EQ(runDriver(folder, "diode.kovra"), 0) << "see " << folder << "/run.log";
     std::ifstream in(folder + "/simulout_photovoltaic.txt");
     EXPECT_TRUE(in.good()) << "no photovoltaic figures in " << folder;
     const std::map<std::string, double> table =

@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include "MainWindowFixture.h"
+#include "driverRun.h"
 #include "kovbase.h"
 #include "kovraHandles.h"
 
@@ -43,9 +44,7 @@ TEST_F(MainWindowTest, CtrlSWritesTheEditedThicknessAndTheEngineRunsIt)
 
     // Only the thickness of layer 1 (and the header's save time) changed.
     std::string copy = folder.write("original.kovra", original);
-    std::string command = std::string(KOVRA_BIN_DIR) + "/kovracomp -run \"" + file + "\" > \"" +
-                          folder.file("run.log") + "\" 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << readAll(folder.file("run.log"));
+    EXPECT_EQ(runDriver(folder.path(), file, ""), 0) << readAll(folder.file("run.log"));
     auto saved = lines(file);
     bool found = false;
     for (const std::string& line : saved) {

@@ -12,6 +12,7 @@
 #include "MainWindowFixture.h"
 #include "Output.h"
 #include "deviceRules.h"
+#include "driverRun.h"
 #include "layer.h"
 #include "param.h"
 #include "kovbase.h"
@@ -25,20 +26,9 @@ protected:
     // log kept in *log.
     int run(const std::string& file, std::string* log)
     {
-        const std::string command = "cd \"" + folder.path() + "\" && \"" +
-                                    std::string(KOVRA_BIN_DIR) + "/kovracomp\" -run \"" + file +
-                                    "\" -nowarn > \"" + folder.file("run.log") + "\" 2>&1";
-        const int raw = std::system(command.c_str());
+        const int status = runDriver(folder.path(), file);
         *log = readAll(folder.file("run.log"));
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    void chooseVoltageItem(int item)
-    {
-        Ihandle* list = h(KOV_WindowMain_VoltageSweep);
-        IupSetInt(list, "VALUE", item);
-        auto action = reinterpret_cast<int (*)(Ihandle*, char*, int, int)>(
-            reinterpret_cast<void (*)()>(IupGetCallback(list, "ACTION")));
-        action(list, IupGetAttribute(list, "VALUESTRING"), item, 1);
+        return status;
     }
     void chooseLight(const char* toggle)
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "driverRun.h"
 #include "kovbase.h"
 #include "kovragui.h"
 #include "kovraHandles.h"
@@ -117,14 +118,6 @@ protected:
         folder.write(sub + "/spectrum.light", "0.5\t1e15\n0.6\t1e15\n0.7\t1e15\n");
         return folder.write(sub + "/device.kovra", BASE_DEVICE);
     }
-    void chooseVoltageItem(int item)
-    {
-        Ihandle* list = h(KOV_WindowMain_VoltageSweep);
-        IupSetInt(list, "VALUE", item);
-        auto action = reinterpret_cast<int (*)(Ihandle*, char*, int, int)>(
-            reinterpret_cast<void (*)()>(IupGetCallback(list, "ACTION")));
-        action(list, IupGetAttribute(list, "VALUESTRING"), item, 1);
-    }
     void clickToggle(const char* toggle, bool on)
     {
         IupSetAttribute(h(toggle), "VALUE", on ? "ON" : "OFF");
@@ -168,11 +161,9 @@ protected:
     static int run(const std::string& file, std::string* log)
     {
         const std::string dir = std::filesystem::path(file).parent_path().string();
-        const std::string command = "cd \"" + dir + "\" && \"" + std::string(KOVRA_BIN_DIR) +
-                                    "/kovracomp\" -run \"" + file + "\" -nowarn > run.log 2>&1";
-        const int raw = std::system(command.c_str());
+        const int status = runDriver(dir, file);
         *log = readAll(dir + "/run.log");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return status;
     }
 };
 
