@@ -80,27 +80,13 @@ protected:
     // Every event the control handles is one user action for the guard:
     // keys and the input method reach the control, mouse clicks and drops
     // its viewport.
-    // An event may end the control itself (a deferred delete, a callback
-    // that destroys its dialog): the guard is then gone with it.
     bool event(QEvent* e) override
     {
-        const QPointer<QObject> alive(this);
-        guard.beginEvent(e->type());
-        const bool r = QsciScintilla::event(e);
-        if (alive) {
-            guard.endEvent();
-        }
-        return r;
+        return guarded(e, [&] { return QsciScintilla::event(e); });
     }
     bool viewportEvent(QEvent* e) override
     {
-        const QPointer<QObject> alive(this);
-        guard.beginEvent(e->type());
-        const bool r = QsciScintilla::viewportEvent(e);
-        if (alive) {
-            guard.endEvent();
-        }
-        return r;
+        return guarded(e, [&] { return QsciScintilla::viewportEvent(e); });
     }
     void paintEvent(QPaintEvent* e) override
     {
@@ -109,6 +95,21 @@ protected:
     }
 
 private:
+    // Handles one event inside the guard's bracket. An event may end the
+    // control itself (a deferred delete, a callback that destroys its
+    // dialog): the guard is then gone with it.
+    template <typename Handler>
+    bool guarded(QEvent* e, Handler handle)
+    {
+        const QPointer<QObject> alive(this);
+        guard.beginEvent(e->type());
+        const bool handled = handle();
+        if (alive) {
+            guard.endEvent();
+        }
+        return handled;
+    }
+
     // The Scintilla inside QScintilla 2.13 clips a character marker to a box
     // that ends one glyph width after the margin's left edge while it draws
     // the glyph centred: in a margin wider than about three glyphs the
