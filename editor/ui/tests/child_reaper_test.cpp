@@ -30,12 +30,14 @@ protected:
 
     TempFolder folder{"kovra-reaper-"};
 
-    // Starts a shell that records its process id in the file, then ends
-    // after the given time.
-    std::string startChild(const std::string& pidFile, const char* seconds)
+    // Starts a shell that records its process id in the file, then ends at
+    // once, or (with an end file) once that file exists.
+    std::string startChild(const std::string& pidFile, const std::string& endFile = "")
     {
         int pid = -1;
-        const std::string body = std::string("echo $$ > '") + pidFile + "'; sleep " + seconds;
+        const std::string wait =
+            endFile.empty() ? "" : "; while [ ! -e '" + endFile + "' ]; do sleep 0.02; done";
+        const std::string body = std::string("echo $$ > '") + pidFile + "'" + wait;
         EXPECT_EQ(kov_startProcessArgs(nullptr, {"/bin/sh", "-c", body}, &pid, nullptr), 1);
         EXPECT_TRUE(waitUntil([&] { return !readAll(pidFile).empty(); })) << pidFile;
         return pidFile;
@@ -59,8 +61,8 @@ protected:
 
 TEST_F(ChildReaperTest, AnEndedChildIsCollectedWithoutAnotherStart)
 {
-    const std::string quick = startChild(folder.file("quick.pid"), "0");
-    const std::string slow = startChild(folder.file("slow.pid"), "2.5");
+    const std::string quick = startChild(folder.file("quick.pid"));
+    const std::string slow = startChild(folder.file("slow.pid"), folder.file("slow.end"));
     // Unwatched, the ended child stays a zombie however long the window runs.
     ASSERT_TRUE(waitUntil([&] { return !processAlive(quick); })) << "the quick child has ended";
     ASSERT_FALSE(loopUntil([&] { return processGone(quick); }, std::chrono::milliseconds(300)));
@@ -69,13 +71,14 @@ TEST_F(ChildReaperTest, AnEndedChildIsCollectedWithoutAnotherStart)
     ChildReaper_watch();
     ChildReaper_watch();  // once is enough; again changes nothing
     EXPECT_TRUE(ChildReaper_active());
-    EXPECT_TRUE(loopUntil([&] { return processGone(quick); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(loopUntil([&] { return processGone(quick); }, WAIT_DEADLINE));
     // The timer keeps watching while a child runs, and stops once the last
     // one has ended and been collected.
     EXPECT_TRUE(processAlive(slow));
     EXPECT_TRUE(ChildReaper_active());
-    EXPECT_TRUE(loopUntil([&] { return processGone(slow) && !ChildReaper_active(); },
-                          std::chrono::seconds(5)));
+    folder.write("slow.end", "");
+    EXPECT_TRUE(
+        loopUntil([&] { return processGone(slow) && !ChildReaper_active(); }, WAIT_DEADLINE));
     EXPECT_EQ(kov_processCollectEnded(), 0);
 }
 
@@ -84,7 +87,7 @@ TEST_F(ChildReaperTest, ACollectedChildStillReportsItsExitStatus)
     int pid = -1;
     ASSERT_EQ(kov_startProcessArgs(nullptr, {"/bin/sh", "-c", "exit 7"}, &pid, nullptr), 1);
     ChildReaper_watch();
-    ASSERT_TRUE(loopUntil([] { return !ChildReaper_active(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(loopUntil([] { return !ChildReaper_active(); }, WAIT_DEADLINE));
     int status = -1;
     EXPECT_EQ(kov_processRunning(pid, &status), 0);
     EXPECT_EQ(status, 7);

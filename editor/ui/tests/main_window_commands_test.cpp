@@ -179,9 +179,8 @@ protected:
     {
         const std::string bin = folder.file("bin/");
         std::filesystem::create_directories(bin);
-        const std::string driver =
-            folder.write("bin/kovracomp",
-                         "#!/bin/sh\nn=0; while [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n");
+        // It runs until the runner ends it, however long the test takes.
+        const std::string driver = folder.write("bin/kovracomp", "#!/bin/sh\nexec sleep 600\n");
         chmod(driver.c_str(), 0755);
         IupSetStrGlobal(KOV_BinDir, bin.c_str());
     }

@@ -26,8 +26,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class MainWindowRunTest : public MainWindowTest {
 protected:
     std::string bin;
@@ -125,7 +123,7 @@ TEST_F(MainWindowRunTest, F12RunsTheShownDeviceAndThePlotToolGetsItsResults)
     // The equilibrium distribution reached the document and the plot list.
     EXPECT_EQ(doc()->results.flags, 0x01);
     EXPECT_GE(doc()->results.meshPoints, 50);
-    ASSERT_TRUE(loopUntil([&] { return !plotArgs().empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(loopUntil([&] { return !plotArgs().empty(); }, WAIT_DEADLINE));
     const std::string list = folder.file("simulplot.txt");
     EXPECT_EQ(plotArgs(), "-kovra\n" + list + "\n-title\n" + device + "\n");
     const std::string distribution = readAll(list);
@@ -154,15 +152,13 @@ TEST_F(MainWindowRunTest, AltF12EndsALongRunAndNoDriverProcessIsLeft)
     WindowMain_onFileNew(nullptr);
     EXPECT_NE(status().find("simulation is running"), std::string::npos) << status();
 
-    const auto stopped = Clock::now();
     key(K_mF12);
-    // The driver sees the request at its next check; the window notices its
-    // end at the next tick of the 700 ms poll.
-    ASSERT_TRUE(loopUntil([&] { return !running(); }, std::chrono::seconds(5)));
-    EXPECT_LT(Clock::now() - stopped, std::chrono::milliseconds(1500));
+    // The driver sees the request at its next check and ends by itself; the
+    // window notices its end at a tick of its poll, not by ending it.
+    ASSERT_TRUE(loopUntil([&] { return !running(); }, WAIT_DEADLINE));
+    EXPECT_EQ(console().find("did not stop by itself"), std::string::npos) << console();
     EXPECT_FALSE(processAlive(bin + "driver.pid"));
-    ASSERT_TRUE(
-        loopUntil([&] { return buttonActive(KOV_Actionbar_Btn_Run); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(loopUntil([&] { return buttonActive(KOV_Actionbar_Btn_Run); }, WAIT_DEADLINE));
     EXPECT_FALSE(buttonActive(KOV_Actionbar_Btn_Stop));
     EXPECT_EQ(info().find("[running]"), std::string::npos) << info();
     EXPECT_NE(console().find("stopped by the user"), std::string::npos) << console();
@@ -197,7 +193,7 @@ TEST_F(MainWindowRunTest, OneF12StartsOneRunWhileItsReleaseArrivesDuringTheRun)
     const std::string text = console();
     EXPECT_EQ(text.find("[SIMUL]   started at"), text.rfind("[SIMUL]   started at")) << text;
     key(K_mF12);
-    ASSERT_TRUE(loopUntil([&] { return !running(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(loopUntil([&] { return !running(); }, WAIT_DEADLINE));
 
     // Ctrl+O from a field asks for one file, once.
     const int asked = IupScriptAskedCount();
@@ -244,7 +240,7 @@ TEST_F(MainWindowRunTest, EachBuiltInExampleOpensFromTheMenuAndRunsToAConvergedR
         EXPECT_EQ(doc()->results.flags & c.results, c.results) << console();
         EXPECT_GE(doc()->results.meshPoints, 50);
         // The clean run was handed to the plot tool.
-        ASSERT_TRUE(loopUntil([&] { return !plotArgs().empty(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(loopUntil([&] { return !plotArgs().empty(); }, WAIT_DEADLINE));
         EXPECT_NE(plotArgs().find(file), std::string::npos) << plotArgs();
         std::filesystem::remove(bin + "plot-args.txt");
     }
@@ -297,7 +293,7 @@ TEST_F(MainWindowRunTest, ToolsMenuStartsEachProgramAndNamesOneThatIsMissing)
         const std::string marker = bin + t.program + ".started";
         program(t.program, "echo \"$#\" > \"" + marker + "\"\n");
         IupTestClick(h(t.item));
-        ASSERT_TRUE(loopUntil([&] { return !readAll(marker).empty(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(loopUntil([&] { return !readAll(marker).empty(); }, WAIT_DEADLINE));
         EXPECT_EQ(readAll(marker), "0\n") << "started without arguments";
         EXPECT_EQ(status().find("Cannot start"), std::string::npos) << status();
 
@@ -320,7 +316,7 @@ TEST_F(MainWindowRunTest, PlotIsOfferedOnlyForTheDeviceThatHasResults)
     ASSERT_TRUE(loopUntil([&] { return console().find("ended at") != std::string::npos; },
                           std::chrono::seconds(60)))
         << console();
-    ASSERT_TRUE(loopUntil([&] { return !plotArgs().empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(loopUntil([&] { return !plotArgs().empty(); }, WAIT_DEADLINE));
     ASSERT_TRUE(buttonActive(KOV_Actionbar_Btn_Plot));
     std::filesystem::remove(bin + "plot-args.txt");
 
@@ -348,7 +344,7 @@ TEST_F(MainWindowRunTest, PlotIsOfferedOnlyForTheDeviceThatHasResults)
             }
             return !plotArgs().empty();
         },
-        std::chrono::seconds(5)));
+        WAIT_DEADLINE));
     EXPECT_EQ(plotArgs(), "-kovra\n" + folder.file("simulplot.txt") + "\n-title\n" + device + "\n");
 }
 

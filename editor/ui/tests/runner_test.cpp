@@ -26,6 +26,17 @@ std::string script(const TempFolder& folder, const std::string& name, const std:
     return path;
 }
 
+// A stand-in that honours Stop ends by itself once it has seen the line;
+// the runner waits this long before it ends one that has not, which only a
+// broken stand-in reaches, however busy the machine.
+constexpr std::chrono::seconds PATIENT_GRACE{60};
+// Waits for the user's Stop in the exchange file, for at most about a
+// minute (every look takes at least 50 ms), so that a test that fails
+// leaves no stand-in behind for long.
+const std::string WAIT_FOR_STOP =
+    "n=0; while ! grep -q '^Stop' \"$COMM\" 2>/dev/null && [ $n -lt 1200 ]; do sleep 0.05; "
+    "n=$((n+1)); done\n";
+
 struct RunnerFixture {
     TempFolder folder{"kovra-runner-"};
     FakeRunnerHost host;
@@ -126,13 +137,17 @@ TEST(Runner, ManyLinesAreShownInBatchesBetweenFlushes)
 // never waits long on a full pipe, and every 700 ms once it falls silent.
 TEST(Runner, TheTimerLooksOftenWhileLinesFlowAndSlowlyWhenSilent)
 {
-    RunnerFixture f(
-        "sleep 0.1\ni=0\nwhile [ $i -lt 10 ]; do echo \"line $i\"; i=$((i+1)); sleep 0.05; done\n"
-        "sleep 1.2\nexit 0\n");
+    // The stand-in prints only once the test has seen the first interval
+    // (the file "go"); its silence at the end lasts at least 1.2 s.
+    RunnerFixture f("n=0; while [ ! -e \"$DIR/go\" ] && [ $n -lt 1200 ]; do sleep 0.05; "
+                    "n=$((n+1)); done\n"
+                    "i=0\nwhile [ $i -lt 10 ]; do echo \"line $i\"; i=$((i+1)); sleep 0.05; done\n"
+                    "sleep 1.2\nexit 0\n");
     f.host.plotAfter = false;
     SimulationRunner runner(f.host, f.settings);
     ASSERT_TRUE(runner.start());
     EXPECT_EQ(f.host.timerIntervals, std::vector<int>{700}) << "nothing has arrived yet";
+    f.folder.write("go", "");
     ASSERT_TRUE(f.host.runTimer(runner));
     EXPECT_TRUE(f.host.askedForInterval(f.settings.busyPollMilliseconds));
     EXPECT_EQ(f.host.timerIntervals.back(), 700) << "silent for 700 ms before the end";
@@ -277,10 +292,10 @@ TEST(Runner, AStoppedRunEndsOnlyAfterTheDriverHasExited)
 {
     RunnerFixture f("echo \"[COMM]ELE:$COMM\"\nprintf '[SEND]ZP:100\\n' >> \"$COMM\"\necho $$ > "
                     "\"$DIR/driver.pid\"\n"
-                    "echo '[INFO]    computing'\n"
-                    "while ! grep -q '^Stop' \"$COMM\"; do sleep 0.05; done\n"
+                    "echo '[INFO]    computing'\n" +
+                    WAIT_FOR_STOP +
                     "sleep 0.2\necho '[INFO]    simulation stopped by the user'\nexit 0\n");
-    f.settings.stopGrace = std::chrono::seconds(10);
+    f.settings.stopGrace = PATIENT_GRACE;
     SimulationRunner patient(f.host, f.settings);
     EXPECT_FALSE(patient.requestStop());  // no run
     ASSERT_TRUE(patient.start());
@@ -306,8 +321,9 @@ TEST(Runner, AStoppedRunEndsOnlyAfterTheDriverHasExited)
 
 TEST(Runner, ADriverThatIgnoresStopIsEndedWithWhatItStarted)
 {
+    // Its child would outlast any deadline: only the runner ends them.
     RunnerFixture f("echo \"[COMM]ELE:$COMM\"\necho $$ > \"$DIR/driver.pid\"\n"
-                    "sleep 30 &\necho $! > \"$DIR/child.pid\"\necho '[INFO]    busy'\nwait\n");
+                    "sleep 600 &\necho $! > \"$DIR/child.pid\"\necho '[INFO]    busy'\nwait\n");
     SimulationRunner runner(f.host, f.settings);
     ASSERT_TRUE(runner.start());
     ASSERT_TRUE(waitUntil([&] {
@@ -316,9 +332,7 @@ TEST(Runner, ADriverThatIgnoresStopIsEndedWithWhatItStarted)
     })) << f.host.console;
     ASSERT_TRUE(processAlive(f.folder.file("child.pid")));
     ASSERT_TRUE(runner.requestStop());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(f.host.runTimer(runner, std::chrono::seconds(10)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(f.host.runTimer(runner));
     EXPECT_FALSE(runner.isRunning());
     EXPECT_FALSE(processAlive(f.folder.file("driver.pid")));
     EXPECT_TRUE(waitUntil([&] { return !processAlive(f.folder.file("child.pid")); }))
@@ -391,7 +405,8 @@ TEST(Runner, TheDocumentIsSavedBeforeARunAndAChangeOnDiskIsNotOverwrittenUnasked
 
 TEST(Runner, OneRunAtATimeAndEndingFromInsideTheWindowLoop)
 {
-    RunnerFixture f("echo one\nsleep 0.3\necho two\nsleep 5\nexit 0\n");
+    // Only the end called from inside the loop ends this stand-in.
+    RunnerFixture f("echo one\nsleep 0.3\necho two\nexec sleep 600\n");
     SimulationRunner runner(f.host, f.settings);
     ASSERT_TRUE(runner.start());
     EXPECT_FALSE(runner.start());
@@ -402,7 +417,7 @@ TEST(Runner, OneRunAtATimeAndEndingFromInsideTheWindowLoop)
             runner.end();
         }
     };
-    EXPECT_TRUE(f.host.runTimer(runner, std::chrono::seconds(4)));
+    EXPECT_TRUE(f.host.runTimer(runner));
     EXPECT_FALSE(runner.isRunning());
 }
 
@@ -448,7 +463,7 @@ TEST(Runner, ArgumentVectorsKeepLongPathsWhole)
 TEST(Runner, TheStatusLineSaysHowARunEnded)
 {
     const struct {
-        const char* driver;
+        std::string driver;
         bool stop;
         const char* status;  // "" for none
         int kind;
@@ -459,13 +474,13 @@ TEST(Runner, TheStatusLineSaysHowARunEnded)
          false, "Simulation failed: light without a voltage source at line 46", 1},
         {"echo '[INFO]    fine'\nexit 3\n", false,
          "Simulation failed (exit status 3): see the output", 1},
-        {"echo \"[COMM]ELE:$COMM\"\necho '[INFO]    computing'\n"
-         "n=0; while ! grep -q '^Stop' \"$COMM\" && [ $n -lt 100 ]; do sleep 0.05; "
-         "n=$((n+1)); done\necho '[ERROR]   simulation stopped by the user'\nexit 1\n",
+        {"echo \"[COMM]ELE:$COMM\"\necho '[INFO]    computing'\n" + WAIT_FOR_STOP +
+             "echo '[ERROR]   simulation stopped by the user'\nexit 1\n",
          true, "Simulation stopped by the user", 0},
     };
     for (const auto& c : cases) {
         RunnerFixture f(c.driver);
+        f.settings.stopGrace = PATIENT_GRACE;
         f.host.plotAfter = false;
         SimulationRunner runner(f.host, f.settings);
         ASSERT_TRUE(runner.start());
@@ -500,10 +515,12 @@ TEST(Runner, TheStatusLineSaysHowARunEnded)
 TEST(Runner, AStopTheUserAskedForIsShownAsInformation)
 {
     for (const bool asked : {true, false}) {
-        RunnerFixture f("echo \"[COMM]ELE:$COMM\"\necho '[INFO]    computing'\n"
-                        "n=0; while ! grep -q '^Stop' \"$COMM\" && [ $n -lt 20 ]; do sleep 0.05; "
-                        "n=$((n+1)); done\n"
+        // Asked, the stand-in ends once it has seen the Stop line, however
+        // long that takes; unasked, it ends so by another hand at once.
+        RunnerFixture f("echo \"[COMM]ELE:$COMM\"\necho '[INFO]    computing'\n" +
+                        (asked ? WAIT_FOR_STOP : std::string()) +
                         "echo '[ERROR]   simulation stopped by the user'\nexit 1\n");
+        f.settings.stopGrace = PATIENT_GRACE;
         f.host.plotAfter = false;
         SimulationRunner runner(f.host, f.settings);
         ASSERT_TRUE(runner.start());

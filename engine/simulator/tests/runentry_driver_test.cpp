@@ -191,12 +191,11 @@ TEST_P(RunEntryDriverSignals, SignalStopsTheRunInOrder)
         " until handled || [ $i -ge 400 ]; do sleep 0.05; i=$((i+1)); done;"
         " kill -" +
         std::string(GetParam()) + " $pid; wait $pid";
-    const double start = kov_clockMs();
+    // The run ended itself on the signal (not by it, nor at the sweep's end,
+    // which would exit 0), however long a busy machine takes to get there.
     const Finished run = runDriver("--version >/dev/null; " + script);
-    const double elapsed = kov_clockMs() - start;
     EXPECT_EQ(run.status, 1) << run.out;  // not 128 + signal: the run ended itself
     EXPECT_NE(run.out.find("stopped by the user"), std::string::npos) << run.out;
-    EXPECT_LT(elapsed, 20000.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunEntryDriverSignals, testing::Values("INT", "TERM"),

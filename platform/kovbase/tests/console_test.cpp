@@ -55,11 +55,17 @@ TEST(KovMemory, BlocksAreUsableAndFreeClearsThePointer)
 
 TEST(KovClock, IsMonotonicInMilliseconds)
 {
+    // Against the steady clock read around it: milliseconds, however long
+    // a busy machine lets the pause last.
+    const auto before = std::chrono::steady_clock::now();
     const double start = kov_clockMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const double elapsed = kov_clockMs() - start;
+    const double bound =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
+            .count();
     EXPECT_GE(elapsed, 29.0);
-    EXPECT_LT(elapsed, 5000.0);
+    EXPECT_LE(elapsed, bound + 1.0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "kovbase.h"
 #include "tempFolder.h"
+#include "waitUntil.h"
 
 namespace {
 
@@ -184,7 +185,10 @@ TEST(KovReplaceFile, AKillDuringASaveLeavesAWholeFile)
             kov_replaceFileA(path.c_str(), text.data(), text.size());
         }
     }
-    ::usleep(150000);
+    // Killed once the first save has gone through, while it saves again.
+    std::error_code error;
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::file_size(path, error) == text.size(); },
+                          WAIT_DEADLINE, std::chrono::milliseconds(1)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -142,7 +142,8 @@ TEST(Process, OutputStreamsWhileTheProgramRuns)
     ASSERT_EQ(startProcess(program.c_str(), &pipeMode, &handle, &pipe, nullptr, nullptr, nullptr,
                            nullptr, "x", temp, &pid),
               1);
-    const std::vector<std::string> first = readLines(pipe, 1, 10000);
+    const std::vector<std::string> first =
+        readLines(pipe, 1, static_cast<int>(WAIT_DEADLINE.count()));
     ASSERT_EQ(first, std::vector<std::string>{"first"});
     EXPECT_EQ(isProcessRunning(pid, nullptr), 1) << "the first line came before the end";
     killProcess(pid);
@@ -160,7 +161,8 @@ TEST(Process, StoppingEndsTheProgramAndItsChildren)
     ASSERT_EQ(startProcess(program.c_str(), &pipeMode, &handle, &pipe, nullptr, nullptr, nullptr,
                            nullptr, "x", temp, &pid),
               1);
-    const std::vector<std::string> lines = readLines(pipe, 1, 5000);
+    const std::vector<std::string> lines =
+        readLines(pipe, 1, static_cast<int>(WAIT_DEADLINE.count()));
     ASSERT_EQ(lines.size(), 1u);
     const int child = std::stoi(lines[0]);
     ASSERT_FALSE(gone(child));

@@ -146,12 +146,18 @@ TEST(NuParamLadders, IncreaseDampClimbsAndStaysAtTheEnd)
 
 TEST(NuParamTimer, TocCountsMillisecondsSinceTic)
 {
+    // Against the steady clock read around it: milliseconds, however long
+    // a busy machine lets the pause last.
     nuParam param;
+    const auto before = std::chrono::steady_clock::now();
     param.Tic();
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const double elapsed = param.Toc();
+    const double bound =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
+            .count();
     EXPECT_GE(elapsed, 24.0);
-    EXPECT_LT(elapsed, 5000.0);
+    EXPECT_LE(elapsed, bound + 1.0);
 }
 
 TEST(NuParamSolverName, FollowsTheHighNibble)
