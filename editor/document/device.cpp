@@ -76,6 +76,8 @@ Device* Device_create(const char* name)
     }
     std::memset(device->header, 0, DEVICE_HEADER_SIZE);
     device->parser = kov_ParserCreate();
+    // Its variables are named and written as the device file does.
+    kov_ParserUseReferences(device->parser);
     return device;
 }
 
@@ -229,22 +231,43 @@ Layer* Device_moveLayerUp(Device* device, int position)
     return device->layers[position - 1];
 }
 
-int Device_removeLayer(Device* device, int position)
+Layer* Device_takeLayer(Device* device, int position)
 {
     if (device == nullptr || device->layerCount < 2 || !inList(device, position)) {
-        return 0;
+        return nullptr;
     }
-    Layer_free(&device->layers[position]);
-    if (position == device->layerCount - 1) {
-        --device->layerCount;
-        return 1;
-    }
+    Layer* taken = device->layers[position];
     for (int i = position; i < device->layerCount - 1; ++i) {
         device->layers[i] = device->layers[i + 1];
     }
     device->layers[device->layerCount - 1] = nullptr;
     --device->layerCount;
     Device_renameLayers(device);
+    return taken;
+}
+
+int Device_putLayer(Device* device, int position, Layer* layer)
+{
+    if (device == nullptr || layer == nullptr || device->layerCount >= DEVICE_LAYERS_MAX ||
+        position < 0 || position > device->layerCount) {
+        return 0;
+    }
+    for (int i = device->layerCount; i > position; --i) {
+        device->layers[i] = device->layers[i - 1];
+    }
+    device->layers[position] = layer;
+    ++device->layerCount;
+    Device_renameLayers(device);
+    return 1;
+}
+
+int Device_removeLayer(Device* device, int position)
+{
+    Layer* taken = Device_takeLayer(device, position);
+    if (taken == nullptr) {
+        return 0;
+    }
+    Layer_free(&taken);
     return 1;
 }
 

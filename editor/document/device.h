@@ -4,6 +4,7 @@
 // device's variables and evaluates every value entered.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "keptLines.h"
@@ -65,6 +66,11 @@ Layer* Device_moveLayer(Device* device, int from, int to);
 Layer* Device_moveLayerDown(Device* device, int position);
 Layer* Device_moveLayerUp(Device* device, int position);
 int Device_removeLayer(Device* device, int position);
+// Takes the layer at position out of the stack without freeing it (the last
+// remaining layer is never taken): the caller frees it or puts it back.
+Layer* Device_takeLayer(Device* device, int position);
+// Puts a layer taken out back at position (0 .. count); 1 done.
+int Device_putLayer(Device* device, int position, Layer* layer);
 int Device_removeAllLayers(Device* device);
 int Device_renameLayers(Device* device);
 // Mesh points of a layer: -1 when the device takes its mesh from a file.
@@ -87,7 +93,8 @@ extern const KeyEntry CommandKeys[];
 const char* const* Section_keptKeys(int section);
 // The key table of a section number (layers: LayerKeys).
 const KeyEntry* Section_keyTable(int section);
-// Section number of a header name (exact case), -1 when unknown.
+// Section number of a header name (any letter case, as the engine reads
+// it), -1 when unknown.
 int Section_find(const char* name);
 
 int Device_setDeviceParam(ParamRecord** records, const char* key, const char* text,
@@ -134,6 +141,11 @@ int Device_variableCount(Device* device);
 const char* Device_variableName(Device* device, int index);
 const char* Device_variableValue(Device* device, int index);
 int Device_hasVariable(Device* device, const char* name, int flag);
+// Why a name (with or without its '$') cannot name a variable, in the
+// engine's words ("$1x is no variable name (a letter, then letters, digits
+// or _, up to 63 characters)", "$pi is a constant"); "" when it can. The one
+// rule of the file reader, the variables dialog and the fields.
+std::string Device_variableNameRefusal(const char* name);
 int Device_defineVariable(Device* device, const char* name, const char* value, int line);
 int Device_deleteVariable(Device* device, const char* name, int flag);
 // Evaluates an expression over the device's variables in place (text holds

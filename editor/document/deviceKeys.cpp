@@ -1,5 +1,6 @@
 // The key tables of the device-file sections and the access by key.
 #include <cstring>
+#include <strings.h>
 
 #include "device.h"
 #include "kovbase.h"
@@ -127,8 +128,9 @@ int Section_find(const char* name)
     if (name == nullptr) {
         return -1;
     }
+    // In any letter case, as the engine finds a section.
     for (int i = 0; SectionKeys[i].key != nullptr; ++i) {
-        if (std::strcmp(SectionKeys[i].key, name) == 0) {
+        if (strcasecmp(SectionKeys[i].key, name) == 0) {
             return static_cast<int>(SectionKeys[i].number);
         }
     }

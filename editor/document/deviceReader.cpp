@@ -28,6 +28,7 @@
 #include "focore.h"
 #include "kovbase.h"
 #include "settings.h"
+#include "sourceRules.h"
 
 namespace {
 
@@ -44,7 +45,6 @@ enum Skip {
     SKIP_DIRECTIVE,
     SKIP_MALFORMED_HEADER,
     SKIP_UNKNOWN_SECTION,
-    SKIP_REPEATED_SECTION,
     SKIP_OUTSIDE_SECTION,
     SKIP_NO_KEY,
     SKIP_LABEL,
@@ -64,7 +64,6 @@ constexpr SkipWords SKIP_WORDS[SKIP_KINDS] = {
     {"directive skipped: %s", "directives skipped"},
     {"malformed section header skipped: %s", "malformed section headers skipped"},
     {"unknown section skipped: %s", "unknown sections skipped"},
-    {"repeated section skipped: %s", "repeated sections skipped"},
     {"line outside a known section skipped: %s", "lines outside a known section skipped"},
     {"line without key and value skipped: %s", "lines without key and value skipped"},
     {"label not accepted skipped: %s", "labels not accepted"},
@@ -183,14 +182,23 @@ void printf(bool colored, const char* format, ...)
     }
 }
 
-// One key line of a layer section, applied when the section ends so that
-// the layer's material is applied before the values given beside it.
+// One key line of a layer section, applied when the file has been read so
+// that the layer's material is applied before the values given beside it.
 struct LayerLine {
     int line;
     std::string key;
     std::string value;
     std::string comment;
     std::vector<std::string> notes;  // comment lines above it
+};
+
+// A layer section of the file with its lines. A header given twice adds
+// its lines to the same layer, as the engine reads it.
+struct LayerSection {
+    int section;  // SEC_LAYER1 .. SEC_LAYER9
+    int line;     // of its first header
+    Layer* layer;
+    std::vector<LayerLine> lines;
 };
 
 // A file read is saved back as it was given: the records start unwritten
@@ -237,9 +245,11 @@ private:
     void summarizeWarnings();
     Flow handleLine(char* line);
     Flow handleVariable(char* line);
-    void handleSection(const char* line);
+    void handleSection(char* line);
     bool handleKey(char* line);
-    bool flushLayer();
+    bool flushLayer(LayerSection& section);
+    bool flushLayers();
+    void orderLayers();
     bool applyKey(int line, std::string key, std::string value, const std::string& comment,
                   const std::vector<std::string>& notes);
     void keepNotes(const std::vector<std::string>& lines, const char* key);
@@ -257,11 +267,11 @@ private:
     bool headerOpen = true;
     int currentSection = -1;
     Layer* currentLayer = nullptr;
-    bool seen[SEC_COUNT] = {};
     bool deviceSectionSeen = false;
     std::string pending;
     int pendingLine = -10;
-    std::vector<LayerLine> layerLines;
+    // The layer sections in the order of their first headers.
+    std::vector<LayerSection> layerSections;
     // Comment lines since the last line of another kind.
     std::vector<std::string> commentBlock;
     // The line being read, and the key and value split from it: buffers
@@ -386,11 +396,12 @@ int Reader::read(Lines& lines)
          {device->voltage, device->light, device->numeric, device->command}) {
         clearRevisions(section->records, section->count);
     }
-    const bool read = readBody(lines) && flushLayer();
+    const bool read = readBody(lines) && flushLayers();
     summarizeWarnings();
     if (!read) {
         return 0;
     }
+    orderLayers();
     keepBlock(&device->notes, "", "");
     return 1;
 }
@@ -467,12 +478,7 @@ Reader::Flow Reader::handleLine(char* line)
             commentBlock.push_back(line);
         }
         return Flow::GO;
-    case '[':
-        if (!flushLayer()) {
-            return Flow::REFUSE;
-        }
-        handleSection(line);
-        return Flow::GO;
+    case '[': handleSection(line); return Flow::GO;
     default: return handleKey(line) ? Flow::GO : Flow::REFUSE;
     }
 }
@@ -514,8 +520,13 @@ Reader::Flow Reader::handleVariable(char* line)
         ok = Device_defineVariable(device, text, value, shown(counter) - 1) != 0;
     }
     if (!ok) {
-        printf(false, "[ERROR]   invalid variable definition at line %d {%s = %s}\n",
-               shown(counter), text, value);
+        // A name the engine would refuse too says why.
+        const std::string why =
+            text[0] != '\0' && !Text_isVariableName(text[0] == '$' ? text + 1 : text)
+                ? ": " + Device_variableNameRefusal(text)
+                : std::string();
+        printf(false, "[ERROR]   invalid variable definition at line %d {%s = %s}%s\n",
+               shown(counter), text, value, why.c_str());
         return Flow::REFUSE;
     }
     const char* name = text[0] == '$' ? text + 1 : text;
@@ -528,65 +539,79 @@ Reader::Flow Reader::handleVariable(char* line)
     return Flow::GO;
 }
 
-void Reader::handleSection(const char* line)
+// A header as the engine reads it: a comment may follow it, the name is
+// found in any letter case, and a section given twice goes on where its
+// first header left it.
+void Reader::handleSection(char* line)
 {
-    const size_t length = std::strlen(line);
-    if (line[length - 1] != ']') {
-        currentSection = -1;
-        currentLayer = nullptr;
-        warnSkipped(counter, SKIP_MALFORMED_HEADER, line);
+    const std::string written = line;
+    char* rest = nullptr;
+    foConfig::remCommentA(line, &rest);
+    // The comment behind the header, with its own mark, stays behind it.
+    std::string comment;
+    if (rest != nullptr) {
+        comment = kov_trimmed(written.substr(static_cast<size_t>(rest - line) - 1).c_str());
+    }
+    const size_t length = static_cast<size_t>(foConfig::trimA(line));
+    currentSection = -1;
+    currentLayer = nullptr;
+    if (length < 2 || line[length - 1] != ']') {
+        warnSkipped(counter, SKIP_MALFORMED_HEADER, written.c_str());
         return;
     }
     std::string name(line + 1, length - 2);
     if (strcasecmp(name.c_str(), "Layer") == 0) {
-        name += "1";
+        name = "Layer1";
         printf(false,
                "[WARNING] at line %d: defing a non-numbered layer is not advised, even for "
                "one-layer device\n",
                shown(counter));
     }
-    currentSection = -1;
-    currentLayer = nullptr;
     const int number = Section_find(name.c_str());
     if (number < 0) {
-        warnSkipped(counter, SKIP_UNKNOWN_SECTION, line);
+        warnSkipped(counter, SKIP_UNKNOWN_SECTION, written.c_str());
         return;
     }
-    if (seen[number]) {
-        warnSkipped(counter, SKIP_REPEATED_SECTION, line);
-        return;
-    }
-    seen[number] = true;
     currentSection = number;
     if (number == SEC_DEVICE) {
         deviceSectionSeen = true;
     }
     if (number < SEC_LAYER1 || number > SEC_LAYER9) {
         keepBlock(&device->notes, SectionKeys[number].key, "");
+        if (!comment.empty()) {
+            Notes_add(&device->notes, SectionKeys[number].key, NOTES_HEADER, comment.c_str());
+        }
         return;
     }
-    // Every layer section starts from the default material, as the engine
-    // reads it: a key the section does not give takes the material's value,
-    // never the value of the layer before it.
-    if (device->layerCount >= DEVICE_LAYERS_MAX) {
-        currentSection = -1;
-        return;
+    for (LayerSection& given : layerSections) {
+        if (given.section == number) {
+            currentLayer = given.layer;
+        }
     }
-    Layer* layer = Layer_create();
-    if (layer == nullptr) {
-        currentSection = -1;
-        return;
+    if (currentLayer == nullptr) {
+        // Every layer section starts from the default material, as the
+        // engine reads it: a key the section does not give takes the
+        // material's value, never the value of the layer before it.
+        Layer* layer = device->layerCount < DEVICE_LAYERS_MAX ? Layer_create() : nullptr;
+        if (layer == nullptr) {
+            currentSection = -1;
+            return;
+        }
+        const Settings* settings = Doc_settings();
+        Layer_setMaterial(layer, settings != nullptr ? settings->DefaultMaterial : "Si",
+                          layer->label, DOPANT_ACCEPTOR);
+        device->layers[device->layerCount++] = layer;
+        Device_renameLayers(device);
+        Layer_updateColors(layer);
+        Layer_setParam(layer, "Mesh.Points", "100", nullptr, nullptr, 0);
+        clearRevisions(layer->records, layer->count);
+        layerSections.push_back({number, counter, layer, {}});
+        currentLayer = layer;
     }
-    const Settings* settings = Doc_settings();
-    Layer_setMaterial(layer, settings != nullptr ? settings->DefaultMaterial : "Si", layer->label,
-                      DOPANT_ACCEPTOR);
-    device->layers[device->layerCount++] = layer;
-    Device_renameLayers(device);
-    Layer_updateColors(layer);
-    Layer_setParam(layer, "Mesh.Points", "100", nullptr, nullptr, 0);
-    clearRevisions(layer->records, layer->count);
-    currentLayer = layer;
-    keepBlock(&layer->notes, "Layer", "");
+    keepBlock(&currentLayer->notes, "Layer", "");
+    if (!comment.empty()) {
+        Notes_add(&currentLayer->notes, "Layer", NOTES_HEADER, comment.c_str());
+    }
 }
 
 bool Reader::handleKey(char* line)
@@ -648,22 +673,37 @@ bool Reader::handleKey(char* line)
     std::vector<std::string> notes;
     notes.swap(commentBlock);
     if (currentLayer != nullptr) {
-        layerLines.push_back({counter, key.data(), value.data(), comment, notes});
+        for (LayerSection& given : layerSections) {
+            if (given.layer == currentLayer) {
+                given.lines.push_back({counter, key.data(), value.data(), comment, notes});
+            }
+        }
         return true;
     }
     return applyKey(counter, key.data(), value.data(), comment, notes);
 }
 
+// Every layer's lines, once the whole file has been read.
+bool Reader::flushLayers()
+{
+    for (LayerSection& section : layerSections) {
+        if (!flushLayer(section)) {
+            return false;
+        }
+    }
+    currentSection = -1;
+    currentLayer = nullptr;
+    return true;
+}
+
 // The Material line of a layer first, with the dopant type the section
 // gives, then every other line in file order.
-bool Reader::flushLayer()
+bool Reader::flushLayer(LayerSection& section)
 {
-    if (currentLayer == nullptr || layerLines.empty()) {
-        layerLines.clear();
-        return true;
-    }
+    currentSection = section.section;
+    currentLayer = section.layer;
     std::vector<LayerLine> lines;
-    lines.swap(layerLines);
+    lines.swap(section.lines);
     int type = DOPANT_DONOR;
     for (const LayerLine& l : lines) {
         if (strcasecmp(l.key.c_str(), "Dopant.Type") == 0) {
@@ -716,6 +756,33 @@ bool Reader::flushLayer()
     return true;
 }
 
+// The stack as the engine builds it: Layer1 on top, then Layer2 and so on,
+// whatever the order of the headers in the file. The engine refuses a gap
+// in the numbers; the editor reads the layers in the order of their numbers
+// and says so, and a save numbers them without gaps.
+void Reader::orderLayers()
+{
+    std::vector<LayerSection> byNumber = layerSections;
+    std::stable_sort(
+        byNumber.begin(), byNumber.end(),
+        [](const LayerSection& a, const LayerSection& b) { return a.section < b.section; });
+    bool warned = false;
+    for (size_t i = 0; i < byNumber.size(); ++i) {
+        device->layers[i] = byNumber[i].layer;
+        const int expected = SEC_LAYER1 + static_cast<int>(i);
+        if (byNumber[i].section != expected && !warned) {
+            warned = true;
+            printf(false,
+                   "[WARNING] at line %d: [Layer%d] without [Layer%d]: the simulator refuses "
+                   "layers numbered with a gap; they are read in the order of their numbers and "
+                   "saved as Layer1 to Layer%d\n",
+                   shown(byNumber[i].line), byNumber[i].section - 1, expected - 1,
+                   static_cast<int>(byNumber.size()));
+        }
+    }
+    Device_renameLayers(device);
+}
+
 bool Reader::checkValue(int line, const char* key, const char* value, bool numeric)
 {
     if (!numeric && value[0] != '$') {
@@ -764,8 +831,7 @@ bool Reader::applyKey(int line, std::string key, std::string value, const std::s
                       const std::vector<std::string>& notes)
 {
     const bool isLayer = currentSection >= SEC_LAYER1 && currentSection <= SEC_LAYER9;
-    const char* sectionName =
-        isLayer ? device->layers[device->layerCount - 1]->name : SectionKeys[currentSection].key;
+    const char* sectionName = SectionKeys[currentSection].key;
     // Layer keys may carry the section's own name ("Layer2.Thickness") in
     // the file; the name comes from the header as written.
     std::vector<char> work(key.begin(), key.end());
@@ -1024,6 +1090,9 @@ int Device_load(Document* document, const char* path)
         return refuse();
     }
     useRunDefaults(device);
+    if (const std::string unused = Device_unusedBiasWarning(device); !unused.empty()) {
+        printf(false, "%s", unused.c_str());
+    }
     for (int i = 0; i < device->layerCount; ++i) {
         Layer_updateColors(device->layers[i]);
     }

@@ -9,6 +9,7 @@
 
 #include "device.h"
 #include "sections.h"
+#include "sourceRules.h"
 #include "deviceRecords.h"
 #include "docHooks.h"
 #include "kovAlloyKeys.h"
@@ -46,11 +47,12 @@ std::string numberText(const ParamRecord* record)
     return text;
 }
 
-// A breach of a section whose blamed key is found among its records.
+// A breach of a section whose blamed key is found among its records; layer
+// names the layer of a layer section.
 void add(std::vector<DeviceRuleBreach>* out, const KovRuleBreach& breach, const char* section,
-         ParamRecord* blamed)
+         ParamRecord* blamed, const Layer* layer = nullptr)
 {
-    out->push_back(DeviceRuleBreach{breach, section, numberText(blamed)});
+    out->push_back(DeviceRuleBreach{breach, section, numberText(blamed), layer});
 }
 
 // The bandgap the run gives the layer: an alloy's comes from its end
@@ -82,8 +84,13 @@ void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
         const double bandgap = first != nullptr ? runBandgap(first) : 0.0;
         const double temperature =
             realOf(Params_find(device->records, device->recordCount, "Temperature"), 300.0);
-        if (const auto broken = kov_checkBiasSweep(realOf(start, 0.0), realOf(end, 0.0),
-                                                   realOf(step, 0.0), bandgap, temperature)) {
+        // A quantum-efficiency sweep runs at the Start alone, and is saved
+        // as that single bias.
+        const bool single = Device_qeAtStart(device);
+        const double from = realOf(start, 0.0);
+        if (const auto broken =
+                kov_checkBiasSweep(from, single ? from : realOf(end, 0.0),
+                                   single ? 0.0 : realOf(step, 0.0), bandgap, temperature)) {
             add(out, *broken, "Voltage", find(broken->key.c_str()));
         }
     }
@@ -150,7 +157,7 @@ void checkLevels(Layer* layer, const char* section, std::vector<DeviceRuleBreach
         }
         if (const auto broken =
                 kov_checkLevelEnergy(key, section, trap, realOf(energy, 0.0), bandgap)) {
-            add(out, *broken, section, energy);
+            add(out, *broken, section, energy, layer);
         }
     };
     if (!scripted(layer, "Dopant.Model") && Layer_getDopantType(layer) != DOPANT_INTRINSIC) {
@@ -184,7 +191,7 @@ void checkLayer(Layer* layer, int number, std::vector<DeviceRuleBreach>* out)
             if (const auto broken =
                     kov_checkAlloyEnergy(energy, material->value.text.c_str(), firsts[at],
                                          seconds[at], x, Layer_alloyBowing(layer, energy))) {
-                add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()));
+                add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()), layer);
             }
         }
     }
@@ -197,7 +204,7 @@ void checkLayer(Layer* layer, int number, std::vector<DeviceRuleBreach>* out)
                           : count->type == PARAM_INTEGER ? count->value.integer
                                                          : static_cast<int>(realOf(count, 0.0));
         if (const auto broken = kov_checkTrapModel(given, true)) {
-            add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()));
+            add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()), layer);
         }
     }
     // The engine checks both tails whether they are switched on or not.
@@ -207,7 +214,7 @@ void checkLayer(Layer* layer, int number, std::vector<DeviceRuleBreach>* out)
         const double density =
             realOf(Layer_findParam(layer, acceptor ? "Urbach.GA" : "Urbach.GD"), 0.0);
         if (const auto broken = kov_checkUrbachTail(acceptor, energy, density)) {
-            add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()));
+            add(out, *broken, section, Layer_findParam(layer, broken->key.c_str()), layer);
         }
     }
 }
@@ -236,6 +243,11 @@ std::vector<DeviceRuleBreach> Layer_ruleBreaches(Layer* layer, int number)
     if (layer != nullptr) {
         checkLayer(layer, number, &out);
     }
+    // A layer judged on its own (a copy that may replace it) is told apart
+    // by its number alone.
+    for (DeviceRuleBreach& breach : out) {
+        breach.layer = nullptr;
+    }
     return out;
 }
 
@@ -262,8 +274,9 @@ const DeviceRuleBreach* Device_newBreach(const std::vector<DeviceRuleBreach>& be
     for (const DeviceRuleBreach& candidate : after) {
         bool kept = false;
         for (const DeviceRuleBreach& old : before) {
-            kept = kept ||
-                   (old.breach.rule == candidate.breach.rule && old.section == candidate.section);
+            const bool samePlace = candidate.layer != nullptr ? old.layer == candidate.layer
+                                                              : old.section == candidate.section;
+            kept = kept || (old.breach.rule == candidate.breach.rule && samePlace);
         }
         if (!kept) {
             return &candidate;
@@ -307,6 +320,30 @@ std::vector<ParamRecord*> DeviceSnapshot::changed() const
         }
     }
     return out;
+}
+
+int Device_checkedStackEdit(Device* device, const std::string& refused,
+                            const std::function<bool()>& edit, const std::function<void()>& undo,
+                            std::string* refusal)
+{
+    const std::vector<DeviceRuleBreach> before = Device_ruleBreaches(device);
+    if (!edit()) {
+        return 0;
+    }
+    const std::vector<DeviceRuleBreach> after = Device_ruleBreaches(device);
+    const DeviceRuleBreach* broken = Device_newBreach(before, after);
+    if (broken == nullptr) {
+        return 1;
+    }
+    const std::string text =
+        "[ERROR]   " + refused + ": " + Device_messageReason(Device_ruleBreachText(*broken)) + "\n";
+    undo();
+    Doc_print(text.c_str());
+    Doc_hooks().showInfo(text.c_str(), 1);
+    if (refusal != nullptr) {
+        *refusal = text;
+    }
+    return -1;
 }
 
 std::string Device_refuseNewBreach(Device* device, const DeviceSnapshot& snapshot,

@@ -4,6 +4,7 @@
 // no rule the device kept before it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +17,14 @@ struct Layer;
 struct ParamRecord;
 
 // A rule the device breaks, with the section of the key blamed ("Voltage",
-// "Layer2") and that key's value as the file would give it.
+// "Layer2") and that key's value as the file would give it. A breach of a
+// layer's own keys also names the layer, which keeps its breaches wherever
+// it moves in the stack.
 struct DeviceRuleBreach {
     KovRuleBreach breach;
     std::string section;
     std::string value;
+    const Layer* layer = nullptr;
 };
 
 // Every rule the device breaks as it would be written, in file order.
@@ -35,7 +39,7 @@ std::string Device_ruleBreachText(const DeviceRuleBreach& breach);
 std::string Device_messageReason(const std::string& message);
 
 // The first breach of after that before does not hold (the same rule on
-// the same section), or null.
+// the same layer, or on the same section outside the layers), or null.
 const DeviceRuleBreach* Device_newBreach(const std::vector<DeviceRuleBreach>& before,
                                          const std::vector<DeviceRuleBreach>& after);
 
@@ -55,6 +59,15 @@ private:
     // Each contact's kind as the canvas draws it, kept beside its Type.
     std::vector<std::pair<Contact*, int>> contactKinds;
 };
+
+// A change of the layer stack (a move, an insert, a delete), checked as a
+// typed value is: edit makes it and says whether it did. When the stack then
+// breaks a rule it did not break before, undo puts it back and the refusal
+// (refused, a colon and the rule's words) is printed, shown in the status
+// line and kept in *refusal. 1 made, 0 not made, -1 refused and undone.
+int Device_checkedStackEdit(Device* device, const std::string& refused,
+                            const std::function<bool()>& edit, const std::function<void()>& undo,
+                            std::string* refusal = nullptr);
 
 // An edit made since before was taken: when it breaks a rule the device
 // kept before, every record goes back, the refusal is printed (console 1),

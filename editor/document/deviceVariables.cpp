@@ -141,9 +141,24 @@ int Device_hasVariable(Device* device, const char* name, int flag)
                : 0;
 }
 
+std::string Device_variableNameRefusal(const char* name)
+{
+    const std::string bare = name != nullptr ? bareName(name) : "";
+    const std::string shown = "$" + bare.substr(0, 63) + (bare.size() > 63 ? "..." : "");
+    if (!Text_isVariableName(bare.c_str())) {
+        return shown + " is no variable name (a letter, then letters, digits or _, up to 63 "
+                       "characters)";
+    }
+    if (isReserved(bare.c_str())) {
+        return shown + " is a constant";
+    }
+    return {};
+}
+
 int Device_defineVariable(Device* device, const char* name, const char* value, int line)
 {
-    if (!Device_hasParser(device) || name == nullptr || value == nullptr) {
+    if (!Device_hasParser(device) || name == nullptr || value == nullptr ||
+        !Text_isVariableName(bareName(name))) {
         return 0;
     }
     if (isReserved(name)) {
@@ -376,9 +391,10 @@ int Device_setVariable(Device* device, const char* name, const char* value)
         device->numeric == nullptr || device->command == nullptr) {
         return 0;
     }
-    // The parser's own constant: a variable of that name would shadow it
-    // in every expression, whichever road defines it.
-    if (isReserved(name)) {
+    // The name rule of the file (the parser's constant pi included: a
+    // variable of that name would shadow it in every expression).
+    if (const std::string why = Device_variableNameRefusal(name); !why.empty()) {
+        refusal = "[ERROR]   " + why;
         return 0;
     }
     const char* bare = name[0] == '$' ? name + 1 : name;

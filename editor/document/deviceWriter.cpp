@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "device.h"
 #include "deviceRules.h"
@@ -13,6 +14,7 @@
 #include "document.h"
 #include "kovbase.h"
 #include "libkovra.h"
+#include "sourceRules.h"
 
 namespace {
 
@@ -62,17 +64,23 @@ struct NotesPlace {
     const char* place;
 };
 
-void writeRecord(FILE* stream, ParamRecord* r, const NotesPlace& at)
+// Whether a record goes into the file.
+bool isWritten(ParamRecord* r)
 {
     // An alias record hands its values to its target, which is written in
     // its place under the key the engine reads.
     if (r == nullptr || r->alias != nullptr) {
-        return;
+        return false;
     }
     if (r->type == PARAM_TEXT) {
         decideTextUse(r);
     }
-    if (r->revision <= 0 || r->type == PARAM_EMPTY) {
+    return r->revision > 0 && r->type != PARAM_EMPTY;
+}
+
+void writeRecord(FILE* stream, ParamRecord* r, const NotesPlace& at)
+{
+    if (!isWritten(r)) {
         return;
     }
     // A comment read from the line above the key is written there again.
@@ -99,11 +107,40 @@ void writeRecord(FILE* stream, ParamRecord* r, const NotesPlace& at)
     }
 }
 
-void writeSection(FILE* stream, const char* name, ParamRecord* const* records, int count,
-                  const KeptLines* kept, Notes* notes, const char* place)
+// Whether a section has anything to write: a record, a kept line or a
+// comment line.
+bool holdsAnything(ParamRecord* const* records, int count, const KeptLines* kept,
+                   const Notes* notes, const char* place)
 {
+    for (int i = 0; i < count; ++i) {
+        if (isWritten(records[i])) {
+            return true;
+        }
+    }
+    return (kept != nullptr && kept->count > 0) || Notes_holdsPlace(notes, place);
+}
+
+// The header, with the comment that stood behind it, and the section's
+// lines. A section other than [Device] and the layers, which every file
+// has, is left out when it would be empty: a file read without it is saved
+// without it.
+void writeSection(FILE* stream, const char* name, ParamRecord* const* records, int count,
+                  const KeptLines* kept, Notes* notes, const char* place, bool always = false)
+{
+    if (!always && !holdsAnything(records, count, kept, notes, place)) {
+        return;
+    }
     Notes_writeBefore(stream, notes, place, "", "");
-    std::fprintf(stream, "[%s]\n", name);
+    const std::string header = std::string("[") + name + "]";
+    const char* comment = Notes_take(notes, place, NOTES_HEADER);
+    if (comment == nullptr) {
+        std::fprintf(stream, "%s\n", header.c_str());
+    } else if (const std::string behind = header + "    " + comment;
+               DeviceFile_characters(behind.c_str()) <= DEVICE_LINE_MAX) {
+        std::fprintf(stream, "%s\n", behind.c_str());
+    } else {
+        std::fprintf(stream, "%s\n%s\n", comment, header.c_str());
+    }
     Params_write(stream, records, count, kept, notes, place);
 }
 
@@ -153,6 +190,46 @@ int Params_write(FILE* stream, ParamRecord* const* records, int count, const Kep
 
 namespace {
 
+// The voltage records as the run takes them. A bias file gives the
+// voltages: the sweep's keys are left out, which the engine would warn
+// unused. A quantum-efficiency sweep runs at the voltage sweep's Start
+// alone: the sweep is written as that single bias (End = Start, Step 0).
+// Records changed for the file are copies kept in *copies.
+std::vector<ParamRecord*> voltageAsRun(Device* device, std::vector<ParamRecord>* copies)
+{
+    ParamSection* section = device->voltage;
+    std::vector<ParamRecord*> records(section->records, section->records + section->count);
+    const bool file = Device_voltageFromFile(device);
+    const bool single = Device_qeAtStart(device);
+    const ParamRecord* start = Device_findVoltageParam(device, "Voltage.Start");
+    copies->reserve(records.size());
+    for (ParamRecord*& record : records) {
+        const std::string key = record->key;
+        const bool sweepKey =
+            key == "Voltage.Start" || key == "Voltage.End" || key == "Voltage.Step";
+        if (!sweepKey || (!file && !(single && key != "Voltage.Start"))) {
+            continue;
+        }
+        copies->push_back(*record);
+        ParamRecord& copy = copies->back();
+        if (file) {
+            copy.revision = 0;
+        } else if (key == "Voltage.End" && start != nullptr) {
+            copy.value = start->value;
+            std::memcpy(copy.variableRef, start->variableRef, sizeof copy.variableRef);
+            copy.expression = start->expression;
+            copy.flags = (copy.flags & ~PARAM_FROM_VARIABLE) | (start->flags & PARAM_FROM_VARIABLE);
+        } else {
+            copy.value.real = 0.0;
+            copy.variableRef[0] = '\0';
+            copy.expression.clear();
+            copy.flags &= ~PARAM_FROM_VARIABLE;
+        }
+        record = &copy;
+    }
+    return records;
+}
+
 // The whole device file, written to stream.
 void writeDevice(Device* device, FILE* stream)
 {
@@ -183,7 +260,7 @@ void writeDevice(Device* device, FILE* stream)
         std::fprintf(stream, "\n");
     }
     writeSection(stream, "Device", device->records, device->recordCount, device->kept[SEC_DEVICE],
-                 notes, "Device");
+                 notes, "Device", true);
     for (int i = 0; i < device->layerCount; ++i) {
         Layer* layer = device->layers[i];
         Doc_hooks().applyTrapModel(layer);
@@ -192,13 +269,15 @@ void writeDevice(Device* device, FILE* stream)
         std::snprintf(name, sizeof name, "Layer%d", i + 1);
         Notes_rewind(layer->notes);
         writeSection(stream, name, layer->records, layer->count, &layer->kept, layer->notes,
-                     "Layer");
+                     "Layer", true);
     }
     writeSection(stream, "Anode", device->anode->records, device->anode->count,
                  device->kept[SEC_ANODE], notes, "Anode");
     writeSection(stream, "Cathode", device->cathode->records, device->cathode->count,
                  device->kept[SEC_CATHODE], notes, "Cathode");
-    writeSection(stream, "Voltage", device->voltage->records, device->voltage->count,
+    std::vector<ParamRecord> copies;
+    const std::vector<ParamRecord*> voltage = voltageAsRun(device, &copies);
+    writeSection(stream, "Voltage", voltage.data(), static_cast<int>(voltage.size()),
                  device->kept[SEC_VOLTAGE], notes, "Voltage");
     writeSection(stream, "Light", device->light->records, device->light->count,
                  device->kept[SEC_LIGHT], notes, "Light");
@@ -219,9 +298,14 @@ bool Device_text(Document* document, std::string* text)
     if (device == nullptr || text == nullptr) {
         return false;
     }
-    // The editor starts its plot tool itself after a run.
+    // The editor starts its plot tool itself after a run, and says so in
+    // every file it saves.
     Params_setByKey(CommandKeys, device->command->records, nullptr, "Command.Plot", "No", nullptr,
                     0, nullptr, 0);
+    if (ParamRecord* plot = Device_findCommandParam(device, "Command.Plot");
+        plot != nullptr && plot->revision <= 0) {
+        plot->revision = 1;
+    }
     Device_markSourceRecords(device);
     char* buffer = nullptr;
     size_t length = 0;

@@ -46,6 +46,19 @@ int Notes_count(const Notes* notes)
     return notes != nullptr ? static_cast<int>(notes->lines.size()) : 0;
 }
 
+bool Notes_holdsPlace(const Notes* notes, const char* place)
+{
+    if (notes == nullptr || place == nullptr) {
+        return false;
+    }
+    for (const Notes::Line& line : notes->lines) {
+        if (line.place == place) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const char* Notes_text(const Notes* notes, const char* place, const char* key)
 {
     if (notes == nullptr || place == nullptr || key == nullptr) {
@@ -53,6 +66,20 @@ const char* Notes_text(const Notes* notes, const char* place, const char* key)
     }
     for (const Notes::Line& line : notes->lines) {
         if (line.place == place && line.key == key) {
+            return line.text.c_str();
+        }
+    }
+    return nullptr;
+}
+
+const char* Notes_take(Notes* notes, const char* place, const char* key)
+{
+    if (notes == nullptr || place == nullptr || key == nullptr) {
+        return nullptr;
+    }
+    for (Notes::Line& line : notes->lines) {
+        if (!line.written && line.place == place && line.key == key) {
+            line.written = true;
             return line.text.c_str();
         }
     }

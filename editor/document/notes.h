@@ -8,6 +8,10 @@
 
 struct Notes;
 
+// The key under which a section keeps the comment written behind its header
+// ("[Device]    # the cell"), with its mark.
+inline constexpr const char* NOTES_HEADER = "[";
+
 // Keeps a comment line (as written, its mark included) before the key of a
 // place: a section's name with "" for its header, "$" for the variables
 // with a variable's name, "" with "" for the end of the file. Creates the
@@ -16,8 +20,13 @@ int Notes_add(Notes** notes, const char* place, const char* key, const char* lin
 void Notes_free(Notes** notes);
 // Number of lines kept (0 for none).
 int Notes_count(const Notes* notes);
+// Whether a line is kept in place, whatever its key.
+bool Notes_holdsPlace(const Notes* notes, const char* place);
 // The first line kept before key in place, or null.
 const char* Notes_text(const Notes* notes, const char* place, const char* key);
+// The first unwritten line kept before key in place, now written; null when
+// there is none.
+const char* Notes_take(Notes* notes, const char* place, const char* key);
 // Before writing a file: every line is unwritten again.
 void Notes_rewind(Notes* notes);
 // Writes, with the indent, the unwritten lines kept before key in place;

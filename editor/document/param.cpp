@@ -737,17 +737,25 @@ int Real_equal(double a, double b)
     return std::fabs(a - b) <= (std::fabs(a) + std::fabs(b)) * std::ldexp(1.0, -52) ? 1 : 0;
 }
 
-int Text_isVariableRef(const char* text)
+int Text_isVariableName(const char* name)
 {
-    if (text == nullptr || text[0] != '$' || !std::isalpha(static_cast<unsigned char>(text[1]))) {
+    constexpr size_t longest = 63;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name == nullptr || !letter(name[0])) {
         return 0;
     }
-    for (const char* c = text + 2; *c != '\0'; ++c) {
-        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+    size_t length = 0;
+    for (const char* c = name; *c != '\0'; ++c, ++length) {
+        if (!letter(*c) && !(*c >= '0' && *c <= '9') && *c != '_') {
             return 0;
         }
     }
-    return 1;
+    return length <= longest ? 1 : 0;
+}
+
+int Text_isVariableRef(const char* text)
+{
+    return text != nullptr && text[0] == '$' && Text_isVariableName(text + 1) ? 1 : 0;
 }
 
 void Real_format(double value, char* out, size_t size)

@@ -17,7 +17,8 @@ constexpr size_t PARAM_UNIT_SIZE = 16;
 // A comment keeps its whole text, as long as a line of the device file can
 // carry, so that opening and saving a file loses none.
 constexpr size_t PARAM_COMMENT_MAX = DEVICE_LINE_BYTES - 1;
-constexpr size_t PARAM_VARREF_SIZE = 64;
+// A reference: '$' and a variable name of up to 63 characters.
+constexpr size_t PARAM_VARREF_SIZE = 65;
 // A message keeps at most 255 bytes.
 constexpr size_t PARAM_MESSAGE_SIZE = 256;
 // A text value (a name, a model script, a file path) keeps its full length
@@ -154,6 +155,10 @@ int Param_checkValueText(const ParamRecord* record, const char* text);
 int Param_isValueEqualText(const ParamRecord* record, const char* text);
 int Param_equals(const ParamRecord* a, const ParamRecord* b);
 int Real_equal(double a, double b);
+// A variable name as the engine takes it (without its '$'): an ASCII
+// letter, then ASCII letters, digits or '_', at most 63 characters.
+int Text_isVariableName(const char* name);
+// '$' and a variable name.
 int Text_isVariableRef(const char* text);
 // The last mark in a text outside double quotes, or null when none.
 char* Text_lastMarkOutsideQuotes(char* text, char mark);

@@ -148,29 +148,46 @@ void drawContact(Ihandle* canvas, Contact* contact, const CanvasRect& r, bool se
     rememberRect(contact->canvasRect, r);
 }
 
+}  // namespace
+
+DeviceCanvasLabels DeviceCanvas_labels(Document* doc, Layer* layer, int index0)
+{
+    // A number is shown as the suite prints one, to six significant
+    // digits: a thickness summed of nine 0.1 um is 0.9, not
+    // 0.8999999999999999.
+    auto shown = [](double value) {
+        char text[64];
+        kov_reformatAuto(value, text, 31, 6);
+        return std::string(text);
+    };
+    DeviceCanvasLabels labels;
+    char item[512] = {};
+    WindowMain_formatLayerItem(index0, item);
+    labels.name = std::string(item).substr(0, 31);
+    const int type = Layer_getDopantType(layer);
+    if (type == DOPANT_DONOR || type == DOPANT_ACCEPTOR) {
+        labels.doping = std::string(type == DOPANT_DONOR ? "ND = " : "NA = ") +
+                        shown(realValue(Layer_findParam(layer, "Dopant.N"))) + "  [1/cm3]";
+    } else {
+        labels.doping = type == DOPANT_INTRINSIC ? "Intrinsic" : "Unknown";
+    }
+    labels.thickness = "t = " + shown(realValue(Layer_findParam(layer, "Thickness"))) + "  [um]";
+    labels.points = Device_getLayerMeshPoints(doc, layer);
+    labels.mesh = labels.points < 0 ? "Mesh = File"
+                                    : "Mesh = " + std::to_string(labels.points) + "  [points]";
+    return labels;
+}
+
+namespace {
+
 void drawLayerLabels(Ihandle* canvas, Document* doc, Layer* layer, int index0, const CanvasRect& r,
                      int textHeight)
 {
     const int width = r.x1 - r.x0;
-    char item[512] = {};
-    WindowMain_formatLayerItem(index0, item);
-    std::string name = std::string(item).substr(0, 31);
-    std::string doping;
-    int type = Layer_getDopantType(layer);
-    if (type == DOPANT_DONOR || type == DOPANT_ACCEPTOR) {
-        char value[64];
-        Real_format(realValue(Layer_findParam(layer, "Dopant.N")), value, sizeof value);
-        doping = std::string(type == DOPANT_DONOR ? "ND = " : "NA = ") + value + "  [1/cm3]";
-    } else {
-        doping = type == DOPANT_INTRINSIC ? "Intrinsic" : "Unknown";
-    }
-    char thicknessText[64];
-    Real_format(realValue(Layer_findParam(layer, "Thickness")), thicknessText,
-                sizeof thicknessText);
-    std::string thickness = std::string("t = ") + thicknessText + "  [um]";
-    int points = Device_getLayerMeshPoints(doc, layer);
-    std::string mesh =
-        points < 0 ? "Mesh = File" : "Mesh = " + std::to_string(points) + "  [points]";
+    const DeviceCanvasLabels labels = DeviceCanvas_labels(doc, layer, index0);
+    const std::string& name = labels.name;
+    const std::string& doping = labels.doping;
+    const int points = labels.points;
 
     CanvasTextSize nameSize, lineSize;
     textSize(canvas, name, nameSize.width, nameSize.height);
@@ -181,7 +198,7 @@ void drawLayerLabels(Ihandle* canvas, Document* doc, Layer* layer, int index0, c
     if (plan.name) {
         centredText(canvas, name, width, plan.nameY);
     }
-    const std::string* lines[3] = {&doping, &thickness, &mesh};
+    const std::string* lines[3] = {&labels.doping, &labels.thickness, &labels.mesh};
     for (int i = 0; i < plan.lines; ++i) {
         centredText(canvas, *lines[i], width, plan.lineY[i]);
     }

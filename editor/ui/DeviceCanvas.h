@@ -5,7 +5,20 @@
 // is opened.
 #pragma once
 
+#include <string>
+
 #include "iup.h"
+
+struct Document;
+struct Layer;
+
+// The texts a layer is labelled with: its list item, its doping, its
+// thickness and its mesh points (points: as Device_getLayerMeshPoints).
+struct DeviceCanvasLabels {
+    std::string name, doping, thickness, mesh;
+    int points = 0;
+};
+DeviceCanvasLabels DeviceCanvas_labels(Document* doc, Layer* layer, int index0);
 
 Ihandle* DeviceCanvas_create();
 void DeviceCanvas_redraw();

@@ -123,14 +123,21 @@ void load(const DialogDescription* description)
     publishLightFile();
 }
 
-// A quantum-efficiency sweep runs without a voltage sweep.
-int dropVoltageSweep(const DialogDescription* description, bool onlySweep, int* changed)
+// Ticking the quantum-efficiency sweep sets the voltage to None (0 V); a
+// sweep or a bias file chosen afterwards runs it at that bias instead.
+int dropVoltageSweep(const DialogDescription* description, int* changed)
 {
     ParamRecord* voltage = Dialog_findRecord(description, DIALOG_FROM_VOLTAGE, "Voltage.Source");
-    if (voltage == nullptr || (onlySweep && Dialog_valueText(voltage) != "Sweep")) {
+    if (voltage == nullptr) {
         return 1;
     }
     return Dialog_storeText(voltage, "None", changed);
+}
+
+// The message line says which bias the quantum-efficiency sweep runs at.
+void sayQeBias(const DialogDescription* description)
+{
+    Dialog_showMessage(description, Document_qeBiasText(Doc_document()).c_str());
 }
 
 int onToggle(Ihandle* ih, int state)
@@ -150,12 +157,13 @@ int onToggle(Ihandle* ih, int state)
     enableFields(description);
     if (toggleOn(description, "Sweep")) {
         int changed = 0;
-        dropVoltageSweep(description, false, &changed);
+        dropVoltageSweep(description, &changed);
         Device_getSourceFile(Doc_document(), "Voltage.Source");
         Dialog_refreshMain();
         if (changed > 0) {
             Document_setModified(Doc_document(), 1);
         }
+        sayQeBias(description);
     }
     return IUP_DEFAULT;
 }
@@ -227,10 +235,6 @@ int store(const DialogDescription* description, int* changed)
         return 0;
     }
     Dialog_rememberLoaded(Dialog_control(description, "File"), record);
-    if (on != nullptr && std::string(on->source) == "Sweep" &&
-        !dropVoltageSweep(description, true, changed)) {
-        return 0;
-    }
     // AM1.5 and Mono are simulated along a bias: one comes back.
     const std::string restored = Device_restoreBiasForLight(Dialog_device(), changed);
     if (!restored.empty()) {
@@ -294,4 +298,13 @@ const DialogDescription LightDialog = {
     .followExtra = follow,
 };
 
-void WindowLight_show() { Dialog_show(&LightDialog); }
+void WindowLight_show()
+{
+    const bool wasOpen = Dialog_isOpen(&LightDialog) != 0;
+    Dialog_show(&LightDialog);
+    // Said once the frame has loaded the fields (which empties the message
+    // line): the bias of a quantum-efficiency sweep.
+    if (!wasOpen && Dialog_device() != nullptr) {
+        sayQeBias(&LightDialog);
+    }
+}

@@ -2,7 +2,6 @@
 // reference with a leading '$'. No records: a name and a value at a time go
 // to the device's variable routines.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -39,25 +38,6 @@ std::string fieldText(const DialogDescription* description, const char* word)
 std::string shownName(const char* name)
 {
     return name[0] == '$' ? std::string(name) : std::string("$") + name;
-}
-
-// A name the device accepts: '$' or a letter first, then letters and
-// digits; "pi" is the parser's constant and never a variable.
-const char* nameRefusal(const std::string& name)
-{
-    const std::string bare = !name.empty() && name[0] == '$' ? name.substr(1) : name;
-    if (bare.empty() || !std::isalpha(static_cast<unsigned char>(bare[0]))) {
-        return "invalid variable name";
-    }
-    for (char c : bare) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            return "invalid variable name";
-        }
-    }
-    if (strcasecmp(bare.c_str(), "pi") == 0) {
-        return "reserved variable name: pi is a constant";
-    }
-    return nullptr;
 }
 
 void showSelected(const DialogDescription* description);
@@ -122,8 +102,8 @@ int define(const DialogDescription* description, int mode)
         (mode == DEFINE_OK || mode == DEFINE_SELECT || mode == DEFINE_APPLY)) {
         return 1;
     }
-    if (const char* refusal = nameRefusal(name)) {
-        Dialog_showMessage(description, ("Name: " + std::string(refusal) + ": " + name).c_str());
+    if (const std::string refusal = Device_variableNameRefusal(name.c_str()); !refusal.empty()) {
+        Dialog_showMessage(description, ("Name: " + refusal).c_str());
         IupSetFocus(Dialog_control(description, "VariableName"));
         return 0;
     }

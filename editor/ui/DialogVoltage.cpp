@@ -58,13 +58,37 @@ bool isFile(const ParamRecord* record)
     return FileNames_namesVoltageFile(sourceText(record));
 }
 
+ParamRecord* lightSource(const DialogDescription* description)
+{
+    return Dialog_findRecord(description, DIALOG_FROM_LIGHT, "Light.Source");
+}
+
+// The sweep fields follow the toggle. Under a quantum-efficiency sweep the
+// sweep is a single bias at its Start: End and Step show that bias (Start,
+// 0), as it is saved, and are not typed into; the message line says which
+// bias the sweep runs at.
 void setSweepFieldsActive(const DialogDescription* description, bool active)
 {
+    Device* device = Dialog_device();
+    const bool qe = Device_isQeSweep(device);
     for (const char* word : SweepFields) {
         if (Ihandle* field = Dialog_control(description, word)) {
-            IupSetAttribute(field, "ACTIVE", active ? "YES" : "NO");
+            const bool single = qe && std::strcmp(word, "Start") != 0;
+            IupSetAttribute(field, "ACTIVE", active && !single ? "YES" : "NO");
         }
     }
+    if (!qe) {
+        return;
+    }
+    Ihandle* start = Dialog_control(description, "Start");
+    Ihandle* end = Dialog_control(description, "End");
+    Ihandle* step = Dialog_control(description, "Step");
+    if (active && start != nullptr && end != nullptr && step != nullptr) {
+        IupSetStrAttribute(end, "VALUE", IupGetAttribute(start, "VALUE"));
+        IupSetAttribute(step, "VALUE", "0");
+    }
+    const char* shown = active ? "Sweep" : isFile(source(description)) ? nullptr : "None";
+    Dialog_showMessage(description, Document_qeBiasText(Doc_document(), shown).c_str());
 }
 
 // Toggle, button and sweep fields from the source record.
@@ -85,13 +109,16 @@ void showSource(const DialogDescription* description)
     IupSetAttribute(file, "TITLE", fromFile ? "File*..." : "File...");
     setSweepFieldsActive(description, isSweep(record));
     Dialog_rememberLoaded(file, record);
+    Dialog_rememberLoaded(toggle, lightSource(description));
 }
 
-// The source changed elsewhere (the main window's sweep list, the light
-// dialog's quantum-efficiency sweep): the toggle shows it.
+// The source or the light changed elsewhere (the main window's sweep list,
+// the light dialog's quantum-efficiency sweep): the toggle and the sweep
+// fields show it.
 void followSource(const DialogDescription* description)
 {
-    if (Dialog_changedSinceLoad(Dialog_control(description, "FileBtn"), source(description))) {
+    if (Dialog_changedSinceLoad(Dialog_control(description, "FileBtn"), source(description)) ||
+        Dialog_changedSinceLoad(Dialog_control(description, "Sweep"), lightSource(description))) {
         showSource(description);
     }
 }
@@ -202,5 +229,8 @@ void WindowVoltage_show()
     Dialog_show(&VoltageDialog);
     if (!wasOpen && Dialog_device() != nullptr) {
         Device_getSourceFile(Doc_document(), "Voltage.Source");
+        // Said once the frame has loaded the fields (which empties the
+        // message line): the bias of a quantum-efficiency sweep.
+        showSource(&VoltageDialog);
     }
 }

@@ -68,6 +68,8 @@ std::string chooseFile(const char* type, const char* title, const std::string& f
     IupSetAttribute(chooser, "DIALOGTYPE", type);
     IupSetAttribute(chooser, "TITLE", title);
     IupSetAttribute(chooser, "EXTFILTER", KOVRA_FILE_FILTER);
+    // The save asks itself before it replaces a file (see save).
+    IupSetAttribute(chooser, "NOOVERWRITEPROMPT", "YES");
     if (!folder.empty()) {
         IupSetStrAttribute(chooser, "DIRECTORY", folder.c_str());
     }
@@ -151,7 +153,16 @@ int save(Document* document, const char* path, SaveTarget how)
         if (target.empty()) {
             return 0;
         }
+        // Asked of the name the file gets, its extension added: "other"
+        // replaces other.kovra as surely as "other.kovra" does.
         target = FileNames_saveName(target);
+        if (kov_fileExistsA(target.c_str()) == 1) {
+            const std::string question =
+                "'" + FileNames_fileName(target) + "' exists already. Replace it?";
+            if (kovraAskQuestion(question.c_str(), "KovraDevice", 4, KOV_WindowMain) != 3) {
+                return 0;
+            }
+        }
     }
     // A file read only in part loses its rest when written back: asked.
     if (const int line = Document_saveDropsLines(document, target.c_str())) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App.h"
@@ -111,6 +112,40 @@ void showModelButton(const char* name, const char* title, ParamRecord* record)
     }
 }
 
+// A quantum-efficiency sweep at a voltage sweep runs at its Start alone:
+// End and Step show the single bias it is saved as and are not typed into.
+// The QE toggle's tip says which bias the sweep runs at.
+void showQeBias(Device* device)
+{
+    if (Ihandle* toggle = IupGetHandle(KOV_WindowMain_LightSweep)) {
+        IupSetStrAttribute(toggle, "TIP", Document_qeBiasText(App_getDocument()).c_str());
+    }
+    Ihandle* start = IupGetHandle(KOV_WindowMain_VoltageStart);
+    if (!Device_qeAtStart(device) || start == nullptr) {
+        return;
+    }
+    const std::string startText = IupGetAttribute(start, "VALUE") != nullptr
+                                      ? IupGetAttribute(start, "VALUE")
+                                      : std::string();
+    for (auto [name, text] : {std::pair{KOV_WindowMain_VoltageEnd, startText.c_str()},
+                              std::pair{KOV_WindowMain_VoltageStep, "0"}}) {
+        if (Ihandle* field = IupGetHandle(name)) {
+            IupSetStrAttribute(field, "VALUE", text);
+            IupSetAttribute(field, "ACTIVE", "NO");
+        }
+    }
+}
+
+// Said in the status line when a choice makes or changes a
+// quantum-efficiency sweep's bias.
+void sayQeBias(Device* device)
+{
+    const std::string text = Document_qeBiasText(App_getDocument());
+    if (!text.empty()) {
+        kovraShowInfo(text.c_str(), 0, 0);
+    }
+}
+
 void redrawCanvas(Layer* layer)
 {
     if (layer != nullptr) {
@@ -157,6 +192,7 @@ void WindowMain_updateVoltageControls()
     }
     ParamControl_bind(list, Device_findVoltageParam(device, "Voltage.Source"));
     voltageFieldsActive(sweep);
+    showQeBias(device);
 }
 
 void WindowMain_showLayer()
@@ -279,6 +315,11 @@ int WindowMain_commitField(Ihandle* control)
     }
     if (record->revision != 0 && record->revision != revision) {
         Document_setModified(App_getDocument(), 1);
+    }
+    showQeBias(device);
+    // A new Start is a new bias of a quantum-efficiency sweep: said.
+    if (Device_qeAtStart(device) && std::strcmp(record->key, "Voltage.Start") == 0) {
+        sayQeBias(device);
     }
     Dialogs_followChanges();
     return IUP_DEFAULT;
@@ -482,7 +523,7 @@ int WindowMain_onParamFocus(Ihandle* control)
     const char* followed = Param_followedText(record);
     if (record != nullptr && record->type == PARAM_REAL && followed != nullptr) {
         char value[64];
-        Real_format(record->value.real, value, sizeof value);
+        kov_reformatAuto(record->value.real, value, 31, 6);
         text = std::string(tip) + ": " + followed + " = " + value;
         text = text.substr(0, 255);
     }
@@ -527,10 +568,14 @@ int WindowMain_onVoltageSweep(Ihandle* list, char* text, int item, int state)
         int changed = 0;
         storeVoltageSweep(0, &changed);
     }
-    // Said at once: the device cannot be saved or run this way.
+    showQeBias(device);
+    // Said at once: the device cannot be saved or run this way; a
+    // quantum-efficiency sweep says the bias it now runs at.
     const std::string conflict = Device_sourceConflict(device);
     if (!conflict.empty()) {
         kovraShowInfo(conflict.c_str(), 0, 1);
+    } else {
+        sayQeBias(device);
     }
     Document_setModified(document, 1);
     Dialogs_followChanges();
@@ -584,8 +629,11 @@ int WindowMain_onLightSource(Ihandle* toggle, int state)
         if (!restored.empty()) {
             WindowMain_updateVoltageControls();
             kovraShowInfo(restored.c_str(), 0, 0);
+        } else {
+            sayQeBias(device);
         }
     }
+    showQeBias(device);
     Document_setModified(document, 1);
     Dialogs_followChanges();
     return IUP_DEFAULT;

@@ -16,6 +16,7 @@
 #include "LayerStack.h"
 #include "WindowMain.h"
 #include "device.h"
+#include "deviceRules.h"
 #include "document.h"
 #include "kovbase.h"
 #include "kovragui.h"
@@ -303,6 +304,10 @@ void WindowMain_stepSelection(int index0, int direction)
     }
 }
 
+// The layer commands change the stack as a typed value changes a field:
+// one whose stack would break a rule tying keys together (a layer of a
+// smaller bandgap moved on top of a sweep stepped for a larger one) is
+// undone, and the status line and the console say why.
 int WindowMain_moveLayer(int direction)
 {
     Device* device = currentDevice();
@@ -312,14 +317,22 @@ int WindowMain_moveLayer(int direction)
     }
     // Fields first: they belong to the layer at its old place.
     WindowMain_applyFields(0, 0);
-    Layer* moved = direction == -1 ? Device_moveLayerUp(device, selected - 1)
-                                   : Device_moveLayerDown(device, selected - 1);
-    if (moved == nullptr) {
+    const int from = selected - 1;
+    const int to = from + (direction == -1 ? -1 : 1);
+    const std::string refused =
+        "Layer " + std::to_string(selected) + " not moved " + (direction == -1 ? "up" : "down");
+    const int done = Device_checkedStackEdit(
+        device, refused,
+        [&] {
+            return (direction == -1 ? Device_moveLayerUp(device, from)
+                                    : Device_moveLayerDown(device, from)) != nullptr;
+        },
+        [&] { Device_moveLayer(device, to, from); });
+    if (done != 1) {
         return IUP_DEFAULT;
     }
-    int target = selected + (direction == -1 ? -1 : 1);
-    setListValue(target);
-    showChangedStack(target);
+    setListValue(to + 1);
+    showChangedStack(to + 1);
     return IUP_DEFAULT;
 }
 
@@ -331,7 +344,22 @@ int WindowMain_insertLayer()
         return IUP_DEFAULT;
     }
     WindowMain_applyFields(0, 0);
-    if (Device_insertLayer(device, selected - 1) == nullptr) {
+    Layer* inserted = nullptr;
+    const int done = Device_checkedStackEdit(
+        device, "Layer not inserted",
+        [&] {
+            inserted = Device_insertLayer(device, selected - 1);
+            return inserted != nullptr;
+        },
+        [&] {
+            for (int i = 0; i < device->layerCount; ++i) {
+                if (device->layers[i] == inserted) {
+                    Device_removeLayer(device, i);
+                    return;
+                }
+            }
+        });
+    if (done != 1) {
         return IUP_DEFAULT;
     }
     showChangedStack(std::min(selected + 1, device->layerCount));
@@ -349,7 +377,19 @@ int WindowMain_deleteLayer()
         return IUP_DEFAULT;
     }
     WindowMain_applyFields(0, 0);
-    if (Device_removeLayer(device, selected - 1) != 1) {
+    Layer* taken = nullptr;
+    const int done = Device_checkedStackEdit(
+        device, "Layer " + std::to_string(selected) + " not deleted",
+        [&] {
+            taken = Device_takeLayer(device, selected - 1);
+            return taken != nullptr;
+        },
+        [&] {
+            Device_putLayer(device, selected - 1, taken);
+            taken = nullptr;
+        });
+    Layer_free(&taken);
+    if (done != 1) {
         return IUP_DEFAULT;
     }
     int target = selected - 1 < 1 ? 1 : selected - 1;

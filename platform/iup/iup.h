@@ -332,3 +332,7 @@ void IupTestKey(Ihandle* ih, int code);
 void IupTestClick(Ihandle* ih);
 // Chooses item (1-based) of a list as the user would (ACTION runs).
 void IupTestSelect(Ihandle* list, int item);
+// Clicks item (1-based) of an open list (DROPDOWN=NO) with the mouse, press
+// and release, and lets the events run: the view's own highlight follows
+// the click as a user's does, and ACTION runs.
+void IupTestClickItem(Ihandle* list, int item);

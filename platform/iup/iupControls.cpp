@@ -1,12 +1,15 @@
 // Controls: labels, buttons, toggles, text fields and lists.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstring>
@@ -662,6 +665,14 @@ private:
         }
         call("ACTION", items[static_cast<size_t>(index)].c_str(), index + 1, 1);
         call("VALUECHANGED_CB");
+        // A callback that refused the choice set VALUE back; the click that
+        // chose it would still highlight the item it hit once this signal
+        // returns, so the refused value is shown again after the event.
+        if (previous != index) {
+            if (auto* l = open()) {
+                QTimer::singleShot(0, l, [this] { select(previous); });
+            }
+        }
     }
 
     std::vector<std::string> items;
@@ -706,6 +717,24 @@ void IupTestSelect(Ihandle* list, int item)
     if (auto* l = dynamic_cast<List*>(list); l != nullptr && !l->destroyed) {
         l->userSelect(item);
     }
+}
+
+void IupTestClickItem(Ihandle* list, int item)
+{
+    auto* view =
+        list != nullptr && !list->destroyed ? qobject_cast<QListWidget*>(list->control()) : nullptr;
+    QListWidgetItem* target = view != nullptr ? view->item(item - 1) : nullptr;
+    if (target == nullptr) {
+        return;
+    }
+    const QPoint at = view->visualItemRect(target).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &click);
+    }
+    IupFlush();
 }
 
 Ihandle* IupList(const char* action)

@@ -256,7 +256,13 @@ int iupSeamFileDialog(Ihandle* ih)
         if (strcasecmp(dialogType.c_str(), "DIR") == 0) {
             result = QFileDialog::getExistingDirectory(parent, iupQ(title), start);
         } else if (strcasecmp(dialogType.c_str(), "SAVE") == 0) {
-            result = QFileDialog::getSaveFileName(parent, iupQ(title), start, filter);
+            // NOOVERWRITEPROMPT=YES: the program asks itself, about the name
+            // the file will have once it has added its extension.
+            const char* noPrompt = ih->stored("NOOVERWRITEPROMPT");
+            const bool ask = noPrompt == nullptr || strcasecmp(noPrompt, "YES") != 0;
+            result = QFileDialog::getSaveFileName(
+                parent, iupQ(title), start, filter, nullptr,
+                ask ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
         } else {
             result = QFileDialog::getOpenFileName(parent, iupQ(title), start, filter);
         }

@@ -546,7 +546,7 @@ bool kov_grammarIsName(const std::string& name)
 }
 
 bool kov_grammarNormalize(const std::string& text, std::string* normalized, std::string* error,
-                          bool foldSigns)
+                          bool foldSigns, const char* referencePrefix)
 {
     std::string out;
     out.reserve(text.size());
@@ -612,7 +612,8 @@ bool kov_grammarNormalize(const std::string& text, std::string* normalized, std:
             }
         }
         if (c == '$' && i + 1 < text.size() && isNameStart(text[i + 1])) {
-            ++i;  // "$a" names the variable a
+            out += referencePrefix;  // "$a" names the variable a
+            ++i;
             continue;
         }
         if (isNameStart(c)) {

@@ -153,6 +153,9 @@ struct kov_ParserImpl {
     char info[64] = {};
     // Why the last kov_ParserParseValue refused its text.
     std::string lastError;
+    // Put before a variable's name in muparser for a device's parser
+    // (kov_ParserUseReferences): "$max" is then "__max", apart from max().
+    std::string referencePrefix;
 
     kov_ParserImpl() { kov_grammarDefine(parser, &context); }
 
@@ -188,7 +191,7 @@ struct kov_ParserImpl {
         v->valueText = valueText;
         v->value = value;
         try {
-            parser.DefineVar(kov_toLowerAscii(name), &v->value);
+            parser.DefineVar(referencePrefix + kov_toLowerAscii(name), &v->value);
         } catch (const mu::Parser::exception_type& e) {
             *error = "cannot define variable: " + name;
             return false;
@@ -202,7 +205,7 @@ struct kov_ParserImpl {
         const std::string key = kov_toLowerAscii(name);
         for (size_t i = 0; i < variables.size(); ++i) {
             if (kov_toLowerAscii(variables[i]->name) == key) {
-                parser.RemoveVar(key);
+                parser.RemoveVar(referencePrefix + key);
                 variables.erase(variables.begin() + static_cast<long>(i));
                 cache.clear();  // cached parses point at the freed value
                 return true;
@@ -218,8 +221,20 @@ struct kov_ParserImpl {
         cache.clear();
     }
 
-    // Evaluates a normalised expression; false with the words in error.
-    bool evaluate(std::string text, double* value, std::string* error)
+    // Evaluates a normalised expression; false with the words in error,
+    // where a device's variable is named as it is written, "$name".
+    bool evaluate(const std::string& text, double* value, std::string* error)
+    {
+        const bool done = evaluateNormalized(text, value, error);
+        for (size_t at = 0; !done && !referencePrefix.empty() &&
+                            (at = error->find(referencePrefix, at)) != std::string::npos;) {
+            error->replace(at, referencePrefix.size(), "$");
+            ++at;
+        }
+        return done;
+    }
+
+    bool evaluateNormalized(std::string text, double* value, std::string* error)
     {
         if (text.empty()) {
             *error = "empty expression";
@@ -637,6 +652,14 @@ kov_Parser* kov_ParserCreate()
     return parser;
 }
 
+void kov_ParserUseReferences(kov_Parser* parser)
+{
+    if (parser != nullptr && parser->impl != nullptr && parser->impl->variables.empty()) {
+        parser->impl->referencePrefix = "__";
+        parser->impl->cache.clear();
+    }
+}
+
 void kov_ParserDelete(kov_Parser** parser)
 {
     if (parser == nullptr || *parser == nullptr) {
@@ -724,7 +747,8 @@ int kov_ParserParseValue(kov_Parser* parser, char* text)
         return 0;
     }
     std::string normalized;
-    if (!kov_grammarNormalize(text, &normalized, &error)) {
+    if (!kov_grammarNormalize(text, &normalized, &error, false,
+                              parser->impl->referencePrefix.c_str())) {
         return 0;
     }
     double value = 0.0;
@@ -750,6 +774,22 @@ const char* kov_ParserLastError(const kov_Parser* parser)
 }
 
 namespace {
+
+// A name of the device file: an ASCII letter, then ASCII letters, digits
+// or '_', at most 63 characters; not the constant pi.
+bool isDeviceName(const std::string& name)
+{
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || name.size() > 63 || !letter(name[0]) || kov_toLowerAscii(name) == "pi") {
+        return false;
+    }
+    for (char c : name) {
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string variableName(const char* name)
 {
@@ -779,15 +819,17 @@ int kov_ParserSetVariable(kov_Parser* parser, const char* name, const char* valu
     }
     const std::string n = variableName(name);
     const std::string valueText = kov_trimmed(value);
-    if (!kov_grammarIsName(n) || kov_grammarIsReserved(n) || valueText.empty() ||
-        valueText.size() > static_cast<size_t>(KOV_PARSER_MAXLINE)) {
+    const bool device = !parser->impl->referencePrefix.empty();
+    const bool named = device ? isDeviceName(n) : kov_grammarIsName(n) && !kov_grammarIsReserved(n);
+    if (!named || valueText.empty() || valueText.size() > static_cast<size_t>(KOV_PARSER_MAXLINE)) {
         return 0;
     }
     std::string normalized;
     std::string error;
     double number = 0.0;
     try {
-        if (!kov_grammarNormalize(valueText, &normalized, &error) ||
+        if (!kov_grammarNormalize(valueText, &normalized, &error, false,
+                                  parser->impl->referencePrefix.c_str()) ||
             !parser->impl->evaluate(normalized, &number, &error)) {
             return 0;
         }

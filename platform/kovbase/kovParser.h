@@ -48,10 +48,18 @@ int kov_ParserParseValue(kov_Parser* parser, char* text);
 // by zero", "unknown variable: x"); empty after an accepted one.
 const char* kov_ParserLastError(const kov_Parser* parser);
 
+// The parser of a device's variables: names follow the rule of the device
+// file (an ASCII letter, then ASCII letters, digits or '_', at most 63
+// characters) and stand in an expression only as "$name", so that a
+// variable may bear the name of a function or command ("$max", "$unit");
+// "pi" stays the constant.
+void kov_ParserUseReferences(kov_Parser* parser);
+
 // Variables. Names are letters, digits and '_' (a letter or '_' first, at
-// most 31 characters), compared without regard to letter case, and may be
-// written with a leading '$'. A value text is an expression; it is kept as
-// given and its value is taken when it is set.
+// most 31 characters; a device's parser: see kov_ParserUseReferences),
+// compared without regard to letter case, and may be written with a
+// leading '$'. A value text is an expression; it is kept as given and its
+// value is taken when it is set.
 const char* kov_ParserGetVariable(kov_Parser* parser, const char* name, int flags);
 int kov_ParserSetVariable(kov_Parser* parser, const char* name, const char* value);
 int kov_ParserDeleteVariable(kov_Parser* parser, const char* name, int flags);

@@ -199,7 +199,8 @@ TEST(RecordHelpers, EqualityVariableNamesAndShortestNumbers)
     EXPECT_EQ(Real_equal(NAN, NAN), 0);
     EXPECT_EQ(Text_isVariableRef("$a1"), 1);
     EXPECT_EQ(Text_isVariableRef("$1a"), 0);
-    EXPECT_EQ(Text_isVariableRef("$a_b"), 0);
+    EXPECT_EQ(Text_isVariableRef("$a_b"), 1);  // the engine's names take '_'
+    EXPECT_EQ(Text_isVariableRef("$_a"), 0);
     EXPECT_EQ(Text_isVariableRef("$"), 0);
     const double values[] = {1e16, 0.1 + 0.2, 300.15, -1e-300, 1.0 / 3.0, 5e-324};
     for (double v : values) {

@@ -1,9 +1,14 @@
 // The device-file reader over a corpus of valid and refused files: the
 // message and line of every refusal, and what an accepted file gives.
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "docTestSupport.h"
+#include "engineProbe.h"
 
 namespace {
 
@@ -118,9 +123,9 @@ TEST_F(Reader, EveryLineSkippedIsReportedWithItsLine)
     const std::string text = HEAD + MINIMAL +
                              "    NoSuchKey=1\n"  // line 6
                              "    just words\n"   // line 7
-                             "[Layer1]\n"         // line 8: repeated
-                             "    Thickness=9\n"  // line 9: in the ignored section
-                             "[Nowhere]\n"        // line 10
+                             "[Nowhere]\n"        // line 8
+                             "    Thickness=9\n"  // line 9: in the unknown section
+                             "[Device\n"          // line 10
                              "@cls\n";            // line 11
     ASSERT_EQ(load(text), 1);
     const std::string printed = recorder.console();
@@ -128,9 +133,9 @@ TEST_F(Reader, EveryLineSkippedIsReportedWithItsLine)
     for (const char* expected :
          {"[WARNING] at line 6: unknown key skipped: NoSuchKey\n",
           "[WARNING] at line 7: line without key and value skipped: just words\n",
-          "[WARNING] at line 8: repeated section skipped: [Layer1]\n",
+          "[WARNING] at line 8: unknown section skipped: [Nowhere]\n",
           "[WARNING] at line 9: line outside a known section skipped: Thickness=9\n",
-          "[WARNING] at line 10: unknown section skipped: [Nowhere]\n",
+          "[WARNING] at line 10: malformed section header skipped: [Device\n",
           "[WARNING] at line 11: directive skipped: @cls\n"}) {
         EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\nprinted:\n"
                                                              << printed;
@@ -138,21 +143,16 @@ TEST_F(Reader, EveryLineSkippedIsReportedWithItsLine)
     EXPECT_DOUBLE_EQ(Layer_findParam(layer(0), "Thickness")->value.real, 1);
 }
 
-TEST_F(Reader, LayerHeadersOrderAndTheUnnumberedLayer)
+TEST_F(Reader, TheUnnumberedLayerIsLayerOneWithAWarning)
 {
-    ASSERT_EQ(
-        load(HEAD + "[Device]\n[Layer3]\n    Layer3.Thickness=3\n[Layer1]\n    Thickness=1\n"), 1);
-    ASSERT_EQ(device()->layerCount, 2);
-    EXPECT_STREQ(layer(0)->name, "Layer1");
-    EXPECT_DOUBLE_EQ(Layer_findParam(layer(0), "Thickness")->value.real, 3);
-    EXPECT_DOUBLE_EQ(Layer_findParam(layer(1), "Thickness")->value.real, 1);
-
-    ASSERT_EQ(load(HEAD + "[Device]\n[Layer]\n    Thickness=4\n[Layer1]\n    Thickness=5\n"), 1);
+    ASSERT_EQ(load(HEAD + "[Device]\n[Layer]\n    Thickness=4\n[Layer1]\n    Mesh.Points=70\n"), 1);
     EXPECT_NE(
         recorder.console().find("[WARNING] at line 3: defing a non-numbered layer is not advised"),
         std::string::npos);
+    // [Layer1] goes on with the same layer.
     ASSERT_EQ(device()->layerCount, 1);
     EXPECT_DOUBLE_EQ(Layer_findParam(layer(0), "Thickness")->value.real, 4);
+    EXPECT_EQ(Layer_findParam(layer(0), "Mesh.Points")->value.integer, 70);
 }
 
 TEST_F(Reader, MaterialIsAppliedBeforeTheValuesBesideItWhateverTheOrder)
@@ -318,6 +318,212 @@ TEST_F(Reader, ManyWarningsOfOneKindAreSummedUp)
         << recorder.console();
     EXPECT_NE(recorder.console().find("[WARNING] at line 16386: reading ended"), std::string::npos);
     EXPECT_LE(recorder.lines.size(), 10u);
+}
+
+// Every section of the engine's table, written in every header form the
+// engine's reader accepts (any letter case, blanks around, a comment
+// behind), is read by the editor as the engine reads it: its key reaches
+// the same record, and a save keeps the comment behind the header.
+struct HeaderForm {
+    const char* name;
+    std::function<std::string(const std::string&)> header;
+    const char* comment;  // the comment a save writes behind the header, or ""
+};
+
+std::string upper(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+const HeaderForm HEADER_FORMS[] = {
+    {"exact", [](const std::string& n) { return "[" + n + "]"; }, ""},
+    {"lower case", [](const std::string& n) { return "[" + kov_toLowerAscii(n) + "]"; }, ""},
+    {"upper case", [](const std::string& n) { return "[" + upper(n) + "]"; }, ""},
+    {"blanks around", [](const std::string& n) { return "  \t[" + n + "]  "; }, ""},
+    {"hash comment", [](const std::string& n) { return "[" + n + "]   # the " + n + " part"; },
+     "# the %s part"},
+    {"semicolon comment", [](const std::string& n) { return "[" + n + "]\t; notes: a=b [x]"; },
+     "; notes: a=b [x]"},
+};
+
+// What each section holds in the probe file, and how the editor and the
+// engine show that the section was read: a value only this file gives.
+struct SectionProbe {
+    std::string lines;   // the section's lines
+    std::string probed;  // its lines when it is probed, with the one checked
+    std::function<bool(Device*, const EngineAnswer&, int layer)> read;
+};
+
+double recordReal(const ParamRecord* r) { return r != nullptr ? r->value.real : -1.0; }
+
+SectionProbe probeOf(int section)
+{
+    if (section >= SEC_LAYER1 && section <= SEC_LAYER9) {
+        return {"Thickness=0.1\nDopant.N=1e16\n",
+                "Material=\"GaAs\"\nThickness=0.37\nDopant.N=1e16\n",
+                [](Device* d, const EngineAnswer& e, int k) {
+                    return recordReal(Layer_findParam(d->layers[k], "Thickness")) == 0.37 &&
+                           e.thicknesses.size() > static_cast<size_t>(k) &&
+                           std::fabs(e.thicknesses[static_cast<size_t>(k)] - 0.37) < 1e-12;
+                }};
+    }
+    switch (section) {
+    case SEC_DEVICE:
+        return {"Name=\"probe\"\n", "Name=\"probe\"\nTemperature=310\n",
+                [](Device* d, const EngineAnswer& e, int) {
+                    return recordReal(Params_find(d->records, d->recordCount, "Temperature")) ==
+                               310 &&
+                           e.temperature == 310;
+                }};
+    case SEC_ANODE:
+        return {"", "Anode.Rn=1234\n", [](Device* d, const EngineAnswer&, int) {
+                    return recordReal(Contact_findParam(d->anode, "Anode.Rn")) == 1234;
+                }};
+    case SEC_CATHODE:
+        return {"", "Rp=4321\n", [](Device* d, const EngineAnswer&, int) {
+                    return recordReal(Contact_findParam(d->cathode, "Cathode.Rp")) == 4321;
+                }};
+    case SEC_VOLTAGE:
+        return {"Voltage.Source=\"Sweep\"\nVoltage.Start=0\nVoltage.End=0.5\nVoltage.Step=0.1\n",
+                "Voltage.Source=\"Sweep\"\nVoltage.Start=0\nVoltage.End=0.5\nVoltage.Step=0.1\n"
+                "Voltage.Jsup=7\n",
+                [](Device* d, const EngineAnswer&, int) {
+                    return recordReal(Device_findVoltageParam(d, "Voltage.Jsup")) == 7;
+                }};
+    case SEC_LIGHT:
+        return {"Light.Source=\"Mono\"\nLight.Start=0.6\nLight.Flux=1e16\n",
+                "Light.Source=\"Mono\"\nLight.Start=0.6\nLight.Flux=2e16\n",
+                [](Device* d, const EngineAnswer&, int) {
+                    return recordReal(Device_findLightParam(d, "Light.Flux")) == 2e16;
+                }};
+    case SEC_NUMERIC:
+        return {"", "Numeric.Damp=0.5\n", [](Device* d, const EngineAnswer& e, int) {
+                    return recordReal(Device_findNumericParam(d, "Numeric.Damp")) == 0.5 &&
+                           e.param.damp == 0.5;
+                }};
+    case SEC_COMMAND:
+        return {"", "Command.OutDirDate=\"No\"\n", [](Device* d, const EngineAnswer&, int) {
+                    const ParamRecord* r = Device_findCommandParam(d, "Command.OutDirDate");
+                    return r != nullptr && std::string(r->value.text) == "No";
+                }};
+    default: return {"", "", nullptr};
+    }
+}
+
+TEST_F(Reader, EveryHeaderFormTheEngineReadsIsReadAlike)
+{
+    int cases = 0;
+    for (int s = 0; s < ekInput::SECTIONCOUNT; ++s) {
+        const std::string name = kov_toUtf8(ekInput::SECTION[s].name);
+        const SectionProbe probe = probeOf(s);
+        ASSERT_TRUE(probe.read != nullptr) << "no probe for [" << name << "]";
+        for (const HeaderForm& form : HEADER_FORMS) {
+            SCOPED_TRACE("[" + name + "] " + form.name);
+            // Every section of the table, all nine layers included, so that
+            // each may take its turn; only the probed one in the form.
+            std::string body;
+            for (int other = 0; other < ekInput::SECTIONCOUNT; ++other) {
+                const std::string otherName = kov_toUtf8(ekInput::SECTION[other].name);
+                body += (other == s ? form.header(otherName) : "[" + otherName + "]") + "\n" +
+                        (other == s ? probe.probed : probeOf(other).lines);
+            }
+            const EngineAnswer engine = engineLoads(folder, body);
+            ASSERT_TRUE(engine.loaded) << engine.log << body;
+            ASSERT_EQ(load(HEAD + body), 1) << recorder.console();
+            const int layer = s >= SEC_LAYER1 && s <= SEC_LAYER9 ? s - SEC_LAYER1 : 0;
+            EXPECT_EQ(device()->layerCount, 9);
+            EXPECT_TRUE(probe.read(device(), engine, layer)) << recorder.console();
+            EXPECT_EQ(recorder.console().find("skipped"), std::string::npos) << recorder.console();
+
+            const std::string saved = folder.path() + "saved.kovra";
+            ASSERT_EQ(Device_save(document(), saved.c_str()), 1);
+            const std::string text = readText(saved);
+            if (form.comment[0] != '\0') {
+                char comment[128];
+                std::snprintf(comment, sizeof comment, form.comment, name.c_str());
+                EXPECT_NE(text.find("[" + name + "]    " + comment + "\n"), std::string::npos)
+                    << text;
+            }
+            const EngineAnswer again = engineLoads(folder, text.substr(text.find('\n') + 1));
+            ASSERT_TRUE(again.loaded) << again.log << text;
+            EXPECT_TRUE(probe.read(device(), again, layer)) << text;
+            ++cases;
+        }
+    }
+    EXPECT_EQ(cases, ekInput::SECTIONCOUNT * 6);
+}
+
+// The unnumbered layer in any letter case is Layer1, as the engine reads it.
+TEST_F(Reader, TheUnnumberedLayerInAnyCaseIsLayerOne)
+{
+    for (const char* header : {"[Layer]", "[layer]", "[LAYER]   # the only layer"}) {
+        const std::string body =
+            std::string("[Device]\n") + header + "\nThickness=0.7\nDopant.N=1e16\n";
+        const EngineAnswer engine = engineLoads(folder, body);
+        ASSERT_TRUE(engine.loaded) << engine.log;
+        ASSERT_EQ(load(HEAD + body), 1) << header << recorder.console();
+        ASSERT_EQ(device()->layerCount, 1) << header;
+        EXPECT_DOUBLE_EQ(Layer_findParam(layer(0), "Thickness")->value.real, engine.thicknesses[0])
+            << header;
+    }
+}
+
+// A section given twice goes on where its first header left it, and the
+// layers stack by their numbers whatever the order of their headers: the
+// device is the one the engine runs, before and after a save.
+TEST_F(Reader, RepeatedSectionsAndLayerOrderAsTheEngineReadsThem)
+{
+    const std::string body = "[Device]\n"
+                             "[Layer2]\n    Material=\"GaAs\"\n    Thickness=2\n"
+                             "[Layer1]\n    Thickness=1\n    Dopant.N=1e16\n"
+                             "[Voltage]\n    Voltage.Source=\"Sweep\"\n    Voltage.Start=0\n"
+                             "[Light]\n    Light.Source=\"None\"\n"
+                             "[Voltage]\n    Voltage.End=0.5\n    Voltage.Step=0.1\n"
+                             "[Layer2]\n    Dopant.N=3e17\n";
+    const EngineAnswer engine = engineLoads(folder, body);
+    ASSERT_TRUE(engine.loaded) << engine.log;
+    ASSERT_EQ(load(HEAD + body), 1) << recorder.console();
+    ASSERT_EQ(device()->layerCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(Layer_findParam(layer(i), "Thickness")->value.real, engine.thicknesses[i]);
+    }
+    EXPECT_EQ(value(Layer_findParam(layer(1), "Material")), "GaAs");
+    EXPECT_DOUBLE_EQ(Layer_findParam(layer(1), "Dopant.N")->value.real, 3e17);
+    EXPECT_DOUBLE_EQ(Device_findVoltageParam(device(), "Voltage.End")->value.real, 0.5);
+    EXPECT_EQ(recorder.console().find("skipped"), std::string::npos) << recorder.console();
+    const std::string saved = folder.path() + "saved.kovra";
+    ASSERT_EQ(Device_save(document(), saved.c_str()), 1);
+    const std::string text = readText(saved);
+    const EngineAnswer again = engineLoads(folder, text.substr(text.find('\n') + 1));
+    ASSERT_TRUE(again.loaded) << again.log << text;
+    EXPECT_EQ(again.thicknesses, engine.thicknesses) << text;
+    EXPECT_NE(text.find("Voltage.End=0.5"), std::string::npos) << text;
+}
+
+// Layers numbered with a gap: the engine refuses the file; the editor reads
+// the layers in the order of their numbers, says so, and saves a file the
+// engine runs.
+TEST_F(Reader, LayersNumberedWithAGapAreReadInOrderAndSaidSo)
+{
+    const std::string body = "[Device]\n[Layer3]\n    Thickness=3\n    Dopant.N=1e16\n"
+                             "[Layer1]\n    Thickness=1\n    Dopant.N=1e16\n";
+    EXPECT_FALSE(engineLoads(folder, body).loaded);
+    ASSERT_EQ(load(HEAD + body), 1);
+    ASSERT_EQ(device()->layerCount, 2);
+    EXPECT_DOUBLE_EQ(Layer_findParam(layer(0), "Thickness")->value.real, 1);
+    EXPECT_DOUBLE_EQ(Layer_findParam(layer(1), "Thickness")->value.real, 3);
+    EXPECT_NE(recorder.console().find("[WARNING] at line 3: [Layer3] without [Layer2]"),
+              std::string::npos)
+        << recorder.console();
+    const std::string saved = folder.path() + "saved.kovra";
+    ASSERT_EQ(Device_save(document(), saved.c_str()), 1);
+    const std::string text = readText(saved);
+    const EngineAnswer engine = engineLoads(folder, text.substr(text.find('\n') + 1));
+    ASSERT_TRUE(engine.loaded) << engine.log << text;
+    EXPECT_EQ(engine.thicknesses, (std::vector<double>{1, 3}));
 }
 
 }  // namespace

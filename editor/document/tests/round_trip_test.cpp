@@ -130,8 +130,9 @@ protected:
         recorder.lines.clear();
         ASSERT_EQ(Device_load(document(), source.c_str()), 1) << recorder.console();
         EXPECT_FALSE(skippedAny(recorder.console())) << recorder.console();
-        const auto first = snapshotDevice(device());
+        // (The save says Command.Plot="No", as every file the editor saves.)
         ASSERT_EQ(Device_save(document(), copy.c_str()), 1);
+        const auto first = snapshotDevice(device());
         recorder.lines.clear();
         ASSERT_EQ(Device_load(document(), copy.c_str()), 1) << recorder.console();
         EXPECT_FALSE(skippedAny(recorder.console())) << recorder.console();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "docTestSupport.h"
+#include "engineProbe.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(DocTest, AVariableCannotBeBuiltFromItselfNorDeletedWhileUsed)
         {"$a", "$c / 3",
          "[ERROR]   variable $a cannot be built from $c, which is built from $a: a = $c / 3"},
         {"$b", nullptr, "[ERROR]   variable $b is used by $c: change or delete that one first"},
-        {"$a", "$nothere", "Value: not accepted for $a: $nothere: unknown variable: nothere"},
+        {"$a", "$nothere", "Value: not accepted for $a: $nothere: unknown variable: $nothere"},
     };
     for (const auto& c : cases) {
         recorder.lines.clear();
@@ -194,6 +195,65 @@ TEST_F(DocTest, VariablesAreWrittenAfterThoseTheyAreBuiltFrom)
     EXPECT_LT(text.find("$second=2"), text.find("$first=$second * 3")) << text;
     ASSERT_EQ(Device_load(document(), path.c_str()), 1) << recorder.console();
     EXPECT_DOUBLE_EQ(Layer_findParam(device()->layers[0], "Thickness")->value.real, 6);
+}
+
+// One rule for variable names, the engine's: each name of the table is
+// judged by the engine's reader (a file that defines it and uses it), and
+// the editor's rule, its reader, its variables (as the dialog defines
+// them) and a field given "$name" all agree with that verdict.
+TEST_F(DocTest, AVariableNameIsTakenWhereTheEngineTakesIt)
+{
+    // Names of functions and commands of the calculator's grammar are names
+    // of the file like any other; so are names of up to 63 characters.
+    const std::string names[] = {"n_base",
+                                 "x",
+                                 "Tau2",
+                                 "a_1_b",
+                                 "emitter_width",
+                                 "v_",
+                                 "max",
+                                 "sin",
+                                 "unit",
+                                 std::string(40, 'w'),
+                                 std::string(63, 'w'),
+                                 std::string(64, 'w'),
+                                 "_x",
+                                 "1x",
+                                 "x-y",
+                                 "x.y",
+                                 "x y",
+                                 "\xC3\xA4",
+                                 "pi",
+                                 "PI"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string body = "$" + name +
+                                 " = 0.25\n[Device]\n[Layer1]\n    Dopant.N=1e16\n    Thickness=$" +
+                                 name + "\n";
+        const bool engine = engineLoads(folder, body).loaded;
+        EXPECT_EQ(Device_variableNameRefusal(name.c_str()).empty(), engine)
+            << Device_variableNameRefusal(name.c_str());
+        EXPECT_EQ(Device_variableNameRefusal(("$" + name).c_str()).empty(), engine);
+        EXPECT_EQ(
+            Device_load(document(), folder.write("names.kovra", "# Kovra <SL>\n" + body).c_str()),
+            engine ? 1 : 0)
+            << recorder.console();
+        // Defined as the variables dialog defines it, and taken by a field.
+        Document_create(nullptr, nullptr, 0);
+        Device* d = device();
+        EXPECT_EQ(Device_setVariable(d, ("$" + name).c_str(), "0.25") != 0, engine)
+            << Device_variableRefusal();
+        Layer* layer = d->layers[0];
+        const int taken =
+            Layer_setParam(layer, "Thickness", ("$" + name).c_str(), nullptr, nullptr, 0);
+        EXPECT_EQ(taken == 1 && Layer_findParam(layer, "Thickness")->value.real == 0.25, engine);
+        if (engine) {
+            // A reference, not an expression: it follows the variable.
+            EXPECT_STREQ(Layer_findParam(layer, "Thickness")->variableRef, ("$" + name).c_str());
+        } else {
+            EXPECT_NE(Device_variableNameRefusal(name.c_str()), "");
+        }
+    }
 }
 
 }  // namespace

@@ -219,9 +219,9 @@ TEST_F(Writer, CommentLinesStayWhereTheyStood)
          {"# the header\n# above t\n\n$t=2    # thickness, um\n\n[Device]\n",
           "# first of two\n# second of two\n[Layer1]\n",
           "    # the block above\n    #x\n    # the thickness\n    Thickness=$t\n",
-          "    ; above a key the editor leaves out\n\n[Anode]",
+          "    ; above a key the editor leaves out\n\n[Voltage]",
           "[Voltage]\n    # the start\n    Voltage.Start=0.1    # own comment\n",
-          "[Command]\n\n# the very end\n"}) {
+          "[Command]\n    Command.Plot=\"No\"\n\n# the very end\n"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
     }
     // Saving what was saved keeps every line (the lines left at the end of
@@ -333,6 +333,72 @@ TEST_F(Writer, KeptEngineKeysSurviveOpenAndSave)
          {"    Lattice.Type=\"Wurtzite\"\n", "    Therm.C=1.5    # heat\n", "    Label=\"top\"\n",
           "    Anode.Name=\"front\"\n", "    Numeric.Verbose=\"Yes\"\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    }
+}
+
+// A file read without a section is saved without it: the writer adds no
+// empty header, but [Command] says Command.Plot="No" in every file the
+// editor saves (the editor plots by itself). A section that held only
+// comment lines has nothing to write; its lines stay in the file.
+TEST_F(Writer, ASectionTheFileLeftOutIsNotAddedEmpty)
+{
+    const std::string minimal =
+        "# Kovra <SL>\n[Device]\n    Name=\"d\"\n[Layer1]\n    Thickness=1\n";
+    ASSERT_EQ(Device_load(document(), folder.write("minimal.kovra", minimal).c_str()), 1);
+    const std::string text = save();
+    for (int s = 0; SectionKeys[s].key != nullptr; ++s) {
+        const std::string header = std::string("[") + SectionKeys[s].key + "]";
+        const bool written = s == SEC_DEVICE || s == SEC_LAYER1 || s == SEC_COMMAND;
+        EXPECT_EQ(text.find(header) != std::string::npos, written) << header << "\n" << text;
+    }
+    for (const char* kept : {"Anode", "Voltage", "Light", "Numeric"}) {
+        const std::string withComment = minimal + "[" + kept + "]\n    # filled in later\n";
+        ASSERT_EQ(Device_load(document(), folder.write("comment.kovra", withComment).c_str()), 1);
+        const std::string saved = save();
+        EXPECT_NE(saved.find("# filled in later\n"), std::string::npos) << saved;
+    }
+}
+
+// The voltage keys are written as the run takes them: a bias file gives the
+// voltages, so the sweep's keys are left out (the engine would warn them
+// unused); a quantum-efficiency sweep runs at the Start of a voltage sweep
+// alone, so the sweep is written as that single bias.
+TEST_F(Writer, TheVoltageKeysAreTheOnesTheRunUses)
+{
+    const std::string head = "# Kovra <SL>\n$v = -0.5\n[Device]\n[Layer1]\n    Thickness=1\n";
+    folder.write("bias.txt", "0.3\n0.4\n");
+    const struct {
+        const char* voltage;
+        const char* light;
+        const char* expected;  // the [Voltage] section saved
+    } cases[] = {
+        {"Voltage.Source=\"bias.txt\"", "Light.Source=\"None\"",
+         "[Voltage]\n    Voltage.Source=\"bias.txt\"\n"},
+        {"Voltage.Source=\"bias.txt\"", "Light.Source=\"Sweep\"",
+         "[Voltage]\n    Voltage.Source=\"bias.txt\"\n"},
+        {"Voltage.Source=\"Sweep\"", "Light.Source=\"Sweep\"",
+         "[Voltage]\n    Voltage.Source=\"Sweep\"\n    Voltage.Start=$v\n    Voltage.End=$v\n"
+         "    Voltage.Step=0\n"},
+        {"Voltage.Source=\"Sweep\"", "Light.Source=\"AM1.5\"",
+         "[Voltage]\n    Voltage.Source=\"Sweep\"\n    Voltage.Start=$v\n    Voltage.End=1\n"
+         "    Voltage.Step=0.1\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = head + "[Voltage]\n    " + c.voltage +
+                                 "\n    Voltage.Start=$v\n    Voltage.End=1\n    Voltage.Step=0.1\n"
+                                 "[Light]\n    " +
+                                 c.light +
+                                 "\n    Light.Start=0.4\n    Light.End=0.6\n"
+                                 "    Light.Step=0.1\n    Light.Flux=1e16\n";
+        recorder.lines.clear();
+        ASSERT_EQ(Device_load(document(), folder.write("cell.kovra", text).c_str()), 1)
+            << recorder.console();
+        const bool dropped = std::string(c.voltage).find("bias") != std::string::npos ||
+                             std::string(c.light).find("Sweep") != std::string::npos;
+        // What a save leaves out is said when the file is read.
+        EXPECT_EQ(recorder.console().find("[WARNING]") != std::string::npos, dropped)
+            << recorder.console();
+        EXPECT_EQ(section(save(), "Voltage"), c.expected) << c.voltage << " " << c.light;
     }
 }
 

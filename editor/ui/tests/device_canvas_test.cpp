@@ -172,3 +172,29 @@ TEST_F(CanvasTest, DraggingTheSelectedLayerOntoAnotherMovesItThere)
     EXPECT_EQ(attr(KOV_WindowMain_Thickness, "VALUE"), "3");
     EXPECT_TRUE(Document_isModified(doc()));
 }
+
+// Every number a layer's labels show is printed as the suite prints one, to
+// six significant digits, whatever the digits the value holds: a thickness
+// summed of nine variables of 0.1 um is labelled 0.9, as is the status
+// line's value of the field.
+TEST_F(CanvasTest, LabelsShowNumbersToSixDigits)
+{
+    start({example("silicon-pn.kovra")});
+    std::string sum;
+    for (const char* name : {"$a", "$b", "$c", "$d", "$e", "$f", "$g", "$h", "$i"}) {
+        ASSERT_EQ(Device_setVariable(device(), name, "0.1"), 1);
+        sum += (sum.empty() ? "" : "+") + std::string(name);
+    }
+    type(KOV_WindowMain_Thickness, sum.c_str());
+    ASSERT_NE(layerReal(1, "Thickness"), 0.9) << "the sum holds more digits than it shows";
+    ASSERT_NEAR(layerReal(1, "Thickness"), 0.9, 1e-15);
+    type(KOV_WindowMain_Doping, "1.234567891e17");
+    const DeviceCanvasLabels labels = DeviceCanvas_labels(doc(), device()->layers[0], 0);
+    EXPECT_EQ(labels.thickness, "t = 0.9  [um]");
+    const bool donor = Layer_getDopantType(device()->layers[0]) == DOPANT_DONOR;
+    EXPECT_EQ(labels.doping, std::string(donor ? "ND" : "NA") + " = 1.23457e+17  [1/cm3]");
+    WindowMain_onParamFocus(h(KOV_WindowMain_Thickness));
+    const std::string pane = attr(KOV_Statusbar_Pane1, "TITLE");
+    EXPECT_NE(pane.find(" = 0.9"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("0.8999"), std::string::npos) << pane;
+}

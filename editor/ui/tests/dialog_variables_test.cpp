@@ -1,4 +1,6 @@
 // The Variables dialog: the device's variables, a name and a value at a time.
+#include <QListWidget>
+
 #include "DialogTestSupport.h"
 #include "kovraHandles.h"
 
@@ -48,10 +50,12 @@ TEST_F(VariablesTest, TableOfDefinitions)
         {"Add", "x", "2*3", "2*3", true, nullptr},
         {"Apply", "$w", "0.5", "0.5", true, nullptr},
         {"Apply", "$w", "0.5", "0.5", false, nullptr},  // the same value again
-        {"Add", "1w", "3", "<none>", false, "invalid variable name"},
-        {"Add", "$pi", "3", "<none>", false, "reserved variable name"},
-        {"Apply", "pi", "3", "<none>", false, "reserved variable name"},
-        {"Add", "$a-b", "3", "<none>", false, "invalid variable name"},
+        {"Add", "1w", "3", "<none>", false, "$1w is no variable name"},
+        {"Add", "$pi", "3", "<none>", false, "$pi is a constant"},
+        {"Apply", "pi", "3", "<none>", false, "$pi is a constant"},
+        {"Add", "$a-b", "3", "<none>", false, "$a-b is no variable name"},
+        // The engine's names: a letter, then letters, digits or _.
+        {"Add", "$n_base", "0.4", "0.4", true, nullptr},
     };
     for (const VariableCase& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.name + " = " + c.value);
@@ -71,7 +75,7 @@ TEST_F(VariablesTest, TableOfDefinitions)
             EXPECT_EQ(message(D), "");
         }
     }
-    EXPECT_EQ(listed(), (std::vector<std::string>{"$w", "$x"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"$w", "$x", "$n_base"}));
 }
 
 // Temperature = $v*155 and Anode.Phi = $v*0.4: a $v that puts either out of
@@ -106,7 +110,7 @@ TEST_F(VariablesTest, OkClosesOnlyWhenTheNameWasTaken)
     type(D, "VariableValue", "9");
     click(D, "OK");
     EXPECT_TRUE(Dialog_isOpen(&D));
-    EXPECT_NE(message(D).find("invalid variable name"), std::string::npos);
+    EXPECT_NE(message(D).find("$9lives is no variable name"), std::string::npos) << message(D);
     type(D, "VariableName", "lives");
     click(D, "OK");
     EXPECT_FALSE(Dialog_isOpen(&D));
@@ -132,7 +136,48 @@ TEST_F(VariablesTest, SelectionStoresTheEditedItemThenShowsTheChosenOne)
     EXPECT_EQ(IupGetInt(ctl(D, "VariableList"), KOV_WindowVariable_Selected), 2)
         << "a refusal stops the switch";
     EXPECT_EQ(value(ctl(D, "VariableName")), "$2bad");
-    EXPECT_NE(message(D).find("invalid variable name"), std::string::npos);
+    EXPECT_NE(message(D).find("$2bad is no variable name"), std::string::npos) << message(D);
+}
+
+// The dialog takes a name exactly when the device's rule, the engine's,
+// does: the same table the main window's fields follow.
+TEST_F(VariablesTest, ANameIsTakenByTheRuleTheFieldsFollow)
+{
+    WindowVariable_show();
+    for (const char* name : {"n_base", "$n_base2", "Tau_2", "_x", "2x", "$x.y", "PI", "v_"}) {
+        SCOPED_TRACE(name);
+        type(D, "VariableName", name);
+        type(D, "VariableValue", "0.3");
+        click(D, "Add");
+        const bool taken = Device_variableNameRefusal(name).empty();
+        const std::string bare = name[0] == '$' ? name : std::string("$") + name;
+        EXPECT_EQ(variable(bare.c_str()) == "0.3", taken) << message(D);
+        EXPECT_EQ(message(D).empty(), taken) << message(D);
+        // A field of the main window takes the same name as a reference.
+        if (taken) {
+            ASSERT_EQ(Layer_setParam(layer(1), "Thickness", bare.c_str(), nullptr, nullptr, 0), 1);
+            EXPECT_STREQ(Layer_findParam(layer(1), "Thickness")->variableRef, bare.c_str());
+        }
+    }
+}
+
+// After a refusal the list shows the item whose fields are shown, also when
+// the other item was clicked with the mouse.
+TEST_F(VariablesTest, ARefusedSwitchKeepsTheListOnTheItemShown)
+{
+    ASSERT_EQ(Device_setVariable(device(), "$a", "1"), 1);
+    ASSERT_EQ(Device_setVariable(device(), "$b", "2"), 1);
+    WindowVariable_show();
+    type(D, "VariableName", "$2bad");
+    auto* widget = qobject_cast<QListWidget*>(iupWidget(ctl(D, "VariableList")));
+    ASSERT_NE(widget, nullptr);
+    IupTestClickItem(ctl(D, "VariableList"), 2);
+    EXPECT_NE(message(D).find("$2bad is no variable name"), std::string::npos) << message(D);
+    EXPECT_EQ(value(ctl(D, "VariableName")), "$2bad");
+    EXPECT_EQ(IupGetInt(ctl(D, "VariableList"), KOV_WindowVariable_Selected), 1);
+    ASSERT_EQ(widget->selectedItems().size(), 1);
+    EXPECT_EQ(widget->selectedItems().front(), widget->item(0))
+        << "the item clicked stays highlighted beside the fields of another";
 }
 
 TEST_F(VariablesTest, DeleteAndTheLimits)

@@ -2,6 +2,7 @@
 // and templates with their guards, recent files across a restart, and the
 // edit-save-run round trip with the engine's driver.
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <utime.h>
 
@@ -120,6 +121,53 @@ TEST_F(MainWindowTest, SaveAsAppendsTheExtensionAndAFailedSaveIsReported)
     IupScriptAnswer("Save file", "");  // cancelled
     WindowMain_onFileSaveAs(nullptr);
     EXPECT_EQ(std::string(doc()->filename), folder.file("cell.kovra"));
+}
+
+// Every command that chooses a name to write asks before it replaces a
+// file, about the name the file gets: a name typed without its extension
+// replaces other.kovra as surely as "other.kovra" does. "No" writes
+// nothing; "Yes" replaces the file.
+TEST_F(MainWindowTest, ReplacingAFileIsAskedForTheNameWithItsExtension)
+{
+    const struct {
+        const char* way;
+        const char* asksFirst;  // a question answered Yes before the file chooser
+        std::function<void()> choose;
+    } ways[] = {
+        {"Save As", nullptr, [] { WindowMain_onFileSaveAs(nullptr); }},
+        {"first Ctrl+S", nullptr, [this] { key(K_cS); }},
+        {"F12 of a new device", nullptr, [this] { key(K_F12); }},
+        {"a model file of a new device", "Save the device before setting the model file",
+         [] {
+             int changed = 0;
+             WindowMain_chooseParamFile(KOV_WindowMain_LayerMobility, "Lua|*.lua||", nullptr,
+                                        &changed);
+         }},
+    };
+    start();
+    for (const auto& way : ways) {
+        for (const char* typed : {"other", "other.kovra"}) {
+            SCOPED_TRACE(std::string(way.way) + ", typed " + typed);
+            ASSERT_EQ(std::string(doc()->filename), "");
+            const std::string other = folder.write("other.kovra", "# Kovra <SL>\nkeep me\n");
+            type(KOV_WindowMain_Thickness, "0.45");
+            if (way.asksFirst != nullptr) {
+                IupScriptAnswer(way.asksFirst, "YES");
+            }
+            IupScriptAnswer("Save file", folder.file(typed).c_str());
+            IupScriptAnswer("'other.kovra' exists already. Replace it?", "NO");
+            way.choose();
+            EXPECT_EQ(IupScriptPending(), 0) << "no question before other.kovra was replaced";
+            EXPECT_EQ(readAll(other), "# Kovra <SL>\nkeep me\n");
+            EXPECT_EQ(std::string(doc()->filename), "");
+        }
+    }
+    // Yes replaces it.
+    IupScriptAnswer("Save file", folder.file("other").c_str());
+    IupScriptAnswer("exists already", "YES");
+    WindowMain_onFileSaveAs(nullptr);
+    EXPECT_EQ(std::string(doc()->filename), folder.file("other.kovra"));
+    EXPECT_NE(readAll(folder.file("other.kovra")).find("Thickness=0.45"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, ReloadAsksOnlyWhenTheFileChangedOutside)

@@ -338,4 +338,97 @@ TEST_F(SourcesTest, SourceWordsInAnyLetterCaseAreShownAndSavedAsTheEngineReadsTh
     }
 }
 
+// A quantum-efficiency sweep runs at one bias. Whichever voltage is chosen
+// after Sweep <QE> is ticked, the window says which bias that is, a sweep's
+// End and Step show the single bias it becomes, and the file holds only the
+// keys the run uses: it runs without a warning of unused keys.
+TEST_F(SourcesTest, TheBiasOfAQuantumEfficiencySweepIsSaidAndSavedAsTheRunTakesIt)
+{
+    const struct {
+        Voltage voltage;
+        const char* said;  // the start of the status line
+        const char* start;
+        const char* end;
+        const char* step;  // the keys saved ("" for absent)
+    } cases[] = {
+        {Voltage::None, "The QE sweep runs at 0 V (Voltage, None)", "-0.5", "0.2", "0.1"},
+        {Voltage::Sweep, "The QE sweep runs at one bias: Start = -0.5 V", "-0.5", "-0.5", "0"},
+        {Voltage::File, "The QE sweep runs at one bias: the first voltage of 'bias.voltage', 0 V",
+         "", "", ""},
+    };
+    int n = 0;
+    const std::string first = prepare("qe");
+    start({first});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(name(c.voltage));
+        const std::string file = prepare("qe" + std::to_string(n++));
+        ASSERT_EQ(Document_open(file.c_str(), 0, 1), 1);
+        choose(Light::None);
+        chooseVoltageItem(1);
+        type(KOV_WindowMain_VoltageStart, "-0.5");
+        type(KOV_WindowMain_VoltageEnd, "0.2");
+        type(KOV_WindowMain_VoltageStep, "0.1");
+        choose(Light::SweepQE);
+        EXPECT_EQ(status().rfind("The QE sweep runs at 0 V", 0), 0u) << status();
+        chooseVoltageItem(c.voltage == Voltage::Sweep ? 1 : c.voltage == Voltage::File ? 3 : 2);
+        EXPECT_EQ(status().rfind(c.said, 0), 0u) << status();
+        EXPECT_EQ(attr(KOV_WindowMain_LightSweep, "TIP").rfind(c.said, 0), 0u);
+        if (c.voltage == Voltage::Sweep) {
+            // Start is the bias; End and Step show the single bias it is.
+            EXPECT_EQ(attr(KOV_WindowMain_VoltageStart, "ACTIVE"), "YES");
+            for (const char* field : {KOV_WindowMain_VoltageEnd, KOV_WindowMain_VoltageStep}) {
+                EXPECT_EQ(attr(field, "ACTIVE"), "NO") << field;
+            }
+            EXPECT_EQ(attr(KOV_WindowMain_VoltageEnd, "VALUE"), "-0.5");
+            EXPECT_EQ(attr(KOV_WindowMain_VoltageStep, "VALUE"), "0");
+        }
+        key(K_cS);
+        ASSERT_FALSE(Document_isModified(doc())) << status();
+        const std::string text = readAll(file);
+        EXPECT_EQ(savedValue(text, "Voltage.Start"), c.start) << text;
+        EXPECT_EQ(savedValue(text, "Voltage.End"), c.end) << text;
+        EXPECT_EQ(savedValue(text, "Voltage.Step"), c.step) << text;
+        std::string log;
+        EXPECT_EQ(run(file, &log), 0) << log;
+        EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+        EXPECT_EQ(log.find("not used"), std::string::npos) << log;
+        EXPECT_EQ(log.find("unused"), std::string::npos) << log;
+    }
+}
+
+// The Light dialog's OK keeps a voltage chosen for a quantum-efficiency
+// sweep, and the Voltage dialog shows the sweep as the single bias it is.
+TEST_F(SourcesTest, TheDialogsKeepAndShowTheBiasOfAQuantumEfficiencySweep)
+{
+    const std::string file = prepare("qe-dialogs");
+    start({file});
+    choose(Light::None);
+    choose(Light::SweepQE);
+    chooseVoltageItem(1);
+    type(KOV_WindowMain_VoltageStart, "-0.25");
+    fire(KOV_Actionbar_Btn_Light);
+    ASSERT_TRUE(dialogOpen(KOV_WindowLight));
+    const std::string said = attr((std::string(KOV_WindowLight) + "_Message").c_str(), "TITLE");
+    EXPECT_EQ(said.rfind("The QE sweep runs at one bias: Start = -0.25 V", 0), 0u) << said;
+    fire((std::string(KOV_WindowLight) + "_OK").c_str());
+    EXPECT_STREQ(Device_findVoltageParam(device(), "Voltage.Source")->value.text, "Sweep");
+    EXPECT_EQ(attr(KOV_WindowMain_VoltageSweep, "VALUE"), "1");
+
+    fire(KOV_Actionbar_Btn_Voltage);
+    ASSERT_TRUE(dialogOpen(KOV_WindowVoltage));
+    const std::string v = std::string(KOV_WindowVoltage) + "_";
+    EXPECT_EQ(attr((v + "Start").c_str(), "ACTIVE"), "YES");
+    EXPECT_EQ(attr((v + "End").c_str(), "ACTIVE"), "NO");
+    EXPECT_EQ(attr((v + "Step").c_str(), "ACTIVE"), "NO");
+    EXPECT_EQ(attr((v + "End").c_str(), "VALUE"), "-0.25");
+    EXPECT_EQ(attr((v + "Step").c_str(), "VALUE"), "0");
+    EXPECT_EQ(attr((v + "Message").c_str(), "TITLE").rfind("The QE sweep runs at one bias", 0), 0u)
+        << attr((v + "Message").c_str(), "TITLE");
+    // The sweep switched off there: the sweep runs at 0 V, said at once.
+    clickToggle((v + "Sweep").c_str(), false);
+    EXPECT_EQ(attr((v + "Message").c_str(), "TITLE").rfind("The QE sweep runs at 0 V", 0), 0u);
+    fire((v + "OK").c_str());
+    EXPECT_STREQ(Device_findVoltageParam(device(), "Voltage.Source")->value.text, "None");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // happen, IUP_CONTINUE passes a key on to the parents, IUP_CLOSE ends the
 // main loop.
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -325,6 +326,37 @@ TEST(NamedFunctions, AConstructorActionNameBindsTheRegisteredFunction)
     EXPECT_EQ(calls[0].who, button);
     EXPECT_EQ(IupSetFunction("T_OnRun", nullptr), record) << "returns the function it replaced";
     EXPECT_EQ(IupGetFunction("T_OnRun"), nullptr);
+    IupDestroy(dialog);
+    IupFlush();
+}
+
+// An ACTION that refuses a choice puts VALUE back; the list then shows the
+// item it put back, also after a click with the mouse, which would
+// otherwise leave the item clicked highlighted beside a value it is not.
+int refuseAllButTheFirst(Ihandle* ih, char* /*text*/, int item, int state)
+{
+    if (state == 1 && item != 1) {
+        IupSetInt(ih, "VALUE", 1);
+    }
+    return IUP_DEFAULT;
+}
+
+TEST(ListChoices, AClickTheActionRefusesLeavesThePutBackItemShown)
+{
+    Ihandle* list = IupList(nullptr);
+    IupSetAttributes(list, "1=Si, 2=GaAs, 3=Ge, DROPDOWN=NO, VALUE=1");
+    IupSetCallback(list, "ACTION", cb(refuseAllButTheFirst));
+    Ihandle* dialog = IupDialog(IupVbox(list, nullptr));
+    IupShow(dialog);
+    IupFlush();
+    auto* widget = qobject_cast<QListWidget*>(iupWidget(list));
+    ASSERT_NE(widget, nullptr);
+    IupTestClickItem(list, 3);
+    EXPECT_EQ(IupGetInt(list, "VALUE"), 1);
+    EXPECT_EQ(widget->currentRow(), 0);
+    const QList<QListWidgetItem*> shown = widget->selectedItems();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front(), widget->item(0));
     IupDestroy(dialog);
     IupFlush();
 }

@@ -408,6 +408,37 @@ TEST(KovParser, ParseValueEvaluatesWithoutSideEffects)
     kov_ParserDelete(&parser);
 }
 
+// A device's parser names its variables as the device file does and reads
+// them only as "$name": a variable may bear the name of a function or a
+// command, or a name of up to 63 characters, and max() stays the function.
+TEST(KovParser, ADevicesParserTakesTheNamesOfTheDeviceFile)
+{
+    kov_Parser* parser = kov_ParserCreate();
+    kov_ParserUseReferences(parser);
+    const std::string longest(63, 'w');
+    for (const std::string& name : {std::string("max"), std::string("unit"), std::string("n_base"),
+                                    std::string("sin"), longest}) {
+        EXPECT_EQ(kov_ParserSetVariable(parser, ("$" + name).c_str(), "2"), 1) << name;
+    }
+    for (const std::string& name :
+         {std::string("pi"), std::string("_x"), std::string("1x"), std::string(64, 'w')}) {
+        EXPECT_EQ(kov_ParserSetVariable(parser, name.c_str(), "2"), 0) << name;
+    }
+    EXPECT_EQ(kov_ParserSetVariable(parser, "both", "max($max, 3) * $sin + sin(0)"), 1);
+    char text[KOV_PARSER_LINE];
+    kov_copyA(text, sizeof text, ("$both + $" + longest).c_str());
+    ASSERT_EQ(kov_ParserParseValue(parser, text), 1) << kov_ParserLastError(parser);
+    EXPECT_STREQ(text, "8");
+    // A bare name is no variable here: only "$unit" is.
+    kov_copyA(text, sizeof text, "unit * 2");
+    EXPECT_EQ(kov_ParserParseValue(parser, text), 0);
+    EXPECT_EQ(kov_ParserDeleteVariable(parser, "$max", 0), 1);
+    kov_copyA(text, sizeof text, "max(1, 4)");
+    ASSERT_EQ(kov_ParserParseValue(parser, text), 1);
+    EXPECT_STREQ(text, "4");
+    kov_ParserDelete(&parser);
+}
+
 TEST(KovParser, VariablesByIndexAndDeletion)
 {
     kov_Parser* parser = kov_ParserCreate();
