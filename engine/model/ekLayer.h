@@ -261,8 +261,10 @@ protected:
     // values on entry and the script's on Done; graded the last slot.
     LuaRun runLuaModel(ModelKind kind, double z, double step, const double* inputs, double* results,
                        double* graded);
-    // Doping and trap share the checks and the net-level rule.
-    bool levelResultsValid(ModelKind kind, double z, const double* results) const;
+    // Every result of the model in its range; otherwise the refusal, which
+    // names the values, the layer and the script, and false.
+    bool luaResultsValid(ModelKind kind, double z, const double* inputs,
+                         const double* results) const;
     // The information line goes out once per layer and model, at the first
     // point, in verbose mode; the line is only built when it goes out.
     bool wantsLuaInfo(ModelKind kind, bool first) const;
