@@ -128,16 +128,16 @@ TEST_P(LuaSandboxBounds, EndTheScriptWithTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LuaSandboxBounds,
-    testing::Values(Runaway{"EndlessLoop", "while true do end", "million instructions"},
+    testing::Values(Runaway{"EndlessLoop", "while true do end", "million steps"},
                     Runaway{"EndlessRecursionCaught",
                             "local function f() while true do end end\nwhile true do pcall(f) end",
-                            "million instructions"},
+                            "million steps"},
                     Runaway{"EndlessXpcall",
                             "while true do xpcall(function() while true do end end, print) end",
-                            "million instructions"},
+                            "million steps"},
                     Runaway{"GrowingTable",
-                            "local t = {} local i = 0 while true do i = i + 1 t[i] = "
-                            "string.rep('x', 65536) .. i end",
+                            "local s = string.rep('x', 65536) local t = {} local i = 0 "
+                            "while true do i = i + 1 t[i] = s .. i end",
                             "MB of memory"},
                     Runaway{"OneHugeString", "local s = string.rep('x', 2^30)", "MB of memory"},
                     Runaway{"MemoryCaught", "while true do pcall(string.rep, 'x', 2^30) end",
@@ -159,7 +159,7 @@ TEST_F(LuaSandbox, RunOfAChunkIsBoundedToo)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(engine.run("while true do end"));
     testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string(engine.getMessageA()).find("million instructions"), std::string::npos)
+    EXPECT_NE(std::string(engine.getMessageA()).find("million steps"), std::string::npos)
         << engine.getMessageA();
 }
 
