@@ -65,8 +65,13 @@ volatile std::sig_atomic_t stopSignals = 0;
         (void)ignored;
         ::_exit(1);
     }
-    // A second stop signal ends the program as that signal does.
+    // A second stop signal ends the program as that signal does (it is
+    // blocked while its handler runs).
     std::signal(signal, SIG_DFL);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
     std::raise(signal);
     ::_exit(128 + signal);
 }

@@ -31,6 +31,9 @@ constexpr long long BYTES_PER_STEP = LuaEngineCore::BYTES_PER_STEP;
 constexpr long long PRINT_CALL_STEPS = 100;
 // An element of a table read and joined (concat).
 constexpr long long ELEMENT_STEPS = 5;
+// More results than this a library function refuses at once ("too many
+// results to unpack", "string slice too long"): no work to charge.
+constexpr double RESULTS_MAX = LUAI_MAXCSTACK;
 
 long long bytesToSteps(double bytes)
 {
@@ -95,7 +98,8 @@ int costUnpack(lua_State* L)
     }
     const double first = integerArgument(L, 2, 1);
     const double last = integerArgument(L, 3, static_cast<double>(lua_objlen(L, 1)));
-    return charge(L, countToSteps(last - first + 1));
+    const double count = last - first + 1;
+    return charge(L, count < RESULTS_MAX ? countToSteps(count) : 0);
 }
 
 int costCollectGarbage(lua_State* L)
@@ -116,7 +120,8 @@ int costByte(lua_State* L)
     const double first = std::max(1.0, textPosition(integerArgument(L, 2, 1), len));
     const double last =
         std::min(len, textPosition(integerArgument(L, 3, integerArgument(L, 2, 1)), len));
-    return charge(L, countToSteps(last - first + 1));
+    const double count = last - first + 1;
+    return charge(L, count < RESULTS_MAX ? countToSteps(count) : 0);
 }
 
 int costSub(lua_State* L)
@@ -193,8 +198,11 @@ int costRemove(lua_State* L)
     if (lua_type(L, 1) != LUA_TTABLE) {
         return charge(L, 1);
     }
+    // Only a position within the table moves the elements behind it.
     const double length = static_cast<double>(lua_objlen(L, 1));
-    return charge(L, 1 + countToSteps(length - integerArgument(L, 2, length)));
+    const double position = integerArgument(L, 2, length);
+    const bool within = position >= 1 && position <= length;
+    return charge(L, 1 + (within ? countToSteps(length - position) : 0));
 }
 
 int costMove(lua_State* L)
@@ -291,9 +299,8 @@ const char* const LIBRARIES[] = {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME
 // Wraps a library function so that its cost is charged first; the tail
 // call keeps the library's own messages, which name the function and the
 // script's line.
-constexpr const char* CHARGED_WRAPPER =
-    "local charge, f = ...\n"
-    "return function(...) charge(...) return f(...) end\n";
+constexpr const char* CHARGED_WRAPPER = "local charge, f = ...\n"
+                                        "return function(...) charge(...) return f(...) end\n";
 
 bool isOffered(const char* library, const std::string& name)
 {
@@ -380,9 +387,8 @@ bool LuaEngineCore::offerKnownFunctions()
     lua_pop(L, 1);  // the chunk
 
     // Our own, in place of the library's.
-    for (const auto& [library, functions] :
-         {std::pair{LUA_STRLIBNAME, kov_luaPatternFunctions()},
-          std::pair{LUA_TABLIBNAME, kov_luaTableFunctions()}}) {
+    for (const auto& [library, functions] : {std::pair{LUA_STRLIBNAME, kov_luaPatternFunctions()},
+                                             std::pair{LUA_TABLIBNAME, kov_luaTableFunctions()}}) {
         pushLibrary(L, library);
         for (const luaL_Reg* f = functions; f->name != nullptr; ++f) {
             lua_pushcfunction(L, f->func);

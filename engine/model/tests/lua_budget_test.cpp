@@ -8,44 +8,17 @@
 
 #include <lua.hpp>
 
-#include <time.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
 
 #include "LuaEngineCore.h"
+#include "luaTestSupport.h"
 
 namespace {
 
-struct Outcome {
-    bool ok = false;
-    std::string message;
-    double processorSeconds = 0.0;  // of this thread: a busy machine does not stretch it
-};
-
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Runs kov_f() of a script whose body is `body`, expecting two results.
-Outcome callBody(LuaEngineCore& engine, const std::string& body)
-{
-    const std::string script = "function kov_f()\n" + body + "\nreturn 1, 0\nend\n";
-    double value = -1.0, graded = 0.0;
-    double* out[LuaEngineCore::MAX_OUTPUTS] = {&value, &graded};
-    const double* in[LuaEngineCore::MAX_INPUTS] = {};
-    int status = 0;
-    Outcome o;
-    const double start = threadSeconds();
-    o.ok = engine.call(script.c_str(), "kov_f", in, out, &status);
-    o.processorSeconds = threadSeconds() - start;
-    o.message = engine.getMessageA();
-    return o;
-}
+using luatest::callBody;
+using Outcome = luatest::CallOutcome;
 
 // Far above what a bound takes on a slow machine, far below the minutes
 // an unbounded call runs.
@@ -98,8 +71,10 @@ const Costly COSTLY[] = {
     {"table.concat", "local t = {} for i = 1, 1e5 do t[i] = 'abcdefgh' end "
                      "while true do local x = table.concat(t) end"},
     {"table.insert", "while true do table.insert(T, 1, 0) T[#T] = nil end"},
+    {"table.insert before the first element", "table.insert({}, -2^28, 1)"},
     {"table.remove", "while true do table.remove(T, 1) T[#T + 1] = 0 end"},
     {"table.move", "while true do table.move({}, 1, 2^30, 1) end"},
+    {"table.move from far before the first element", "table.move({1, 2}, -2^30, 2, 1)"},
     {"table.sort", "while true do table.sort(T) end"},
     {"table.foreach", "while true do table.foreach(T, math.randomseed) end"},
     {"table.foreachi", "while true do table.foreachi(T, math.randomseed) end"},
@@ -117,7 +92,7 @@ class LuaBudgetCostlyCalls : public LuaBudget, public testing::WithParamInterfac
 TEST_P(LuaBudgetCostlyCalls, EndWithTheBudgetsMessage)
 {
     testing::internal::CaptureStdout();  // print's case prints empty lines
-    const Outcome o = callBody(engine, std::string(SETUP) + GetParam().body);
+    const Outcome o = callBody(engine, std::string(SETUP) + GetParam().body + "\nreturn 1, 0");
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("the script ran past its budget of 200 million steps"),
@@ -125,8 +100,10 @@ TEST_P(LuaBudgetCostlyCalls, EndWithTheBudgetsMessage)
         << o.message;
     EXPECT_LT(o.processorSeconds, PROCESSOR_SECONDS_MAX);
     // The next call starts with a fresh budget.
-    const Outcome next = callBody(engine, "local s = 0 for i = 1, 1000 do s = s + i end");
+    const Outcome next =
+        callBody(engine, "local s = 0 for i = 1, 1000 do s = s + i end return s, 0");
     EXPECT_TRUE(next.ok) << next.message;
+    EXPECT_EQ(next.value, 500500.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, LuaBudgetCostlyCalls, testing::ValuesIn(COSTLY),
@@ -138,6 +115,32 @@ INSTANTIATE_TEST_SUITE_P(Functions, LuaBudgetCostlyCalls, testing::ValuesIn(COST
                              return name;
                          });
 
+// What costs little is charged little: ordinary use, and calls that the
+// library refuses at once or answers without work, stay well inside the
+// budget with their own results and messages.
+TEST_F(LuaBudget, CheapCallsAreChargedForNoWorkTheyDoNotDo)
+{
+    const char* const cheap[] = {
+        "for i = 1, 1000 do local x = string.rep('', 2^30) .. string.rep('x', 2^40) end",
+        "local s = string.rep('a', 2^20) for i = 1, 1000 do local x = s:sub(5, 10) .. s:byte(7) "
+        "end",
+        "for i = 1, 1000 do assert(table.remove({1, 2, 3}, -2^28) == nil) end",
+        "for i = 1, 1000 do local t = {1, 2} table.insert(t, 2^28, 3) end",
+        "for i = 1, 1000 do local ok, e = pcall(unpack, {}, 1, 1e9) "
+        "assert(not ok and e:find('too many results'), e) end",
+        "local s = string.rep('x', 2e4) for i = 1, 1000 do local ok, e = pcall(s.byte, s, 1, -1) "
+        "assert(not ok and e:find('slice too long'), e) end",
+        "for i = 1, 1000 do local t = {} for j = 1, 50 do t[j] = (j * 37) % 50 end table.sort(t) "
+        "assert(t[1] == 0 and t[50] == 49) end",
+        "for i = 1, 1000 do local k, v = ('key = value'):match('^(%w+)%s*=%s*(%w+)$') "
+        "assert(v == 'value') end",
+    };
+    for (const char* body : cheap) {
+        const Outcome o = callBody(engine, std::string(body) + "\nreturn 1, 0");
+        EXPECT_TRUE(o.ok) << body << ": " << o.message;
+    }
+}
+
 // Functions whose work is bounded whatever their arguments (a number or
 // two, one table entry, one value); the prelude's short math names call
 // the math functions; pcall, xpcall and require are the engine's own (a
@@ -148,9 +151,9 @@ const std::set<std::string> BOUNDED = {
     "string.len", "table.getn", "math.abs", "math.acos", "math.asin", "math.atan", "math.atan2",
     "math.ceil", "math.cos", "math.cosh", "math.deg", "math.exp", "math.floor", "math.fmod",
     "math.frexp", "math.ldexp", "math.log", "math.log10", "math.modf", "math.pow", "math.rad",
-    "math.random", "math.randomseed", "math.sin", "math.sinh", "math.sqrt", "math.tan",
-    "math.tanh", "bit.arshift", "bit.bnot", "bit.bswap", "bit.lshift", "bit.rol", "bit.ror",
-    "bit.rshift", "bit.tobit", "bit.tohex",
+    "math.random", "math.randomseed", "math.sin", "math.sinh", "math.sqrt", "math.tan", "math.tanh",
+    "bit.arshift", "bit.bnot", "bit.bswap", "bit.lshift", "bit.rol", "bit.ror", "bit.rshift",
+    "bit.tobit", "bit.tohex",
     // the prelude
     "abs", "acos", "asin", "atan", "atan2", "ceil", "cos", "cosh", "deg", "exp", "floor", "fmod",
     "frexp", "ldexp", "log", "log10", "max", "min", "modf", "pow", "rad", "random", "randomseed",
@@ -159,19 +162,19 @@ const std::set<std::string> BOUNDED = {
 TEST_F(LuaBudget, EveryOfferedFunctionIsBoundedOrHasACostlyCase)
 {
     lua_State* L = engine.getState();
-    ASSERT_EQ(luaL_dostring(L,
-                            "local names = {}\n"
-                            "for k, v in pairs(_G) do\n"
-                            "  if type(v) == 'function' then names[#names + 1] = k end\n"
-                            "  if type(v) == 'table' and k ~= '_G' then\n"
-                            "    for f, g in pairs(v) do\n"
-                            "      if type(g) == 'function' then names[#names + 1] = k .. '.' .. f "
-                            "end\n"
-                            "    end\n"
-                            "  end\n"
-                            "end\n"
-                            "offered = table.concat(names, ' ')\n"),
-              0)
+    ASSERT_EQ(
+        luaL_dostring(L, "local names = {}\n"
+                         "for k, v in pairs(_G) do\n"
+                         "  if type(v) == 'function' then names[#names + 1] = k end\n"
+                         "  if type(v) == 'table' and k ~= '_G' then\n"
+                         "    for f, g in pairs(v) do\n"
+                         "      if type(g) == 'function' then names[#names + 1] = k .. '.' .. f "
+                         "end\n"
+                         "    end\n"
+                         "  end\n"
+                         "end\n"
+                         "offered = table.concat(names, ' ')\n"),
+        0)
         << lua_tostring(L, -1);
     lua_getglobal(L, "offered");
     std::string offered = lua_tostring(L, -1);
@@ -202,7 +205,7 @@ TEST_F(LuaBudget, WorkNoStepCountsEndsAtTheProcessorTimeBound)
 {
     const Outcome o = callBody(engine, "local a = string.rep('a', 2^25)\n"
                                        "local b = a:sub(1, -2) .. 'b'\n"
-                                       "while true do local c = a < b end");
+                                       "while true do local c = a < b end\nreturn 1, 0");
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("the script ran past its budget of 5 s of processor time"),
               std::string::npos)
@@ -216,7 +219,7 @@ TEST_F(LuaBudget, AStopEndsALibraryCallInProgress)
     int asked = 0;
     engine.setStopTest([&asked] { return ++asked > 3; });
     const Outcome o =
-        callBody(engine, "string.rep('a', 1500):find(string.rep('a*', 3) .. 'b')");
+        callBody(engine, "string.rep('a', 1500):find(string.rep('a*', 3) .. 'b') return 1, 0");
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("stopped by the user"), std::string::npos) << o.message;
     EXPECT_LT(asked, 10);  // honoured at once, not after the match
@@ -226,10 +229,11 @@ TEST_F(LuaBudget, AStopEndsALibraryCallInProgress)
 TEST_F(LuaBudget, NoScriptGetsAFinaliser)
 {
     const Outcome o = callBody(engine, "local p = newproxy(true)\n"
-                                       "getmetatable(p).__gc = function() while true do end end");
+                                       "getmetatable(p).__gc = function() while true do end end\n"
+                                       "return 1, 0");
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("newproxy"), std::string::npos) << o.message;
-    EXPECT_TRUE(callBody(engine, "collectgarbage()").ok);
+    EXPECT_TRUE(callBody(engine, "collectgarbage() return 1, 0").ok);
 }
 
 }  // namespace

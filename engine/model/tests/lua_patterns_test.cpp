@@ -71,81 +71,169 @@ protected:
 // lists what the iterator gives).
 const char* const CASES[] = {
     // plain finds, init and the plain flag
-    "S.find('hello world', 'o w')", "S.find('hello', 'l', 1, true)", "S.find('a.c', '.', 1, true)",
-    "S.find('a+c', '+')", "S.find('abc', '', 10)", "S.find('abc', '', 4)", "S.find('abc', '', -1)",
-    "S.find('abc', 'b', -1)", "S.find('abc', 'b', -10)", "S.find('abc', 'b', 0)",
-    "S.find('abc', 'b', 2.7)", "S.find('abc', 'b', '2')", "S.find('abc', 'a', 2^53)",
-    "S.find('abc', 'a', -2^53)", "S.find('abc', 'abcd', 1, true)", "S.find('a\\0b', '\\0b')",
-    "S.find('a12', 12)", "S.find('abc', 12)", "S.find('', '')", "S.find('abc', 'b', nil, nil)",
+    "S.find('hello world', 'o w')",
+    "S.find('hello', 'l', 1, true)",
+    "S.find('a.c', '.', 1, true)",
+    "S.find('a+c', '+')",
+    "S.find('abc', '', 10)",
+    "S.find('abc', '', 4)",
+    "S.find('abc', '', -1)",
+    "S.find('abc', 'b', -1)",
+    "S.find('abc', 'b', -10)",
+    "S.find('abc', 'b', 0)",
+    "S.find('abc', 'b', 2.7)",
+    "S.find('abc', 'b', '2')",
+    "S.find('abc', 'a', 2^53)",
+    "S.find('abc', 'a', -2^53)",
+    "S.find('abc', 'abcd', 1, true)",
+    "S.find('a\\0b', '\\0b')",
+    "S.find('a12', 12)",
+    "S.find('abc', 12)",
+    "S.find('', '')",
+    "S.find('abc', 'b', nil, nil)",
     // classes, sets and their complements
-    "S.find('  a', '%g')", "S.find('a\\127', '%c')", "S.find('\\255', '%p')", "S.find('~', '%p')",
-    "S.find('x y', '%S+')", "S.find('ABC', '[%U]')", "S.find('abc', '%A')", "S.find('x%y', '%%')",
-    "S.find('xy', '%y')", "S.find('abc', '[%a-z]')", "S.find('a-c', '[a-]')",
-    "S.find('a^c', '[%^]')", "S.find('a]c', '[]]')", "S.find('abc', '[]a]')",
-    "S.find(']', '[^]]')", "S.find('abc', '[c-a]')", "S.find('a\\0c', '%z')",
-    "S.find('a\\0c', '%Z+')", "S.gsub('09afAFgG', '%x', '_')",
-    "S.gsub('a b\\tc\\vd\\fe\\rf', '%s', '_')", "S.find('\\233t\\233', '%a+')",
+    "S.find('  a', '%g')",
+    "S.find('a\\127', '%c')",
+    "S.find('\\255', '%p')",
+    "S.find('~', '%p')",
+    "S.find('x y', '%S+')",
+    "S.find('ABC', '[%U]')",
+    "S.find('abc', '%A')",
+    "S.find('x%y', '%%')",
+    "S.find('xy', '%y')",
+    "S.find('abc', '[%a-z]')",
+    "S.find('a-c', '[a-]')",
+    "S.find('a^c', '[%^]')",
+    "S.find('a]c', '[]]')",
+    "S.find('abc', '[]a]')",
+    "S.find(']', '[^]]')",
+    "S.find('abc', '[c-a]')",
+    "S.find('a\\0c', '%z')",
+    "S.find('a\\0c', '%Z+')",
+    "S.gsub('09afAFgG', '%x', '_')",
+    "S.gsub('a b\\tc\\vd\\fe\\rf', '%s', '_')",
+    "S.find('\\233t\\233', '%a+')",
     // anchors and quantifiers
-    "S.find('  x', '^%s*')", "S.find('abc', 'c$')", "S.find('a$c', '$c')", "S.find('abc', '^b', 2)",
-    "S.match('abc', '^b', 2)", "S.match('aaab', 'a-b')", "S.match('aaa', 'a-b')",
-    "S.match('aaab', '^(a*)(.-)$')", "S.match('hello', '.-(l+)(.*)')",
-    "S.match(' x ', '^%s*(.-)%s*$')", "S.match('key = value', '^(%w+)%s*=%s*(%w+)$')",
-    "S.match('1.5e3', '^[+-]?%d+%.?%d*[eE]?[+-]?%d*$')", "S.match('ab', 'a\\0')",
-    "S.match('abc', '', 10)", "S.match('abc', '()', 5)",
+    "S.find('  x', '^%s*')",
+    "S.find('abc', 'c$')",
+    "S.find('a$c', '$c')",
+    "S.find('abc', '^b', 2)",
+    "S.match('abc', '^b', 2)",
+    "S.match('aaab', 'a-b')",
+    "S.match('aaa', 'a-b')",
+    "S.match('aaab', '^(a*)(.-)$')",
+    "S.match('hello', '.-(l+)(.*)')",
+    "S.match(' x ', '^%s*(.-)%s*$')",
+    "S.match('key = value', '^(%w+)%s*=%s*(%w+)$')",
+    "S.match('1.5e3', '^[+-]?%d+%.?%d*[eE]?[+-]?%d*$')",
+    "S.match('ab', 'a\\0')",
+    "S.match('abc', '', 10)",
+    "S.match('abc', '()', 5)",
     // captures
-    "S.match('abc', '()b()')", "S.match('abc', '((a)(b))')", "S.find('THE (quick) fox', '%((%a+)%)')",
-    "S.find('abc', string.rep('(a?)', 32))", "S.find('abc', string.rep('()', 33))",
-    "S.find('abc', string.rep('(a)', 33))", "S.find('abc', '(a')", "S.find('abc', 'a)')",
-    "S.find('abc', '(()')", "S.match('abc', ')')",
+    "S.match('abc', '()b()')",
+    "S.match('abc', '((a)(b))')",
+    "S.find('THE (quick) fox', '%((%a+)%)')",
+    "S.find('abc', string.rep('(a?)', 32))",
+    "S.find('abc', string.rep('()', 33))",
+    "S.find('abc', string.rep('(a)', 33))",
+    "S.find('abc', '(a')",
+    "S.find('abc', 'a)')",
+    "S.find('abc', '(()')",
+    "S.match('abc', ')')",
     // balance, frontier, back references
-    "S.find('((a))', '%b()')", "S.match('f(a(b)c)', '%b()')", "S.find('abc', '%bac')",
-    "S.find('abc', '%b')", "S.find('abc', '%ba')", "S.find(string.rep('(', 100), '%b()')",
-    "S.find('THE', '%f[%a]')", "S.gsub('x y', '%f[%w]%w+', 'W')", "S.find('abc', '%f[%z]')",
-    "S.find('abc', '%f')", "S.find('abc', '%fa')", "S.find('a', '%f[%a]', 2)",
-    "S.match('xyzxyz', '(x.z)%1')", "S.match('xyzxya', '(x.z)%1')", "S.find('abc', '%1')",
-    "S.match('aa', '()%1')", "S.match('abba', '(a)(b)%2%1')",
+    "S.find('((a))', '%b()')",
+    "S.match('f(a(b)c)', '%b()')",
+    "S.find('abc', '%bac')",
+    "S.find('abc', '%b')",
+    "S.find('abc', '%ba')",
+    "S.find(string.rep('(', 100), '%b()')",
+    "S.find('THE', '%f[%a]')",
+    "S.gsub('x y', '%f[%w]%w+', 'W')",
+    "S.find('abc', '%f[%z]')",
+    "S.find('abc', '%f')",
+    "S.find('abc', '%fa')",
+    "S.find('a', '%f[%a]', 2)",
+    "S.match('xyzxyz', '(x.z)%1')",
+    "S.match('xyzxya', '(x.z)%1')",
+    "S.find('abc', '%1')",
+    "S.match('aa', '()%1')",
+    "S.match('abba', '(a)(b)%2%1')",
     // malformed patterns and depth
-    "S.find('abc', '%')", "S.find('abc', '[a')", "S.find('abc', '[]')", "S.find('abc', '[a-')",
-    "S.find('abc', '[%')", "S.find('a\\0b', '[\\0]')", "S.match('x', '[x%')",
+    "S.find('abc', '%')",
+    "S.find('abc', '[a')",
+    "S.find('abc', '[]')",
+    "S.find('abc', '[a-')",
+    "S.find('abc', '[%')",
+    "S.find('a\\0b', '[\\0]')",
+    "S.match('x', '[x%')",
     "S.match(string.rep('a', 199), string.rep('a?', 199))",
     "S.match(string.rep('a', 200), string.rep('a?', 200))",
     "S.match(string.rep('a', 250), string.rep('a*', 250))",
     "S.match(string.rep('a', 300), string.rep('a-', 300) .. '$')",
     "S.find('abc', string.rep('a', 300))",
     // gsub: replacements, limits, anchors
-    "S.gsub('hello world', 'o', '0', 1)", "S.gsub('abc', '', '-')", "S.gsub('abc', 'x*', '-')",
-    "S.gsub('abc', '%w', '%0%0')", "S.gsub('abc', '(a)(b)', '%2%1')", "S.gsub('abc', 'b', '%')",
-    "S.gsub('abc', 'b', '%q')", "S.gsub('abc', 'b', '%2')", "S.gsub('x', 'x', '%1')",
-    "S.gsub('x', '()', '%1')", "S.gsub('abc', '%w', '%%')", "S.gsub('a%b', '%%', '%%%%')",
-    "S.gsub('abc', 'b', 5)", "S.gsub('abc', '(b)', '%1', -1)", "S.gsub('abc', 'b', 'x', 0.5)",
-    "S.gsub('abc', '.', '%0', 2^40)", "S.gsub('abc', '.', '%0', '2')", "S.gsub('abc', '.', '%0', 'x')",
-    "S.gsub('abc', '', '', 2)", "S.gsub('a^b', '^a', 'x')", "S.gsub('aaa', '^a', 'x')",
-    "S.gsub('abc', 'b', {b = true})", "S.gsub('abc', '.', {a = 1, b = false})",
-    "S.gsub('abc', '.', {a = 'x', b = 2.5})", "S.gsub('abc', '()', {})",
-    "S.gsub('abc', 'b', function() return {} end)", "S.gsub('a1', '%d', function(d) return nil end)",
+    "S.gsub('hello world', 'o', '0', 1)",
+    "S.gsub('abc', '', '-')",
+    "S.gsub('abc', 'x*', '-')",
+    "S.gsub('abc', '%w', '%0%0')",
+    "S.gsub('abc', '(a)(b)', '%2%1')",
+    "S.gsub('abc', 'b', '%')",
+    "S.gsub('abc', 'b', '%q')",
+    "S.gsub('abc', 'b', '%2')",
+    "S.gsub('x', 'x', '%1')",
+    "S.gsub('x', '()', '%1')",
+    "S.gsub('abc', '%w', '%%')",
+    "S.gsub('a%b', '%%', '%%%%')",
+    "S.gsub('abc', 'b', 5)",
+    "S.gsub('abc', '(b)', '%1', -1)",
+    "S.gsub('abc', 'b', 'x', 0.5)",
+    "S.gsub('abc', '.', '%0', 2^40)",
+    "S.gsub('abc', '.', '%0', '2')",
+    "S.gsub('abc', '.', '%0', 'x')",
+    "S.gsub('abc', '', '', 2)",
+    "S.gsub('a^b', '^a', 'x')",
+    "S.gsub('aaa', '^a', 'x')",
+    "S.gsub('abc', 'b', {b = true})",
+    "S.gsub('abc', '.', {a = 1, b = false})",
+    "S.gsub('abc', '.', {a = 'x', b = 2.5})",
+    "S.gsub('abc', '()', {})",
+    "S.gsub('abc', 'b', function() return {} end)",
+    "S.gsub('a1', '%d', function(d) return nil end)",
     "S.gsub('abc', '(b)()', function(...) return select('#', ...) end)",
     "S.gsub('abc', '.', setmetatable({}, {__index = function(t, k) return k:upper() end}))",
-    "S.gsub('abc', 'b', nil)", "S.gsub('abc')", "S.gsub('abc', 'b')", "S.gsub(nil, 'x', 'y')",
-    "S.gsub('', '', 'x')", "S.gsub('abc', '%w', '%9')",
+    "S.gsub('abc', 'b', nil)",
+    "S.gsub('abc')",
+    "S.gsub('abc', 'b')",
+    "S.gsub(nil, 'x', 'y')",
+    "S.gsub('', '', 'x')",
+    "S.gsub('abc', '%w', '%9')",
     // gmatch, through the helper
-    "gm(S, 'k=v, x=y', '(%w+)=(%w+)')", "gm(S, 'abc', 'x*')", "gm(S, 'abc', '()')",
-    "gm(S, 'a^b', '^b')", "gm(S, 'abc', '^b')", "gm(S, 'one two  three', '%a+')",
-    "gm(S, 'abc', '(')", "gm(S, 'abc', '')", "gm(S, '', '.')",
+    "gm(S, 'k=v, x=y', '(%w+)=(%w+)')",
+    "gm(S, 'abc', 'x*')",
+    "gm(S, 'abc', '()')",
+    "gm(S, 'a^b', '^b')",
+    "gm(S, 'abc', '^b')",
+    "gm(S, 'one two  three', '%a+')",
+    "gm(S, 'abc', '(')",
+    "gm(S, 'abc', '')",
+    "gm(S, '', '.')",
     // arguments
-    "S.find(nil, 'x')", "S.find('abc')", "S.find('abc', 'a', 'x')", "S.match({}, 'x')",
+    "S.find(nil, 'x')",
+    "S.find('abc')",
+    "S.find('abc', 'a', 'x')",
+    "S.match({}, 'x')",
     "S.gmatch('abc')",
 };
 
 TEST_F(LuaPatterns, AnswerAsLuaJITDoes)
 {
-    ASSERT_EQ(luaL_dostring(L,
-                            "function gm(S, s, p)\n"
-                            "  local t = {}\n"
-                            "  for a, b in S.gmatch(s, p) do\n"
-                            "    t[#t + 1] = tostring(a) .. ',' .. tostring(b)\n"
-                            "  end\n"
-                            "  return table.concat(t, ';')\n"
-                            "end\n"),
+    ASSERT_EQ(luaL_dostring(L, "function gm(S, s, p)\n"
+                               "  local t = {}\n"
+                               "  for a, b in S.gmatch(s, p) do\n"
+                               "    t[#t + 1] = tostring(a) .. ',' .. tostring(b)\n"
+                               "  end\n"
+                               "  return table.concat(t, ';')\n"
+                               "end\n"),
               0);
     for (const char* code : CASES) {
         const auto [theirs, ours] = run(code);
@@ -160,16 +248,15 @@ TEST_F(LuaPatterns, RandomPatternsAnswerAsLuaJITDoes)
     std::mt19937 random(20260112);
     const std::string subjectChars = "aab(b)c. %1-";
     const std::vector<std::string> patternPieces = {
-        "a", "b", ".", "%a", "%d", "%s", "%W", "[ab]", "[^a]", "[a-c]", "*", "+",  "-", "?",
-        "(", ")", "()", "^", "$",  "%b()", "%f[%a]", "%1", "%",   "[",     "]", "%(", "c"};
-    const char* const functions[] = {"S.find(%s, %s)", "S.match(%s, %s)",
-                                     "S.gsub(%s, %s, '<%%0>')", "gm(S, %s, %s)"};
-    ASSERT_EQ(luaL_dostring(L,
-                            "function gm(S, s, p)\n"
-                            "  local t = {}\n"
-                            "  for a in S.gmatch(s, p) do t[#t + 1] = tostring(a) end\n"
-                            "  return table.concat(t, ';')\n"
-                            "end\n"),
+        "a", "b", ".",  "%a", "%d", "%s",   "%W",     "[ab]", "[^a]", "[a-c]", "*", "+",  "-", "?",
+        "(", ")", "()", "^",  "$",  "%b()", "%f[%a]", "%1",   "%",    "[",     "]", "%(", "c"};
+    const char* const functions[] = {"S.find(%s, %s)", "S.match(%s, %s)", "S.gsub(%s, %s, '<%%0>')",
+                                     "gm(S, %s, %s)"};
+    ASSERT_EQ(luaL_dostring(L, "function gm(S, s, p)\n"
+                               "  local t = {}\n"
+                               "  for a in S.gmatch(s, p) do t[#t + 1] = tostring(a) end\n"
+                               "  return table.concat(t, ';')\n"
+                               "end\n"),
               0);
     int compared = 0;
     for (int i = 0; i < 4000; ++i) {
