@@ -8,7 +8,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>

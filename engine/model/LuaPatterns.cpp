@@ -5,7 +5,6 @@
 
 #include <lua.hpp>
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
