@@ -36,6 +36,10 @@ inline constexpr double NORM_FLOOR = 2.220446049250313e-15;
 inline constexpr int MEAN_ARITHMETIC = 0x10;
 inline constexpr int MEAN_HARMONIC = 0x20;
 
+// A dopant or trap level of at most this density (1/cm3) takes no part in
+// a run: the layer is undoped, the trap absent.
+inline constexpr double LEVEL_DENSITY_MIN = 1e6;
+
 // Dopant and trap kinds (0 is no level).
 inline constexpr unsigned char KIND_DONOR = 0x10;
 inline constexpr unsigned char KIND_ACCEPTOR = 0x20;
