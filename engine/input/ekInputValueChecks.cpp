@@ -320,7 +320,7 @@ void ekInputReader::warnUnusedLayerKeys(int number, const ekLayerInput& in) cons
         L"a doped layer recombines through its dopant level, at the level's energy: its %ls "
         L"lifetime is %ls; for a bulk lifetime give a trap at the intrinsic level (Trap1.E=0 "
         L"with Trap1.Taun and Trap1.Taup) and leave the dopant level out with "
-        L"Dopant.Taun=Dopant.Taup=1000",
+        L"Dopant.Taun=1000 and Dopant.Taup=1000",
         donor ? L"hole" : L"electron", level.c_str());
     const std::wstring section = ek_format(L"Layer%01d", number);
     for (const wchar_t* key : {L"Taun", L"Taup"}) {

@@ -398,7 +398,7 @@ const Change CHANGES[] = {
      "dopant level, at the level's energy: its hole lifetime is Dopant.Taup (1 + n1/n), n1 = NC "
      "exp(-E/kT) / F: 0.00027982 s here; for a bulk lifetime give a trap at the intrinsic level "
      "(Trap1.E=0 with Trap1.Taun and Trap1.Taup) and leave the dopant level out with "
-     "Dopant.Taun=Dopant.Taup=1000)\n"},
+     "Dopant.Taun=1000 and Dopant.Taup=1000)\n"},
     {"own lifetime of a p-type layer",
      "[Layer1]\n    Thickness=1\n    Dopant.Type=\"P\"\n    Dopant.N=1e17\n    Taup=1e-9\n",
      "[WARNING] at line 6: Taup = \"1e-9\" is not used (a doped layer recombines through its "

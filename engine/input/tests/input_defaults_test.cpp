@@ -143,8 +143,8 @@ const std::map<std::string, LayerValue> LAYER_VALUES = {
      [](const ekLayer& l) { return Held::of(l.getIndexModel() == ekRegion::INDEX_DATABASE); }},
     {"Lattice.Type",
      [](const ekLayer& l) {
-         return Held::of(std::string(l.getLatticeType() == ekLayer::LATTICE_WURTZITE ? "Wurtzite"
-                                                                                     : "None"));
+         return Held::of(
+             std::string(l.getLatticeType() == ekLayer::LATTICE_WURTZITE ? "Wurtzite" : "None"));
      }},
     {"Lattice.a", [](const ekLayer& l) { return Held::of(l.getLatticeA()); }},
     {"Lattice.b", [](const ekLayer& l) { return Held::of(l.getLatticeB()); }},
@@ -171,8 +171,8 @@ const std::map<std::string, ContactValue> CONTACT_VALUES = {
     {"Tunnel", [](const ekContact& c) { return Held::of(c.isTunnel()); }},
     {"Boundary",
      [](const ekContact& c) {
-         return Held::of(std::string(
-             c.getBoundary() == ekContact::BOUNDARY_DIRICHLET ? "Dirichlet" : "Neumann"));
+         return Held::of(std::string(c.getBoundary() == ekContact::BOUNDARY_DIRICHLET ? "Dirichlet"
+                                                                                      : "Neumann"));
      }},
     {"Material", [](const ekContact& c) { return Held::of(c.getMaterial()); }},
     {"Thickness", [](const ekContact& c) { return Held::of(c.getThickness()); }},
@@ -289,9 +289,8 @@ std::optional<Held> valueOf(const std::string& section, const std::string& key,
     std::unique_ptr<Loaded>& load = loads[{material, trapKey}];
     if (load == nullptr) {
         const std::string named = material.empty() ? "" : "    Material=\"" + material + "\"\n";
-        load = std::make_unique<Loaded>("[Layer1]\n" + named +
-                                        "    Thickness=1\n    Dopant.N=1e16\n" +
-                                        (trapKey ? TRAP : ""));
+        load = std::make_unique<Loaded>(
+            "[Layer1]\n" + named + "    Thickness=1\n    Dopant.N=1e16\n" + (trapKey ? TRAP : ""));
     }
     const Loaded& loaded = *load;
     EXPECT_TRUE(loaded.ok) << material << ": " << loaded.run.message();
@@ -332,8 +331,8 @@ TEST(InputReference, DefaultsAreWhatARunTakes)
     for (const KeyRow& row : rows) {
         const std::string& cell = row.row["default"];
         for (const std::string& key : row.keys) {
-            SCOPED_TRACE("[" + row.section + "] " + key + ", line " +
-                         std::to_string(row.row.line) + ": default " + cell);
+            SCOPED_TRACE("[" + row.section + "] " + key + ", line " + std::to_string(row.row.line) +
+                         ": default " + cell);
             if (cell.empty() || cell.rfind("none", 0) == 0 || cell == "required") {
                 continue;  // no value without the file (required: RequiredKeysAreRefused...)
             }

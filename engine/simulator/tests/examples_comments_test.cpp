@@ -45,7 +45,8 @@ std::string commentText(const std::string& text)
 }
 
 // "a bulk lifetime of 1e-4 s", "an electron lifetime of ..."
-const std::regex STATED_LIFETIME(R"(\b(bulk|electron|hole) lifetime of ([0-9.]+(?:e-?[0-9]+)?) s\b)");
+const std::regex STATED_LIFETIME(
+    R"(\b(bulk|electron|hole) lifetime of ([0-9.]+(?:e-?[0-9]+)?) s\b)");
 
 // The examples whose comments state a lifetime.
 std::vector<std::string> examplesStatingLifetimes()
@@ -152,7 +153,8 @@ TEST_P(ExampleComments, StatedLifetimesAreTheLayersRecombination)
         const auto equilibrium = rows(narrow(names[0]));
         const auto biased = rows(narrow(names[1]));
         ASSERT_EQ(equilibrium.size(), biased.size());
-        const std::vector<double> thickness = layerThicknesses(read(at(folder + "/simuldevice.txt")));
+        const std::vector<double> thickness =
+            layerThicknesses(read(at(folder + "/simuldevice.txt")));
         for (const auto& [layer, tau] : lifetimes) {
             ASSERT_LE(layer, int(thickness.size()));
             double start = 0.0;
@@ -172,8 +174,7 @@ TEST_P(ExampleComments, StatedLifetimesAreTheLayersRecombination)
                 if (std::fabs(n * p - ni2) < 1e-3 * std::max(n * p, ni2)) {
                     continue;  // near equilibrium the rate is the rounding of n p - ni^2
                 }
-                const double R =
-                    (n * p - ni2) / (tau.second * (n + ni) + tau.first * (p + ni));
+                const double R = (n * p - ni2) / (tau.second * (n + ni) + tau.first * (p + ni));
                 EXPECT_NEAR(row[D_RSRH], R, 1e-3 * std::fabs(R))
                     << "Layer" << layer << " at " << row[D_Z] << " um";
                 ++checked;
@@ -229,8 +230,8 @@ TEST_F(ExampleFigures, TheExampleTablesFiguresAreTheRuns)
             const std::vector<std::string> files = guide::codeSpans(row["file"]);
             const std::string& device = row["device"];
             std::smatch figure;
-            const bool pv = std::regex_search(device, figure, jsc) ||
-                            std::regex_search(device, figure, eff);
+            const bool pv =
+                std::regex_search(device, figure, jsc) || std::regex_search(device, figure, eff);
             const bool qe = std::regex_search(device, figure, eqe);
             if (files.empty() || (!pv && !qe)) {
                 continue;
@@ -252,7 +253,8 @@ TEST_F(ExampleFigures, TheExampleTablesFiguresAreTheRuns)
             if (std::regex_search(device, figure, eqe)) {
                 int inRange = 0;
                 for (const auto& q : rows(at(name + "/simulout_qw.txt"))) {
-                    if (q[0] >= std::stod(figure[2]) - 1e-9 && q[0] <= std::stod(figure[3]) + 1e-9) {
+                    if (q[0] >= std::stod(figure[2]) - 1e-9 &&
+                        q[0] <= std::stod(figure[3]) + 1e-9) {
                         EXPECT_GT(q[1], std::stod(figure[1])) << q[0] << " um";
                         ++inRange;
                     }
@@ -309,8 +311,7 @@ TEST_F(ExampleFigures, TheGaAsCellLosesHalfItsPhotocurrentToAnOhmicFront)
     runExample("gaas-cell");
     const double passivated =
         readResultTable(read(at("gaas-cell/simulout_photovoltaic.txt"))).at("Jsc");
-    for (const char* line :
-         {"    Anode.Phi=1.381\n", "    Anode.Rn=1e3\n", "    Anode.Rp=1e3\n"}) {
+    for (const char* line : {"    Anode.Phi=1.381\n", "    Anode.Rn=1e3\n", "    Anode.Rp=1e3\n"}) {
         text.erase(text.find(line), std::string(line).size());
     }
     text.replace(text.find("Anode.Type=\"Schottky\""), 21, "Anode.Type=\"Ohmic\"");

@@ -50,10 +50,10 @@ inline std::string narrow(const std::wstring& name) { return {name.begin(), name
 inline std::string siliconLayer(int number, const char* type, double N, double thickness,
                                 int points, const std::string& extra = "")
 {
-    return "[Layer" + std::to_string(number) + "]\n    Material=\"Si\"\n    Thickness=" +
-           std::to_string(thickness) + "\n    Dopant.Type=\"" + type +
-           "\"\n    Dopant.N=" + std::to_string(N) + "\n    Mesh.Points=" + std::to_string(points) +
-           "\n" + extra;
+    return "[Layer" + std::to_string(number) +
+           "]\n    Material=\"Si\"\n    Thickness=" + std::to_string(thickness) +
+           "\n    Dopant.Type=\"" + type + "\"\n    Dopant.N=" + std::to_string(N) +
+           "\n    Mesh.Points=" + std::to_string(points) + "\n" + extra;
 }
 
 // The end of a device file: a bias sweep (a single bias with step "0")

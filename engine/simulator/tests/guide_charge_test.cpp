@@ -46,8 +46,7 @@ TEST_F(GuideCharge, QIsTheChargeBeyondThePlaneOfFewestCarriers)
         EXPECT_TRUE(guide::says(guideText, phrase)) << phrase;
     }
     const double N = 1e16;
-    const std::string device =
-oneSidedJunction("0.2");
+    const std::string device = oneSidedJunction("0.2");
     std::wstring names[5];
     ASSERT_TRUE(run(write("cv.kovra", device), names)) << log;
     const auto equilibrium = rows(narrow(names[0]));
@@ -97,14 +96,13 @@ oneSidedJunction("0.2");
 TEST_F(GuideCharge, TheMottSchottkyPlotGivesTheStatedDopingAndIntercept)
 {
     const std::string guideText = guide::read("docs/kovra_simulator.md");
-    for (const char* phrase :
-         {"(within about 1.5 % for a p+(1e19)/n(1e16) silicon diode)", "(2.5 to 3 kT for that diode)",
-          "holes outnumber the donors over some 20 nm of the light side"}) {
+    for (const char* phrase : {"(within about 1.5 % for a p+(1e19)/n(1e16) silicon diode)",
+                               "(2.5 to 3 kT for that diode)",
+                               "holes outnumber the donors over some 20 nm of the light side"}) {
         EXPECT_TRUE(guide::says(guideText, phrase)) << phrase;
     }
     const double N = 1e16, eps = SI_EPS * EPS0;
-    const std::string device =
-oneSidedJunction("0");
+    const std::string device = oneSidedJunction("0");
     std::wstring names[5];
     ASSERT_TRUE(run(write("cv.kovra", device), names)) << log;
     std::vector<double> V, inverseSquare;

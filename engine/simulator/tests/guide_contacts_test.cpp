@@ -26,11 +26,13 @@ protected:
     {
         const std::string device =
             "# Kovra <SL>\n[Layer1]\n    Material=\"Si\"\n    Thickness=" +
-            std::to_string(thickness) + "\n    Dopant.Type=\"N\"\n    Dopant.N=" +
-            std::to_string(N) + "\n    Dopant.Taun=1000\n    Dopant.Taup=1000\n    Mesh.Points=" +
-            std::to_string(points) + "\n[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=" +
-            std::to_string(phi) + "\n    Anode.Tunnel=\"" + (tunnel ? "Yes" : "No") + "\"\n" +
-            sweep + "[Command]\n    Command.OutDir=\".\"\n";
+            std::to_string(thickness) +
+            "\n    Dopant.Type=\"N\"\n    Dopant.N=" + std::to_string(N) +
+            "\n    Dopant.Taun=1000\n    Dopant.Taup=1000\n    Mesh.Points=" +
+            std::to_string(points) +
+            "\n[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=" + std::to_string(phi) +
+            "\n    Anode.Tunnel=\"" + (tunnel ? "Yes" : "No") + "\"\n" + sweep +
+            "[Command]\n    Command.OutDir=\".\"\n";
         EXPECT_TRUE(run(write(folder + "/schottky.kovra", device))) << log;
         return rows(at(folder + "/simulout_jv.txt"));
     }
@@ -60,7 +62,8 @@ TEST_F(GuideContacts, TheSchottkyCurrentIsThermionicEmissionLimitedByTheFieldAtT
             if (std::fabs(V) < 1e-9 || Vbb - V < 0.4) {
                 continue;
             }
-            const double thermionic = Q * Rn * SI_NC * std::exp(-phi / VT300) * std::expm1(V / VT300);
+            const double thermionic =
+                Q * Rn * SI_NC * std::exp(-phi / VT300) * std::expm1(V / VT300);
             const double Emax = std::sqrt(2.0 * Q * N * (Vbb - V - VT300) / eps);
             const double ratio = row[1] / thermionic;
             EXPECT_NEAR(ratio, 1.0 / (1.0 + Rn / (SI_MOBN * Emax)), 0.01 * ratio) << V << " V";

@@ -35,9 +35,9 @@ TEST_F(GuideDefaults, TheDeviceIsNamedInTheResultHeaders)
     const std::string cell = defaultOf("Device", "Name");
     ASSERT_EQ(guide::codeSpans(cell).size(), 1u) << cell;
     std::wstring names[5];
-    ASSERT_TRUE(run(write("name.kovra", "# Kovra <SL>\n" + LAYER +
-                                            "[Command]\n    Command.OutDir=\".\"\n"),
-                    names))
+    ASSERT_TRUE(
+        run(write("name.kovra", "# Kovra <SL>\n" + LAYER + "[Command]\n    Command.OutDir=\".\"\n"),
+            names))
         << log;
     EXPECT_NE(read(narrow(names[0])).find("\n# " + guide::codeSpans(cell)[0] + "\n"),
               std::string::npos);
@@ -51,16 +51,17 @@ TEST_F(GuideDefaults, AUniformMeshHasTheStatedPoints)
     std::smatch fewest;
     ASSERT_TRUE(std::regex_search(cell, fewest, std::regex(R"(the fewest, ([0-9]+))"))) << cell;
     ASSERT_TRUE(guide::says(guide::read("docs/device-file.md"), "(1500 runs with 2000)"));
-    for (const auto& [points, expected] :
-         {std::pair{std::string(), std::stoul(fewest[1])}, std::pair{std::string("1500"), 2000ul}}) {
+    for (const auto& [points, expected] : {std::pair{std::string(), std::stoul(fewest[1])},
+                                           std::pair{std::string("1500"), 2000ul}}) {
         SCOPED_TRACE(points);
         const std::string folder = points.empty() ? "fewest" : points;
         std::wstring names[5];
-        ASSERT_TRUE(run(write(folder + "/uniform.kovra",
-                              "# Kovra <SL>\n" + LAYER + "[Numeric]\n    Numeric.Mesh=\"Uniform\"\n" +
-                                  (points.empty() ? "" : "    Numeric.Points=" + points + "\n") +
-                                  "[Command]\n    Command.OutDir=\".\"\n"),
-                        names))
+        ASSERT_TRUE(
+            run(write(folder + "/uniform.kovra",
+                      "# Kovra <SL>\n" + LAYER + "[Numeric]\n    Numeric.Mesh=\"Uniform\"\n" +
+                          (points.empty() ? "" : "    Numeric.Points=" + points + "\n") +
+                          "[Command]\n    Command.OutDir=\".\"\n"),
+                names))
             << log;
         EXPECT_EQ(rows(narrow(names[0])).size(), expected);
     }

@@ -63,10 +63,11 @@ TEST_P(GuideLifetimes, TheMinorityCurrentCarriesShockleysCurrentOverTheStatedLen
     ASSERT_FALSE(levels.empty());
     const double V = 0.4;  // forward: positive for a p-type anode side
     const std::string bias = std::to_string(c.nBase ? V : -V);
-    const std::string device =
-        "# Kovra <SL>\n" + siliconLayer(1, c.nBase ? "P" : "N", 1e19, 1.0, 200) +
-        siliconLayer(2, c.nBase ? "N" : "P", c.N, 10.0, 1000, levels) +
-        siliconLayer(3, c.nBase ? "N" : "P", c.N, 600.0, 3000, levels) + sweepBeside(bias, bias, "0");
+    const std::string device = "# Kovra <SL>\n" +
+                               siliconLayer(1, c.nBase ? "P" : "N", 1e19, 1.0, 200) +
+                               siliconLayer(2, c.nBase ? "N" : "P", c.N, 10.0, 1000, levels) +
+                               siliconLayer(3, c.nBase ? "N" : "P", c.N, 600.0, 3000, levels) +
+                               sweepBeside(bias, bias, "0");
     std::wstring names[5];
     ASSERT_TRUE(run(write("diode.kovra", device), names)) << log;
     const auto equilibrium = rows(narrow(names[0]));
@@ -123,11 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Bases, GuideLifetimes, testing::ValuesIn(CASES),
 TEST(GuideLifetimeFigures, AreTheStatedLawsOwn)
 {
     const std::string reference = guide::read("docs/device-file.md");
-    for (const char* phrase :
-         {"holes in an n-type layer: Taup' (1 + n1/n)", "electrons in a p-type layer: Taun' (1 + p1/p)",
-          "2,800 times `Dopant.Taup` for holes in n-type silicon at 1e16",
-          "1,040 times `Dopant.Taun` for electrons in p-type silicon at 1e16",
-          "90,000 times in p-type CdTe at 2e14", "`Trap1.Nr=1e22`"}) {
+    for (const char* phrase : {"holes in an n-type layer: Taup' (1 + n1/n)",
+                               "electrons in a p-type layer: Taun' (1 + p1/p)",
+                               "2,800 times `Dopant.Taup` for holes in n-type silicon at 1e16",
+                               "1,040 times `Dopant.Taun` for electrons in p-type silicon at 1e16",
+                               "90,000 times in p-type CdTe at 2e14", "`Trap1.Nr=1e22`"}) {
         EXPECT_TRUE(guide::says(reference, phrase)) << phrase;
     }
     EXPECT_NEAR((1.0 + SI_NC / 1e16) / (1.0 + 1e16 / 1e19), 2800, 5);
@@ -155,9 +156,9 @@ TEST_F(GuideTrapKinds, RecombineAlikeAndDifferInChargeByTheirDensity)
         levels += trap + "Type=\"" + kind + "\"\n" + trap + "N=" + N + "\n" + trap + "Nr=1e22\n" +
                   trap + "E=0\n" + trap + "Taun=1e-7\n" + trap + "Taup=1e-7\n";
     }
-    const std::string device =
-        "# Kovra <SL>\n" + siliconLayer(1, "P", 1e16, 1.0, 200, levels) +
-        siliconLayer(2, "N", 1e16, 1.0, 200, levels) + sweepBeside("0.3", "0.3", "0");
+    const std::string device = "# Kovra <SL>\n" + siliconLayer(1, "P", 1e16, 1.0, 200, levels) +
+                               siliconLayer(2, "N", 1e16, 1.0, 200, levels) +
+                               sweepBeside("0.3", "0.3", "0");
     std::wstring names[5];
     ASSERT_TRUE(run(write("traps.kovra", device), names)) << log;
     const auto equilibrium = rows(narrow(names[0]));

@@ -25,8 +25,7 @@ protected:
     // a spectrum file: a quantum-efficiency sweep whose EQE / IQE is the
     // fraction the stack absorbs. Returns the rows of the sweep.
     std::vector<std::vector<double>> absorbed(const std::string& folder,
-                                              const std::string& material,
-                                              const std::string& keys,
+                                              const std::string& material, const std::string& keys,
                                               const std::vector<double>& wavelengths)
     {
         std::string spectrum;
@@ -35,12 +34,14 @@ protected:
         }
         write(folder + "/spectrum.txt", spectrum);
         std::string device = "# Kovra <SL>\n";
-        for (const auto& [number, type, N] : {std::tuple{"1", "P", "1e18"}, std::tuple{"2", "N", "1e16"}}) {
+        for (const auto& [number, type, N] :
+             {std::tuple{"1", "P", "1e18"}, std::tuple{"2", "N", "1e16"}}) {
             device += std::string("[Layer") + number + "]\n    Material=\"" + material +
                       "\"\n    Thickness=0.5\n    Dopant.Type=\"" + type + "\"\n    Dopant.N=" + N +
                       "\n    Mesh.Points=200\n" + keys;
         }
-        device += "[Light]\n    Light.Source=\"spectrum.txt\"\n[Command]\n    Command.OutDir=\".\"\n";
+        device +=
+            "[Light]\n    Light.Source=\"spectrum.txt\"\n[Command]\n    Command.OutDir=\".\"\n";
         EXPECT_TRUE(run(write(folder + "/cell.kovra", device))) << log;
         return rows(at(folder + "/simulout_qw.txt"));
     }

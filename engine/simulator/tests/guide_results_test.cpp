@@ -43,7 +43,8 @@ class GuideResults : public RunFixture {};
 TEST_F(GuideResults, TheListedColumnsAreTheFilesTitles)
 {
     const std::string device = "# Kovra <SL>\n" + siliconLayer(1, "P", 1e18, 0.5, 100) +
-                               siliconLayer(2, "N", 1e16, 1.0, 100) + sweepBeside("0", "0.2", "0.1");
+                               siliconLayer(2, "N", 1e16, 1.0, 100) +
+                               sweepBeside("0", "0.2", "0.1");
     std::wstring names[5];
     ASSERT_TRUE(run(write("pn.kovra", device), names)) << log;
     // The README lists the distribution's columns, the user guide the C-V file's.

@@ -29,7 +29,8 @@ double sliceDensity(double G, double E, int k)
 
 class GuideTails : public RunFixture {
 protected:
-    std::vector<std::vector<double>> equilibrium(const std::string& folder, const std::string& tails)
+    std::vector<std::vector<double>> equilibrium(const std::string& folder,
+                                                 const std::string& tails)
     {
         const std::string device =
             "# Kovra <SL>\n[Layer1]\n    Material=\"Si\"\n    Thickness=1\n    Dopant.Type=\"N\"\n"
@@ -52,9 +53,9 @@ TEST_F(GuideTails, TenLevelsHoldTheStatedDensityAndChargeByTheirOccupation)
     EXPECT_NEAR(total, 0.9204, 5e-5);
 
     const double EA = 0.05, ED = 0.06, GA = 1e19, GD = 2e19;
-    const auto dist = equilibrium(
-        "on", "    Urbach.Enable=\"Yes\"\n    Urbach.EA=0.05\n    Urbach.ED=0.06\n"
-              "    Urbach.GA=1e19\n    Urbach.GD=2e19\n");
+    const auto dist =
+        equilibrium("on", "    Urbach.Enable=\"Yes\"\n    Urbach.EA=0.05\n    Urbach.ED=0.06\n"
+                          "    Urbach.GA=1e19\n    Urbach.GD=2e19\n");
     ASSERT_GT(dist.size(), 50u);
     for (const auto& row : {dist[dist.size() / 4], dist[dist.size() / 2]}) {
         const double n = row[D_N], p = row[D_P], ni2 = n * p;
@@ -73,9 +74,9 @@ TEST_F(GuideTails, TenLevelsHoldTheStatedDensityAndChargeByTheirOccupation)
 // Urbach.GD = 0 beside an acceptor-like tail: no tail at all, no charge.
 TEST_F(GuideTails, OneTailAloneSwitchesBothOff)
 {
-    const auto dist = equilibrium(
-        "one", "    Urbach.Enable=\"Yes\"\n    Urbach.EA=0.05\n    Urbach.GA=1e19\n"
-               "    Urbach.GD=0\n");
+    const auto dist =
+        equilibrium("one", "    Urbach.Enable=\"Yes\"\n    Urbach.EA=0.05\n    Urbach.GA=1e19\n"
+                           "    Urbach.GD=0\n");
     ASSERT_GT(dist.size(), 50u);
     for (const auto& row : dist) {
         EXPECT_EQ(row[D_NTAX], 0.0) << row[D_Z];
