@@ -470,9 +470,8 @@ bool ekInputReader::readTraps(int number, ekLayerInput* in)
         trap.F = 1.0;
         real(s, key(L"F").c_str(), &trap.F);
         warnRoundedDegeneracy(s, key(L"F").c_str(), trap.F);
-        if (!(trap.N > ekLimits::LEVEL_DENSITY_MIN)) {
-            unusedValue(s, key(L"N").c_str(),
-                        L"a trap of at most 1e6 1/cm3 takes no part in the run");
+        if (!(trap.N >= ekLimits::LEVEL_DENSITY_MIN)) {
+            unusedValue(s, key(L"N").c_str(), L"a trap below 1e6 1/cm3 takes no part in the run");
             continue;
         }
         // The layer takes a trap once for its values, whatever its kind.

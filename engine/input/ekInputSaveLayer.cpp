@@ -167,7 +167,7 @@ void ekInputWriter::addLayerTraps(const ekLayer* layer)
     }
     for (int i = 0; i < layer->getTrapCount(); ++i) {
         const ekLevel* trap = layer->getTrap(i);
-        if (trap == nullptr || trap->getN() <= ekLimits::LEVEL_DENSITY_MIN) {
+        if (trap == nullptr || trap->getN() < ekLimits::LEVEL_DENSITY_MIN) {
             continue;
         }
         const std::wstring prefix = L"Trap" + std::to_wstring(i + 1) + L".";

@@ -407,8 +407,8 @@ const Change CHANGES[] = {
     {"trap too thin to count",
      LAYER + "    Trap1.Type=\"D\"\n    Trap1.N=1e5\n    Trap1.Nr=1e19\n    Trap1.E=0.2\n"
              "    Trap1.Taun=1e-9\n    Trap1.Taup=1e-9\n",
-     "[WARNING] at line 7: Trap1.N = \"1e5\" is not used (a trap of at most 1e6 1/cm3 takes no "
-     "part in the run)\n"},
+     "[WARNING] at line 7: Trap1.N = \"1e5\" is not used (a trap below 1e6 1/cm3 takes no part "
+     "in the run)\n"},
     {"trap of the same values as another",
      LAYER + "    Trap1.Type=\"A\"\n    Trap1.N=1e12\n    Trap1.Nr=1e19\n    Trap1.E=0\n"
              "    Trap1.Taun=1e-9\n    Trap1.Taup=1e-9\n    Trap2.Type=\"D\"\n    Trap2.N=1e12\n"
