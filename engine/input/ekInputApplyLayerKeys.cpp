@@ -8,7 +8,9 @@
 
 #include "ElecDevice.h"
 #include "ekFormat.h"
+#include "ekHelpers.h"
 #include "ekInputReader.h"
+#include "ekLimits.h"
 #include "ekLevel.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -35,8 +37,6 @@ constexpr ScriptKey SCRIPT_KEYS[] = {
 };
 
 constexpr size_t SCRIPT_PATH_LENGTH = 1023;
-// Below this density a static trap does not take part in the run.
-constexpr double TRAP_DENSITY_MIN = 1e6;
 // Scale between the file's piezoelectric and polarisation numbers and the
 // layer's.
 constexpr double LATTICE_FILE_SCALE = 1e-4;
@@ -132,17 +132,9 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
     if (!checkWord(s, L"BandgapType", {L"Direct", L"Indirect", L"0", L"1", L"2"})) {
         return false;
     }
+    // The gap kind chooses the absorption law, for a built-in material too.
     if (text(s, L"BandgapType", &word)) {
-        const bool direct = isWord(word, {L"Direct", L"1"});
-        if (!in->builtIn) {
-            in->direct = direct;
-        } else if (direct != in->direct) {
-            // A built-in material keeps the gap kind of its absorption law.
-            unusedValue(s, L"BandgapType",
-                        ek_format(L"the built-in material %ls keeps its %ls gap; BandgapType "
-                                  L"applies to materials of the database",
-                                  in->material.c_str(), in->direct ? L"direct" : L"indirect"));
-        }
+        in->direct = isWord(word, {L"Direct", L"1"});
     }
     in->bandgapBowing = realOr(L"Bandgap.Bowing", templ->getBandgapBowing());
     in->affinityBowing = realOr(L"Affinity.Bowing", templ->getAffinityBowing());
@@ -478,11 +470,28 @@ bool ekInputReader::readTraps(int number, ekLayerInput* in)
         trap.F = 1.0;
         real(s, key(L"F").c_str(), &trap.F);
         warnRoundedDegeneracy(s, key(L"F").c_str(), trap.F);
-        if (trap.N >= TRAP_DENSITY_MIN) {
-            in->traps[in->trapsAccepted++] = trap;
-        } else {
+        if (!(trap.N >= ekLimits::LEVEL_DENSITY_MIN)) {
             unusedValue(s, key(L"N").c_str(), L"a trap below 1e6 1/cm3 takes no part in the run");
+            continue;
         }
+        // The layer takes a trap once for its values, whatever its kind.
+        const ekLayerInput::Trap* same = nullptr;
+        for (int j = 0; j < in->trapsAccepted && same == nullptr; ++j) {
+            const ekLayerInput::Trap& t = in->traps[j];
+            if (ek_isEqual(t.N, trap.N) && ek_isEqual(t.Nr, trap.Nr) && ek_isEqual(t.E, trap.E) &&
+                ek_isEqual(t.Taun, trap.Taun) && ek_isEqual(t.Taup, trap.Taup)) {
+                same = &t;
+            }
+        }
+        if (same != nullptr) {
+            unusedValue(s, key(L"Type").c_str(),
+                        ek_format(L"Trap%01d has the same N, Nr, E, Taun and Taup, and a layer "
+                                  L"takes such a trap once, whatever its kind: give the two "
+                                  L"another value, such as N",
+                                  same->number));
+            continue;
+        }
+        in->traps[in->trapsAccepted++] = trap;
     }
     if (in->trapsAccepted > 0) {
         const ekLayerInput::Trap& first = in->traps[0];

@@ -191,6 +191,10 @@ private:
                    std::initializer_list<const wchar_t*> words);
     // Layer keys a doped layer does not use, warned.
     void warnUnusedLayerKeys(int number, const ekLayerInput& in) const;
+    // Band-tail values the layer refuses whole (a tail below its smallest
+    // energy or density), warned by the key at fault: the tails are then
+    // off and the layer keeps its material's tail values.
+    void warnUrbachNotKept(int number, const ekLayerInput& in) const;
     // A degeneracy factor that is no whole number, which the level rounds.
     void warnRoundedDegeneracy(const wchar_t* section, const wchar_t* key, double F) const;
 

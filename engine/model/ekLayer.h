@@ -23,6 +23,11 @@ public:
     static constexpr size_t DATAREF_SIZE = 128;
     static constexpr int MESH_POINTS_MIN = 5;
     static constexpr int MESH_POINTS_MAX = 5000;
+    // Band tails below these are refused whole (updateUrbach keeps the old
+    // values and switches both tails off): each tail's energy (eV) and the
+    // product of its energy and edge density, halved (1/cm3).
+    static constexpr double URBACH_ENERGY_MIN = 0.001;
+    static constexpr double URBACH_PRODUCT_MIN = 1e6;
     // Crystal structure (latticeType): only a wurtzite crystal carries
     // polarisation charges.
     static constexpr uint8_t LATTICE_NONPOLAR = 0x00;
@@ -90,6 +95,10 @@ public:
     // ---- plain stores ----------------------------------------------------------
     // Only a material outside the built-in table may change its gap kind.
     void setDirect(bool on);
+    // The gap kind a device file asks for (BandgapType), of any material:
+    // it chooses the absorption law, and the built-in table marks some
+    // indirect materials direct (GaP, AlAs, 6H-SiC).
+    void chooseDirect(bool on);
     void setTunnel(bool on) { tunnel = on; }
     void updateMesh(int n);
     void resetMobility(double mobn, double mobp);

@@ -18,7 +18,7 @@ ekNeutralState ek_neutralPotential(const ekNormalisation& norm, const ekNeutralI
     const bool graded =
         layer != nullptr && layer->isDopingScript() && layer->isDopingScriptGraded();
     double C = 0.0;  // net ionised acceptors minus donors
-    if (N > 1e6 || (graded && N > 1e-6)) {
+    if (N > ekLimits::LEVEL_DENSITY_MIN || (graded && N > 1e-6)) {
         // Ionised fraction x of a level with ionisation term g: x = 1/(1 + g N x),
         // solved in the form free of cancellation.
         if (in.kind == 0 || in.kind == ekLimits::KIND_DONOR) {
