@@ -204,12 +204,6 @@ public:
     // True when the installed light brings no photons (below 1000 1/cm2/s).
     bool isDark() const;
 
-    // Charge-neutral potential of a layer (relative to the intrinsic level
-    // of the ni given) with the ionisation terms and fractions.
-    bool initVeq(ekLayer* layer, double N, double Nr, double E, uint8_t kind, double step,
-                 double ni, double NC, double NV, double Fd, double Fa, double* ionA, double* ionD,
-                 double* fracA, double* fracD, double* majority, double* potential);
-
     // ---- result files of the set-up -------------------------------------------------
     // "simulout_input.txt": the material parameters on the mesh.
     bool saveInput();

@@ -403,51 +403,6 @@ TEST(EquilibriumReport, StopRequestEndsTheSolve)
     EXPECT_EQ(d.sim->getFilenameEE()[0], L'\0');
 }
 
-// Charge-neutral potential of a layer: densities in 1/cm3 in, normalised
-// (N0 = 1e15) densities and potential (Vt) out.
-TEST(LayerNeutralPotential, ClosedFormsAndEdgeCases)
-{
-    nuSigma sigma;
-    nuParam param;
-    ekSimulator sim(&sigma, &param);
-    const double Vt = sim.getNorm().Vt;
-    const double ni = 1e-5, NC = 2.8e4, NV = 1.04e4;  // normalised
-    struct Case {
-        const char* what;
-        double N;
-        double E;  // eV
-        uint8_t kind;
-        double potential;  // expected, Vt
-    };
-    // Shallow levels under bands of huge density are fully ionised:
-    // potential ln(N/ni).
-    const Case cases[] = {
-        {"donor", 1e16, 1e-9, 0x10, std::log(10.0 / ni)},
-        {"acceptor", 1e16, 1e-9, 0x20, -std::log(10.0 / ni)},
-        {"undoped counts as a donor of 1e10", 1e7, 1e-9, 0x00,
-         std::log(1e-5 / ni * 1.618033988749895)},
-        {"1e6 exactly is no doping", 1e6, 1e-9, 0x10, 0.0},
-    };
-    for (const Case& c : cases) {
-        double ionA = -1, ionD = -1, fracA = -1, fracD = -1, majority = -1, potential = -1;
-        EXPECT_TRUE(sim.initVeq(nullptr, c.N, 1e22, c.E, c.kind, 0.1, ni, 1e12, 1e12, 1.0, 1.0,
-                                &ionA, &ionD, &fracA, &fracD, &majority, &potential));
-        EXPECT_NEAR(potential, c.potential, 1e-6 * (1.0 + std::fabs(c.potential))) << c.what;
-    }
-    // A deep donor is ionised in part: the fraction x solves
-    // x (1 + F N x exp(E/Vt)/NC) = 1.
-    double ionA, ionD, fracA, fracD, majority, potential;
-    sim.initVeq(nullptr, 1e18, 1e22, 0.05, 0x10, 0.1, ni, NC, NV, 2.0, 2.0, &ionA, &ionD, &fracA,
-                &fracD, &majority, &potential);
-    const double g = 2.0 * std::exp(0.05 / Vt) / NC;
-    EXPECT_EQ(fracA, 0.0);
-    EXPECT_LT(fracD, 0.9);
-    EXPECT_NEAR(fracD * (1.0 + g * 1000.0 * fracD), 1.0, 1e-12);
-    EXPECT_NEAR(ionD, g, 1e-12 * g);
-    EXPECT_NEAR(majority, fracD * 1000.0, 1e-9);
-    EXPECT_NEAR(potential, std::log(majority / ni), 1e-9);
-}
-
 TEST(EquilibriumRefusals, BiasOrBrokenDeviceIsRefused)
 {
     SimulatorDevice d;
