@@ -226,49 +226,18 @@ TEST_P(SchottkyContact, ContactPotentialFollowsTheBarrier)
     EXPECT_NEAR(sim.getMesh().sol.n[0] / (NC * std::exp(-c.phi / Vt)), 1.0, 1e-8);
 }
 
+// The contact stays Schottky at every barrier: the lowest one on n-type
+// (electrons accumulate), at and beyond the gap on p-type (the holes meet
+// no barrier and accumulate).
 INSTANTIATE_TEST_SUITE_P(DonorAndAcceptor, SchottkyContact,
-                         ::testing::Values(SchottkyCase{0x10, 0.6}, SchottkyCase{0x20, 0.6},
-                                           SchottkyCase{0x20, 0.3}),
+                         ::testing::Values(SchottkyCase{0x10, 0.6}, SchottkyCase{0x10, 0.0087},
+                                           SchottkyCase{0x20, 0.6}, SchottkyCase{0x20, 0.3},
+                                           SchottkyCase{0x20, 1.12}, SchottkyCase{0x20, 1.2}),
                          NamedByPrint());
-
-// Reaches the simulator's contact state without pretending the object is
-// of another class.
-struct ContactAccess : ekSimulator {
-    static ekContactState& anode(ekSimulator* sim)
-    {
-        return (sim->*(&ContactAccess::mesh)).anodeState;
-    }
-};
 
 struct SolverAccess : ekSimulator {
     static void clearEquilibrium(ekSimulator* sim) { sim->*(&SolverAccess::equilibriumSolved) = 0; }
 };
-
-TEST(SchottkyContactOhmic, BarrierBelowThresholdTurnsOhmicForGood)
-{
-    // p-type node: a barrier at the bandgap leaves the holes none.
-    SimulatorDevice d;
-    ContactSpec anode;
-    anode.type = ekContact::TYPE_SCHOTTKY;
-    anode.phi = 1.2;
-    ASSERT_TRUE(d.build(siliconJunction(1e16, 1e16, 100, 1.0), anode));
-    ASSERT_FALSE(d.sim->getMesh().anodeState.ohmic);
-    d.solveEquilibrium();
-    ASSERT_TRUE(d.converged()) << d.sigma.message;
-    EXPECT_TRUE(d.sim->getMesh().anodeState.ohmic);
-
-    // n-type node: a barrier of 0.005 Vt turns ohmic, 0.5 Vt does not.
-    SimulatorDevice n;
-    ASSERT_TRUE(n.build({{L"Si", 0x10, 1e16, 1.0, 100}, {L"Si", 0x10, 1e16, 1.0, 100}}));
-    ekContactState& state = ContactAccess::anode(n.sim.get());
-    state.ohmic = false;
-    state.phi = 0.5;
-    EXPECT_FALSE(n.sim->updateContactOhmic(0));
-    state.phi = 0.005;
-    EXPECT_TRUE(n.sim->updateContactOhmic(0));
-    state.phi = 0.5;
-    EXPECT_TRUE(n.sim->updateContactOhmic(0));  // stays ohmic for the run
-}
 
 TEST(EquilibriumSave, WritesTheEquilibriumDistribution)
 {
