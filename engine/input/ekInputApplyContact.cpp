@@ -2,6 +2,7 @@
 // their keys' prefix, the layer they touch and two rules of the kind: the
 // anode keeps a kind the file names, the cathode turns Schottky whenever a
 // barrier is given.
+#include <cmath>
 #include <cwchar>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "ekFormat.h"
 #include "ekContact.h"
 #include "ekHelpers.h"
+#include "ekLimits.h"
 #include "ekInputReader.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -209,6 +211,10 @@ bool ekInputReader::applyContact(bool anode)
     if (sigma->err != 0) {
         return failReported(line);
     }
+    if (type == ekContact::TYPE_SCHOTTKY) {
+        const int number = anode ? 1 : device->getLayerCount();
+        warnDenseContact(section, layer, ek_format(L"Layer%d", number).c_str(), phi);
+    }
 
     if (boundarySet) {
         contact->setBoundary(boundary);
@@ -223,4 +229,34 @@ bool ekInputReader::applyContact(bool anode)
          nu_numberText(contact->getPhi()) + L" eV   Rn = " + nu_numberText(contact->getRn()) +
          L" cm/s   Rp = " + nu_numberText(contact->getRp()) + L" cm/s\n");
     return true;
+}
+
+void ekInputReader::warnDenseContact(const wchar_t* section, const ekLayer* layer,
+                                     const wchar_t* layerName, double phi) const
+{
+    // A bandgap model gives the gap point by point; the layer's constant
+    // one says nothing about the contact's.
+    if (layer == nullptr || layer->isBandgapScript()) {
+        return;
+    }
+    const double T = device->getT();
+    const double kT = kov_thermalVoltage(T);
+    const double Eg = layer->getBandgap();
+    const double NV = layer->getNV() * std::pow(T / 300.0, 1.5);
+    const double highest = Eg + kT * std::log(ekLimits::DENSITY_MAX / NV);
+    if (!(phi > highest)) {
+        return;
+    }
+    const std::wstring key = std::wstring(section) + L".Phi";
+    const double p0 = NV * std::exp((phi - Eg) / kT);
+    sigma->update(
+        ek_format(L"[WARNING] at line %d: %ls lies %ls eV beyond the %ls eV bandgap of %ls: the "
+                  L"contact holds p0 = NV exp((Phi - Eg)/kT) = %ls holes per cm3, more than the "
+                  L"%ls 1/cm3 a run takes as physical (a Phi of at most %ls eV stays below it)\n",
+                  keyLine(section, key.c_str()) + 1, written(section, key.c_str()).c_str(),
+                  nu_numberText(phi - Eg).c_str(), nu_numberText(Eg).c_str(), layerName,
+                  nu_numberText(p0).c_str(), nu_numberText(ekLimits::DENSITY_MAX).c_str(),
+                  nu_numberText(highest).c_str())
+            .c_str(),
+        2);
 }

@@ -114,6 +114,12 @@ private:
     void warnCappedEnergies(int number, const ekLayer* layer, const ekLayerInput& in) const;
     bool findIndexFile(const std::wstring& name, std::wstring* found) const;
     bool applyContact(bool anode);
+    // A Schottky contact holds p0 = NV exp((Phi - Eg)/kT) holes on its
+    // layer: a barrier so far beyond the gap that p0 passes the densest
+    // carriers a run takes as physical is warned, naming the highest Phi
+    // that stays below them.
+    void warnDenseContact(const wchar_t* section, const ekLayer* layer, const wchar_t* layerName,
+                          double phi) const;
     bool applyVoltage();
     // Refuses a sweep whose voltages or step break one of its rules,
     // naming the key, its value and the rule.
