@@ -42,27 +42,27 @@ bool ekInputReader::applyContact(bool anode)
     uint8_t type = ekContact::TYPE_OHMIC;
     bool typeByFile = false;
     std::wstring word;
-    if (!checkWord(section, key(L"Type").c_str(), {L"Schottky", L"Ohmic"}) ||
-        !checkWord(section, key(L"Tunnel").c_str(), {L"1", L"Yes", L"Y", L"0", L"No", L"N"}) ||
-        !checkWord(section, key(L"Boundary").c_str(), {L"Neumann", L"Dirichlet"}) ||
+    if (!checkWord(section, key(L"Type").c_str()) || !checkWord(section, key(L"Tunnel").c_str()) ||
+        !checkWord(section, key(L"Boundary").c_str()) ||
         !checkRange(section, key(L"Phi").c_str()) || !checkRange(section, key(L"Rn").c_str()) ||
         !checkRange(section, key(L"Rp").c_str()) || !checkRange(section, key(L"Index.n").c_str()) ||
         !checkRange(section, key(L"Index.k").c_str()) ||
         !checkRange(section, key(L"Thickness").c_str())) {
         return false;
     }
-    if (text(section, key(L"Type").c_str(), &word)) {
-        if (isWord(word, {L"Schottky"})) {
+    std::string kind;
+    if (wordOf(section, key(L"Type").c_str(), &kind)) {
+        if (kind == "Schottky") {
             type = ekContact::TYPE_SCHOTTKY;
             typeByFile = true;
-        } else if (isWord(word, {L"Ohmic"})) {
+        } else if (kind == "Ohmic") {
             type = ekContact::TYPE_OHMIC;
             typeByFile = anode;
         }
     }
     double phi = 0.0;
     const bool hasPhi = real(section, key(L"Phi").c_str(), &phi);
-    const bool ohmicByFile = has(section, key(L"Type").c_str()) && isWord(word, {L"Ohmic"});
+    const bool ohmicByFile = kind == "Ohmic";
     // The threshold and a barrier beside it are written with the digits
     // that tell them apart: at six, 0.00861734 reads as the threshold and
     // lies below it.
@@ -122,10 +122,8 @@ bool ekInputReader::applyContact(bool anode)
             }
         }
     }
-    bool tunnel = false;
-    if (text(section, key(L"Tunnel").c_str(), &word)) {
-        tunnel = isWord(word, {L"1", L"Yes", L"Y"});
-    }
+    std::string tunnelWord;
+    const bool tunnel = wordOf(section, key(L"Tunnel").c_str(), &tunnelWord) && tunnelWord == "Yes";
     if (tunnel && type == ekContact::TYPE_OHMIC) {
         unusedValue(section, key(L"Tunnel").c_str(),
                     L"an ohmic contact has no barrier to tunnel through");
@@ -185,10 +183,11 @@ bool ekInputReader::applyContact(bool anode)
 
     uint8_t boundary = contact->getBoundary();
     bool boundarySet = false;
-    if (text(section, key(L"Boundary").c_str(), &word)) {
-        if (isWord(word, {L"Neumann"})) {
+    std::string condition;
+    if (wordOf(section, key(L"Boundary").c_str(), &condition)) {
+        if (condition == "Neumann") {
             boundary = ekContact::BOUNDARY_NEUMANN;
-        } else if (isWord(word, {L"Dirichlet"})) {
+        } else if (condition == "Dirichlet") {
             boundary = ekContact::BOUNDARY_DIRICHLET;
         } else {
             return fail(line, ek_format(L"invalid syntax at line %d: the boundary "

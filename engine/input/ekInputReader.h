@@ -15,6 +15,7 @@
 #include "ekLevel.h"
 #include "kovKeyLimits.h"
 #include "kovKeyRules.h"
+#include "kovKeyWords.h"
 
 class ekContact;
 
@@ -192,9 +193,12 @@ private:
     // A key of a number that was given a text that is no number (a quoted
     // word) is refused where it stands, naming what the key accepts.
     bool checkNumberText(int section, int keyPosition);
-    // Refuses a present key whose word is none of words (case ignored).
-    bool checkWord(const wchar_t* section, const wchar_t* key,
-                   std::initializer_list<const wchar_t*> words);
+    // Refuses a present key whose value is none of its words
+    // (kovKeyWords.h, case ignored) where the key takes no other value.
+    bool checkWord(const wchar_t* section, const wchar_t* key);
+    // A present word key: true, and in *meaning what its value means
+    // (kovKeyWords.h): "Donor" for "d"; "" for a value that is no word.
+    bool wordOf(const wchar_t* section, const wchar_t* key, std::string* meaning) const;
     // Layer keys a doped layer does not use, warned.
     void warnUnusedLayerKeys(int number, const ekLayerInput& in) const;
     // Band-tail values the layer refuses whole (a tail below its smallest
