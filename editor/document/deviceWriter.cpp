@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "device.h"
@@ -15,6 +14,7 @@
 #include "kovbase.h"
 #include "libkovra.h"
 #include "sourceRules.h"
+#include "words.h"
 
 namespace {
 
@@ -22,16 +22,19 @@ constexpr const char* FIRST_LINE = "# Kovra <SL>";
 
 // A string record's use follows its value: a model is written while it
 // names a Lua script, a file while it names an index table, a switch while
-// it is on.
+// it is on (as the engine reads its word); a switch that is off stays as
+// the file or the user left it, since off written and off left out are not
+// the same for every material.
 void decideTextUse(ParamRecord* r)
 {
     if (std::strstr(r->key, ".Model") != nullptr) {
         r->revision = std::strstr(r->value.text, ".lua") != nullptr ? 2 : 0;
     } else if (std::strstr(r->key, ".File") != nullptr) {
         r->revision = std::strstr(r->value.text, ".nk") != nullptr ? 2 : 0;
-    } else if (std::strstr(r->key, ".Database") != nullptr ||
-               std::strstr(r->key, ".Enable") != nullptr) {
-        r->revision = strcasecmp(r->value.text, "Yes") == 0 ? 2 : 0;
+    } else if ((std::strstr(r->key, ".Database") != nullptr ||
+                std::strstr(r->key, ".Enable") != nullptr) &&
+               Word_means(r, "Yes")) {
+        r->revision = 2;
     }
 }
 
@@ -298,12 +301,12 @@ bool Device_text(Document* document, std::string* text)
     if (device == nullptr || text == nullptr) {
         return false;
     }
-    // The editor starts its plot tool itself after a run, and says so in
-    // every file it saves.
-    Params_setByKey(CommandKeys, device->command->records, nullptr, "Command.Plot", "No", nullptr,
-                    0, nullptr, 0);
-    if (ParamRecord* plot = Device_findCommandParam(device, "Command.Plot");
-        plot != nullptr && plot->revision <= 0) {
+    // The editor starts its plot tool itself after a run: every file it
+    // saves asks the engine for no plot, in the file's own spelling when it
+    // does already.
+    ParamRecord* plot = Device_findCommandParam(device, "Command.Plot");
+    Word_store(plot, "No", nullptr);
+    if (plot != nullptr && plot->revision <= 0) {
         plot->revision = 1;
     }
     Device_markSourceRecords(device);

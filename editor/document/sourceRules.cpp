@@ -1,16 +1,14 @@
 // The rule that pairs the light with a voltage source.
 #include "sourceRules.h"
 
-#include <strings.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "device.h"
 #include "document.h"
-#include "kovText.h"
 #include "kovbase.h"
 #include "param.h"
+#include "words.h"
 
 namespace {
 
@@ -22,20 +20,14 @@ std::string valueOf(const ParamRecord* record)
 // The light word of a source simulated along a bias, or "".
 std::string lightNeedingBias(Device* device)
 {
-    const std::string light = valueOf(Device_findLightParam(device, "Light.Source"));
-    if (strcasecmp(light.c_str(), "AM1.5") == 0) {
-        return "AM1.5";
-    }
-    if (strcasecmp(light.c_str(), "Mono") == 0) {
-        return "Mono";
-    }
-    return {};
+    const std::string light = Word_meaning(Device_findLightParam(device, "Light.Source"));
+    return light == "AM1.5" || light == "Mono" ? light : std::string();
 }
 
 bool voltageIsNone(Device* device)
 {
-    const std::string voltage = valueOf(Device_findVoltageParam(device, "Voltage.Source"));
-    return voltage.empty() || strcasecmp(voltage.c_str(), "None") == 0;
+    const ParamRecord* voltage = Device_findVoltageParam(device, "Voltage.Source");
+    return valueOf(voltage).empty() || Word_means(voltage, "None");
 }
 
 // A number in a sentence, to six significant digits.
@@ -53,8 +45,7 @@ std::string voltsText(const ParamRecord* record)
 
 bool voltageHolds(Device* device, const char* word)
 {
-    return strcasecmp(valueOf(Device_findVoltageParam(device, "Voltage.Source")).c_str(), word) ==
-           0;
+    return Word_means(Device_findVoltageParam(device, "Voltage.Source"), word);
 }
 
 // The first voltage of a bias file (one voltage per line), or "" when the
@@ -128,14 +119,10 @@ bool Device_isQeSweep(Device* device)
     if (device == nullptr) {
         return false;
     }
-    const std::string light = valueOf(Device_findLightParam(device, "Light.Source"));
-    if (strcasecmp(light.c_str(), "Sweep") == 0 || strcasecmp(light.c_str(), "EQE") == 0) {
-        return true;
-    }
-    const bool spectrum = kov_endsWith(light.c_str(), ".txt") ||
-                          kov_endsWith(light.c_str(), ".dat") ||
-                          kov_endsWith(light.c_str(), ".light");
-    return spectrum && voltageIsNone(device);
+    // Any value but the light's words names a spectrum file, which the
+    // engine sweeps wavelength by wavelength without a voltage source.
+    const ParamRecord* light = Device_findLightParam(device, "Light.Source");
+    return Word_means(light, "Sweep") || (Word_namesFile(light) && voltageIsNone(device));
 }
 
 bool Device_qeAtStart(Device* device)
@@ -152,12 +139,13 @@ std::string Document_qeBiasText(Document* document, const char* voltageSource)
     const std::string source = voltageSource != nullptr
                                    ? voltageSource
                                    : valueOf(Device_findVoltageParam(device, "Voltage.Source"));
-    if (strcasecmp(source.c_str(), "Sweep") == 0) {
+    const std::string meaning = Word_meaningOf("Voltage.Source", source.c_str());
+    if (meaning == "Sweep") {
         return "The QE sweep runs at one bias: Start = " +
                voltsText(Device_findVoltageParam(device, "Voltage.Start")) +
                " V (End and Step do not apply)";
     }
-    if (source.empty() || strcasecmp(source.c_str(), "None") == 0) {
+    if (source.empty() || meaning == "None") {
         return "The QE sweep runs at 0 V (Voltage, None); Voltage, Sweep runs it at its Start";
     }
     const std::string volts =

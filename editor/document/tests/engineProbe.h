@@ -22,9 +22,9 @@
 struct EngineAnswer {
     bool loaded = false;
     std::string log;
-    int meshPoints = 0;    // of the first layer, after a load
-    int devicePoints = 0;  // Numeric.Points as the run takes it
-    nuParam param;         // the numeric settings after the load
+    int meshPoints = 0;               // of the first layer, after a load
+    int devicePoints = 0;             // Numeric.Points as the run takes it
+    nuParam param;                    // the numeric settings after the load
     std::vector<double> thicknesses;  // of the layers from the anode on (um)
     double temperature = 0.0;         // K
 };

@@ -189,8 +189,7 @@ TEST_F(LayerCommandRulesTest, ACommandThatPutsASmallerGapOnTopIsRefused)
     };
     const Command commands[] = {
         {"Ctrl+Up on Ge", 2, [](LayerCommandRulesTest& t) { t.canvasKey(K_cUP); }},
-        {"Ctrl+Down on the GaAs above", 1,
-         [](LayerCommandRulesTest& t) { t.canvasKey(K_cDOWN); }},
+        {"Ctrl+Down on the GaAs above", 1, [](LayerCommandRulesTest& t) { t.canvasKey(K_cDOWN); }},
         {"Delete the GaAs above", 1,
          [](LayerCommandRulesTest&) {
              IupScriptAnswer("Delete the selected layer?", "YES");
@@ -240,7 +239,8 @@ TEST_F(LayerCommandRulesTest, ACommandThatPutsASmallerGapOnTopIsRefused)
                         sizeof material);
         EXPECT_EQ(std::string(material), sweep.broken ? "GaAs" : "Ge");
         if (IupGetHandle(KOV_WindowMaterial) != nullptr) {
-            const std::string said = attr((std::string(KOV_WindowMaterial) + "_Message").c_str(), "TITLE");
+            const std::string said =
+                attr((std::string(KOV_WindowMaterial) + "_Message").c_str(), "TITLE");
             EXPECT_NE(said.find(sweep.key), std::string::npos) << said;
             Dialogs_closeAll();
         }
