@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "docTestSupport.h"
+#include "kovKeyWords.h"
+#include "sourceRules.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +129,54 @@ TEST_F(SourceRecords, ASourceThatIsOffAddsNothing)
     for (const char* key : {"Cathode.Phi", "Anode.Phi", "Voltage.Start", "Voltage.Step",
                             "Light.Start", "Light.Flux"}) {
         EXPECT_EQ(saved.find(key), std::string::npos) << key << saved;
+    }
+}
+
+// Which light runs a quantum-efficiency sweep, and so at one bias, is the
+// engine's reading of Light.Source: every spelling of its wavelength
+// sweep, and a spectrum file of any name once no voltage source is set
+// (the run then sweeps the file wavelength by wavelength); its other words
+// never. The window's statement of the bias follows that.
+TEST_F(SourceRecords, TheQuantumEfficiencySweepIsTheLightTheEngineSweeps)
+{
+    struct Case {
+        std::string light;
+        std::string voltage;
+        bool qe;
+    };
+    std::vector<Case> cases;
+    const KovKeyWords* words = kov_findKeyWords("Light", "Light.Source");
+    ASSERT_NE(words, nullptr);
+    for (const KovWord& word : words->words) {
+        const bool sweep = std::string(word.meaning) == "Sweep";
+        cases.push_back({word.spelling, "None", sweep});
+        cases.push_back({word.spelling, "Sweep", sweep});
+    }
+    for (const char* spectrum : {"sun.csv", "SUN.TXT", "spectrum.dat", "lamp"}) {
+        folder.write(spectrum, "0.4 1e15\n0.6 1e15\n");
+        cases.push_back({spectrum, "None", true});
+        cases.push_back({spectrum, "NONE", true});
+        cases.push_back({spectrum, "Sweep", false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.light + " / " + c.voltage);
+        const std::string text = "# Kovra <SL>\n[Device]\n[Layer1]\n    Thickness=1\n"
+                                 "[Voltage]\n    Voltage.Source=\"" +
+                                 c.voltage +
+                                 "\"\n    Voltage.Start=0.25\n    Voltage.End=0.5\n"
+                                 "    Voltage.Step=0.25\n[Light]\n    Light.Source=\"" +
+                                 c.light + "\"\n";
+        ASSERT_EQ(Device_load(document(), folder.write("cell.kovra", text).c_str()), 1)
+            << recorder.console();
+        EXPECT_EQ(Device_isQeSweep(device()), c.qe);
+        const std::string said = Document_qeBiasText(document());
+        if (!c.qe) {
+            EXPECT_EQ(said, "");
+        } else if (c.voltage == "Sweep") {
+            EXPECT_EQ(said.rfind("The QE sweep runs at one bias: Start = 0.25 V", 0), 0u) << said;
+        } else {
+            EXPECT_EQ(said.rfind("The QE sweep runs at 0 V", 0), 0u) << said;
+        }
     }
 }
 
