@@ -265,19 +265,20 @@ bool ekInputReader::checkNumberText(int section, int keyPosition)
     return refuseValue(name, key, (limit->integer ? L"a whole number, " : L"a number, ") + range);
 }
 
-bool ekInputReader::checkWord(const wchar_t* section, const wchar_t* key,
-                              std::initializer_list<const wchar_t*> words)
+bool ekInputReader::checkWord(const wchar_t* section, const wchar_t* key)
 {
-    std::wstring word;
-    if (!text(section, key, &word) || isWord(word, words)) {
+    const KovKeyWords* words = kov_findKeyWords(section, key);
+    std::wstring value;
+    if (words == nullptr || words->other != KovOtherValue::REFUSED || !text(section, key, &value) ||
+        kov_findWord(*words, value.c_str()) != nullptr) {
         return true;
     }
     std::wstring accepted;
-    for (const wchar_t* entry : words) {
-        if (entry[0] == L'\0') {
+    for (const KovWord& word : words->words) {
+        if (word.spelling[0] == '\0') {
             continue;  // an empty value is accepted but not offered
         }
-        accepted += (accepted.empty() ? L"" : L", ") + std::wstring(entry);
+        accepted += (accepted.empty() ? L"" : L", ") + kov_toWide(word.spelling);
     }
     return refuseValue(section, key, accepted);
 }
@@ -299,6 +300,18 @@ double dopantMinorityLifetime(const ekLayerInput& in, double temperature)
 }
 
 }  // namespace
+
+bool ekInputReader::wordOf(const wchar_t* section, const wchar_t* key, std::string* meaning) const
+{
+    std::wstring value;
+    if (!text(section, key, &value)) {
+        return false;
+    }
+    const KovKeyWords* words = kov_findKeyWords(section, key);
+    const char* found = words != nullptr ? kov_wordMeaning(*words, value.c_str()) : nullptr;
+    *meaning = found != nullptr ? found : "";
+    return true;
+}
 
 void ekInputReader::warnUnusedLayerKeys(int number, const ekLayerInput& in) const
 {

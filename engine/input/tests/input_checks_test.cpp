@@ -546,6 +546,18 @@ const Change CHANGES[] = {
      "[WARNING] at line 7: Cathode.Type = \"Ohmic\" changed to Schottky (Cathode.Phi = "
      "0.008617343 eV at line 8 is a barrier: a barrier of at least 0.00861734291 eV always makes "
      "the cathode Schottky)\n"},
+    // A barrier so far beyond the gap that the holes at the contact pass
+    // 1e24 1/cm3: p0 = NV exp((Phi - Eg)/kT) of silicon (NV = 1.04e19 at
+    // 300 K, scaled by (T/300)^1.5), kT = 0.02585202874 eV x T/300.
+    {"barrier beyond the gap", LAYER + "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=1.42\n",
+     "[WARNING] at line 8: Anode.Phi = \"1.42\" lies 0.3 eV beyond the 1.12 eV bandgap of Layer1: "
+     "the contact holds p0 = NV exp((Phi - Eg)/kT) = 1.13974e+24 holes per cm3, more than the "
+     "1e+24 1/cm3 a run takes as physical (a Phi of at most 1.41662 eV stays below it)\n"},
+    {"cathode barrier beyond the gap at 400 K",
+     LAYER + "[Device]\n    Temperature=400\n[Cathode]\n    Cathode.Phi=1.6\n",
+     "[WARNING] at line 9: Cathode.Phi = \"1.6\" lies 0.48 eV beyond the 1.12 eV bandgap of "
+     "Layer1: the contact holds p0 = NV exp((Phi - Eg)/kT) = 1.78718e+25 holes per cm3, more than "
+     "the 1e+24 1/cm3 a run takes as physical (a Phi of at most 1.50062 eV stays below it)\n"},
     {"tunnelling at an ohmic contact", LAYER + "[Anode]\n    Anode.Tunnel=\"Yes\"\n",
      "[WARNING] at line 7: Anode.Tunnel = \"Yes\" is not used (an ohmic contact has no barrier "
      "to tunnel through)\n"},
