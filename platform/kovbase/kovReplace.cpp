@@ -3,7 +3,9 @@
 // one: the new content goes to a temporary file in the same folder, through
 // a stream or as one text, is flushed to the disk and renamed over the old
 // file. Any failure leaves the old file as it was and removes the
-// temporary.
+// temporary. A temporary with a name is listed for the signal handler that
+// ends a program (kovSignalFiles.h) until it is renamed or removed.
+#include "kovSignalFiles.h"
 #include "kovbase.h"
 
 #include <dirent.h>
@@ -125,6 +127,7 @@ int openNamed(const std::string& folder, const std::string& prefix, mode_t mode,
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *named = name;
+            kov_listForSignal(name.c_str());
             return fd;
         }
         if (errno != EEXIST) {
@@ -144,6 +147,7 @@ bool nameUnnamed(int fd, const std::string& folder, const std::string& prefix, s
         const std::string name = randomTempName(folder, prefix);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             *named = name;
+            kov_listForSignal(name.c_str());
             return true;
         }
         if (errno != EEXIST) {
@@ -239,6 +243,7 @@ void release(kov_Replacement* r, bool removeTemporary)
     if (removeTemporary && !r->named.empty()) {
         ::unlink(r->named.c_str());
     }
+    kov_unlistForSignal(r->named.c_str());  // renamed or removed
     delete r;
 }
 

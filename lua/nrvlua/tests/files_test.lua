@@ -106,8 +106,17 @@ local tensorSaved = readFile(tensorFile)
 local function tensorPatched(offset, bytes)
   return tensorSaved:sub(1, offset) .. bytes .. tensorSaved:sub(offset + #bytes + 1)
 end
-local meanAt, deviationAt, nameAt = 12, 16, 24
+local versionAt, sizeAt, meanAt, deviationAt, nameLengthAt, nameAt = 4, 8, 12, 16, 20, 24
+local valuesAt = nameAt + #"from_table"
 local badTensors = {
+  {"another kind of file", tensorPatched(0, "NRVN")},
+  {"version 2", tensorPatched(versionAt, int32(2))},
+  {"size 0", tensorPatched(sizeAt, int32(0))},
+  {"size -3", tensorPatched(sizeAt, int32(-3))},
+  {"size 4, where 3 values follow", tensorPatched(sizeAt, int32(4))},
+  {"a name of 9999 bytes", tensorPatched(nameLengthAt, int32(9999))},
+  {"a value of inf", tensorPatched(valuesAt + 4, float(math.huge))},
+  {"a value of nan", tensorPatched(valuesAt, float(0 / 0))},
   {"deviation -1", tensorPatched(deviationAt, float(-1))},
   {"deviation inf", tensorPatched(meanAt, float(1) .. float(math.huge))},
   {"mean nan", tensorPatched(meanAt, float(0 / 0) .. float(2))},

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "tempFolder.h"
 
@@ -247,6 +248,31 @@ TEST(KovReplaceFile, AKillDuringASaveLeavesAWholeFile)
     const std::string now = readAll(path);
     EXPECT_TRUE(now == old || now == text) << "a file of " << now.size() << " bytes";
     EXPECT_EQ(folder.names(), std::set<std::string>{"cell.kovra"});
+}
+
+// The temporary is listed for a signal handler while it has a name, and
+// taken off the list however the replacement ends: saves that worked,
+// failed or were given up leave the list's room to the program's own files.
+TEST(KovReplaceFile, AReplacementLeavesNothingOnTheSignalList)
+{
+    TempFolder folder;
+    const std::string path = folder.write("cell.kovra", "old\n");
+    const std::string locked = folder.write("locked.kovra", "old\n");
+    ::chmod(locked.c_str(), 0444);
+    for (int i = 0; i < 2 * KOV_SIGNAL_FILES_MAX; ++i) {
+        ASSERT_EQ(kov_replaceFileA(path.c_str(), "new\n", 4), 1);
+        ASSERT_EQ(kov_replaceFileA(locked.c_str(), "new\n", 4), 0);
+        kov_Replacement* given = kov_replaceBeginA(path.c_str(), 0);
+        ASSERT_NE(given, nullptr);
+        std::fputs("given up\n", kov_replaceStream(given));
+        kov_replaceAbandon(given);
+    }
+    for (int i = 0; i < KOV_SIGNAL_FILES_MAX; ++i) {
+        EXPECT_TRUE(kov_listForSignal(folder.file("f" + std::to_string(i)).c_str())) << i;
+    }
+    kov_removeListedForSignal();
+    EXPECT_EQ(readAll(path), "new\n");
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"cell.kovra", "locked.kovra"}));
 }
 
 }  // namespace
