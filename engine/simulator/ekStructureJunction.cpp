@@ -37,12 +37,13 @@ ekNeutralState ek_neutralPotential(const ekNormalisation& norm, const ekNeutralI
             out.ionA = t * in.Fa;
         }
     }
+    const double lnNi = std::isnan(in.lnNi) ? std::log(ni) : in.lnNi;
     if (C < 0.0) {
         out.majority = (std::sqrt(4.0 * ni * ni + C * C) - C) / 2.0;
-        out.potential = std::log(out.majority / ni);
+        out.potential = std::log(out.majority) - lnNi;
     } else if (C > 0.0) {
         out.majority = (std::sqrt(4.0 * ni * ni + C * C) + C) / 2.0;
-        out.potential = std::log(ni / out.majority);
+        out.potential = lnNi - std::log(out.majority);
     } else {
         out.majority = ni;
     }
@@ -67,6 +68,7 @@ double ekStructureBuilder::layerVeqOf(int l, const ekLayerValues& v, double* maj
     in.E = Ein;
     in.kind = v.dopant.kind;
     in.ni = ni;
+    in.lnNi = 0.5 * std::log(NC * NV) - Eg / 2.0;
     in.NC = NC;
     in.NV = NV;
     in.Fd = F;
@@ -93,6 +95,7 @@ double ekStructureBuilder::pointVeq(int i, int l, double* majority) const
     in.E = mesh.mat.dopantE[i] * norm.Vt;
     in.kind = mesh.mat.dopantKind[i];
     in.ni = mesh.mat.ni[i];
+    in.lnNi = 0.5 * std::log(mesh.mat.NC[i] * mesh.mat.NV[i]) - mesh.mat.Eg[i] / 2.0;
     in.NC = mesh.mat.NC[i];
     in.NV = mesh.mat.NV[i];
     in.Fd = F;
