@@ -58,8 +58,10 @@ bool ekInputReader::applyVoltage()
     uint8_t type = sweepGiven ? ekExcitation::BIAS_SWEEP : ekExcitation::BIAS_OFF;
 
     std::wstring source, file;
-    if (text(s, L"Voltage.Source", &source)) {
-        if (isWord(source, {L"Sweep"})) {
+    std::string meaning;
+    if (wordOf(s, L"Voltage.Source", &meaning)) {
+        text(s, L"Voltage.Source", &source);
+        if (meaning == "Sweep") {
             if (!sweepGiven) {
                 std::wstring missing;
                 for (const auto& [key, given] :
@@ -78,7 +80,7 @@ bool ekInputReader::applyVoltage()
                                   at + 1, written(s, L"Voltage.Source").c_str(), missing.c_str()));
             }
             type = ekExcitation::BIAS_SWEEP;
-        } else if (isWord(source, {L"None"})) {
+        } else if (meaning == "None") {
             type = ekExcitation::BIAS_OFF;
         } else if (kov_fileExistsW(resolvePath(source).c_str())) {
             type = ekExcitation::BIAS_FILE;
@@ -197,17 +199,19 @@ bool ekInputReader::applyLight()
     }
 
     std::wstring source, file;
-    if (text(s, L"Light.Source", &source)) {
-        if (isWord(source, {L"AM1.5"})) {
+    std::string meaning;
+    if (wordOf(s, L"Light.Source", &meaning)) {
+        text(s, L"Light.Source", &source);
+        if (meaning == "AM1.5") {
             type = ekExcitation::LIGHT_AM15;
-        } else if (isWord(source, {L"Mono"})) {
+        } else if (meaning == "Mono") {
             if (!hasStart || !hasFlux) {
                 return fail(line, ek_format(L"monochromatic light source wavelength and "
                                             L"flux not specified at line %d",
                                             line + 1));
             }
             type = ekExcitation::LIGHT_MONO;
-        } else if (isWord(source, {L"Sweep", L"EQE"})) {
+        } else if (meaning == "Sweep") {
             if (!hasStart || !hasEnd || !hasStep || !hasFlux) {
                 return fail(line, ek_format(L"sweep monochromatic light source "
                                             L"start/end/step wavelength and flux not specified at "
@@ -216,7 +220,7 @@ bool ekInputReader::applyLight()
             }
             type = ekExcitation::LIGHT_SWEEP;
             qeSweep = true;
-        } else if (isWord(source, {L"None"})) {
+        } else if (meaning == "None") {
             type = ekExcitation::LIGHT_OFF;
         } else if (kov_fileExistsW(resolvePath(source).c_str())) {
             type = ekExcitation::LIGHT_FILE;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ElecDevice.h"
+#include "ekNeutralLevel.h"
 #include "ekPointPhysics.h"
 #include "ekSimulator.h"
 
@@ -23,8 +24,6 @@ namespace {
 // most this many steps over a junction's drop.
 constexpr double GRID_STEP = 0.25;
 constexpr int GRID_STEPS = 4000;
-// Furthest a neutral potential is looked for from its first guess (Vt).
-constexpr double NEUTRAL_RANGE = 4096.0;
 
 // The charge a layer holds at potential u in the equilibrium (Fn = Fp = 0),
 // in the assembly's sign (electrons and ionised acceptors positive), with
@@ -36,26 +35,6 @@ double chargeAt(const ekMeshFields& f, int e, double u)
     ekTrappedCharge q;
     ek_trappedCharge(f, e, n, p, ekOccupation::EQUILIBRIUM, &q);
     return (q.Na - q.Nd) + (n - p) + (q.Qa - q.Qd);
-}
-
-// The root of the charge of entry e, which grows with the potential,
-// looked for around guess.
-double neutralPotential(const ekMeshFields& f, int e, double guess)
-{
-    double low = guess - 1.0;
-    double high = guess + 1.0;
-    for (double reach = 2.0; chargeAt(f, e, low) > 0.0 && reach <= NEUTRAL_RANGE; reach *= 2.0) {
-        low = guess - reach;
-    }
-    for (double reach = 2.0; chargeAt(f, e, high) < 0.0 && reach <= NEUTRAL_RANGE;
-         reach *= 2.0) {
-        high = guess + reach;
-    }
-    for (int k = 0; k < 200 && high - low > 1e-12 * (1.0 + std::fabs(low)); ++k) {
-        const double mid = 0.5 * (low + high);
-        (chargeAt(f, e, mid) > 0.0 ? high : low) = mid;
-    }
-    return 0.5 * (low + high);
 }
 
 // One layer at one interface: its charge (mesh entry), permittivity and
@@ -71,8 +50,8 @@ struct Side {
     void tabulate(const ekMeshFields& f, double towards)
     {
         const double range = towards - bulk;
-        const int steps = std::clamp(static_cast<int>(std::ceil(std::fabs(range) / GRID_STEP)), 1,
-                                     GRID_STEPS);
+        const int steps =
+            std::clamp(static_cast<int>(std::ceil(std::fabs(range) / GRID_STEP)), 1, GRID_STEPS);
         step = range / steps;
         phi.assign(static_cast<size_t>(steps) + 1, 0.0);
         double left = chargeAt(f, entry, bulk);
@@ -108,7 +87,8 @@ struct Side {
     // reaches each grid potential from VI back to the neutral one.
     std::vector<double> distances(double VI) const
     {
-        const int top = std::min(static_cast<int>((VI - bulk) / step), static_cast<int>(phi.size()) - 1);
+        const int top =
+            std::min(static_cast<int>((VI - bulk) / step), static_cast<int>(phi.size()) - 1);
         std::vector<double> z(static_cast<size_t>(std::max(top, 0)) + 1, 0.0);
         double zHere = 0.0;
         double uHere = VI;
@@ -129,14 +109,14 @@ void ekSimulator::equilibriumStart(double* V) const
 {
     const int layers = device->getLayerCount();
     const int N = Points;
-    // Each layer's neutral potential, from the charge of its first point.
+    // Each layer's neutral level, at its first point.
     std::vector<double> bulk(layers);
     for (int l = 0; l < layers; ++l) {
         int first = 0;
         while (first < N - 1 && mesh.pointLayer[first] != l) {
             ++first;
         }
-        bulk[l] = neutralPotential(mesh, first, mesh.layerVeq[l]);
+        bulk[l] = ek_neutralPoint(mesh, first).potential;
     }
     for (int i = 0; i < N; ++i) {
         V[i] = bulk[mesh.pointLayer[i]];

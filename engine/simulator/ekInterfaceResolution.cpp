@@ -50,8 +50,8 @@ void ekInterfaceResolution::record(const ekMeshFields& f, const double* V, const
         ekEdgeFlux flux[2];
         ek_edgeFluxPair(f, i - 1, Vm, ek_electronDensity(f, Vm, Fn[(i - 1) * stride], i - 1),
                         ek_holeDensity(f, Vm, Fp[(i - 1) * stride], i - 1), Vi,
-                        ek_electronDensity(f, Vi, Fni, i), ek_holeDensity(f, Vi, Fpi, i),
-                        &flux[0], &flux[1]);
+                        ek_electronDensity(f, Vi, Fni, i), ek_holeDensity(f, Vi, Fpi, i), &flux[0],
+                        &flux[1]);
         const double Jn = flux[0].J;
         const double Jp = -flux[1].J;
         const double total = std::fabs(Jn) + std::fabs(Jp);
@@ -124,7 +124,8 @@ void ekSimulator::warnUnresolvedInterfaces()
         sigma->update((L"[WARNING] the mesh does not resolve the interface between [Layer" +
                        std::to_wstring(after) + L"] (" + before->getMaterial() + L") and [Layer" +
                        std::to_wstring(after + 1) + L"] (" + later->getMaterial() +
-                       L"): the carriers that climb its band step pile up in front of it, and the potential changes by " +
+                       L"): the carriers that climb its band step pile up in front of it, and the "
+                       L"potential changes by " +
                        nu_numberText(change) + L" kT/q over the first step into [Layer" +
                        std::to_wstring(seen + 1) + L"] (" + nu_numberText(step) +
                        L" um), so the currents across it may differ from those of a finer mesh "

@@ -52,8 +52,8 @@ ekBoxState boxState(const ekMeshFields& f, int i, double V, double Fn, double Fp
         return own;
     }
     const double w = f.sideShare(i);
-    const ekBoxState side = sideState<RATES>(f, e, ek_electronDensity(f, V, Fn, e),
-                                             ek_holeDensity(f, V, Fp, e), mode);
+    const ekBoxState side =
+        sideState<RATES>(f, e, ek_electronDensity(f, V, Fn, e), ek_holeDensity(f, V, Fp, e), mode);
     ekBoxState box;
     box.n = (1.0 - w) * own.n + w * side.n;
     box.p = (1.0 - w) * own.p + w * side.p;

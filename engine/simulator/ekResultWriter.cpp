@@ -19,6 +19,7 @@
 
 #include "ekFormat.h"
 #include "ekHelpers.h"
+#include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "nucore.h"
 
@@ -70,15 +71,19 @@ FILE* open(const std::wstring& path)
     }
     file.temporary = file.target + TEMPORARY_MARK + std::to_string(::getpid());
     ::unlink(file.temporary.c_str());  // left by a run that died; never followed
+    // Listed before it exists: a run ended by a signal leaves none behind.
+    kov_listForSignal(file.temporary.c_str());
     const int fd =
         ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
+        kov_unlistForSignal(file.temporary.c_str());
         return nullptr;
     }
     FILE* stream = ::fdopen(fd, "w");
     if (stream == nullptr) {
         ::close(fd);
         ::unlink(file.temporary.c_str());
+        kov_unlistForSignal(file.temporary.c_str());
         return nullptr;
     }
     pendingFiles()[stream] = std::move(file);
@@ -153,6 +158,9 @@ bool close(FILE*& f, nuSigma* sigma)
     }
     if (error != 0) {
         ::unlink(file.temporary.c_str());
+    }
+    kov_unlistForSignal(file.temporary.c_str());
+    if (error != 0) {
         if (sigma != nullptr) {
             sigma->outputLost = true;
             sigma->error(L"cannot write file \"" + kov_toWide(file.target) + L"\": " +
@@ -172,6 +180,7 @@ void discard(FILE*& f)
     kov_FileClose(&f);
     if (found != pendingFiles().end()) {
         ::unlink(found->second.temporary.c_str());
+        kov_unlistForSignal(found->second.temporary.c_str());
         ::unlink(found->second.target.c_str());
         pendingFiles().erase(found);
     }

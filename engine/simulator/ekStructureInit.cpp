@@ -13,6 +13,7 @@
 #include "ekContact.h"
 #include "ekHelpers.h"
 #include "ekLayer.h"
+#include "ekNeutralLevel.h"
 #include "ekSimulator.h"
 #include "ekStructureBuilder.h"
 #include "kovbase.h"
@@ -203,7 +204,6 @@ void ekStructureBuilder::storeContacts()
     const ekContact* contacts[2] = {device->getAnode(), device->getCathode()};
     ekContactState* states[2] = {&mesh.anodeState, &mesh.cathodeState};
     const int nodes[2] = {0, last};
-    const int layers[2] = {0, device->getLayerCount() - 1};
     for (int c = 0; c < 2; ++c) {
         ekContactState& s = *states[c];
         const ekContact* contact = contacts[c];
@@ -218,9 +218,11 @@ void ekStructureBuilder::storeContacts()
         }
         // Potential of the contact node at which its electron density equals
         // NC (the band edge at the Fermi level): ln(NC/ni) in the reference
-        // layer, shifted by the node's band offset elsewhere.
+        // layer, shifted by the node's band offset elsewhere. An ohmic
+        // contact sits at the node's neutral level, with every charge the
+        // node holds.
         s.ref = std::log(mesh.mat.NC[i]) - mesh.refLnNi - mesh.mat.offN[i];
-        s.Veq = pointVeq(i, layers[c], nullptr);
+        s.Veq = ek_neutralPoint(mesh, i).potential;
     }
 }
 
@@ -316,18 +318,13 @@ bool ekStructureBuilder::build()
             }
         }
     }
-    for (int l = 0; l < layers; ++l) {
-        if (l == 0) {
-            const ekLayerValues& v = values[0];
-            mesh.refEg = v.Eg / norm.Vt;
-            mesh.refChi = v.Chi / norm.Vt;
-            mesh.refNC = v.NC * (v.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
-            mesh.refNV = v.NV * (v.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
-            mesh.refLnNi = 0.5 * std::log(mesh.refNC * mesh.refNV) - mesh.refEg / 2.0;
-        }
-        mesh.layerVeq[l] = layerVeqOf(l, values[l], nullptr, nullptr);
-    }
-    computeJunctions();
+    // The reference values: the first layer's.
+    const ekLayerValues& ref = values[0];
+    mesh.refEg = ref.Eg / norm.Vt;
+    mesh.refChi = ref.Chi / norm.Vt;
+    mesh.refNC = ref.NC * (ref.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
+    mesh.refNV = ref.NV * (ref.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
+    mesh.refLnNi = 0.5 * std::log(mesh.refNC * mesh.refNV) - mesh.refEg / 2.0;
 
     // Points, layer by layer. An interface point holds its own layer's
     // values, and the layer before keeps its values there in a side entry:
@@ -356,6 +353,13 @@ bool ekStructureBuilder::build()
         mesh.mat.polTotal[mesh.sideEntry(i)] = mesh.mat.polTotal[i];
     }
     storeContacts();
+    // The layers' neutral bulk, once their points hold every charge.
+    std::vector<ekNeutralPoint> bulk(layers);
+    for (int l = 0; l < layers; ++l) {
+        bulk[l] = ek_neutralPoint(mesh, bulkPoint(l));
+        mesh.layerVeq[l] = bulk[l].potential;
+    }
+    computeJunctions(bulk);
     mesh.layerVeq[0] = mesh.anodeState.Veq;
     mesh.layerVeq[layers - 1] = mesh.cathodeState.Veq;
 
@@ -416,41 +420,4 @@ bool ekSimulator::init()
         sigma->update(line.c_str(), 0);
     }
     return sigma->isOK();
-}
-
-bool ekSimulator::initVeq(ekLayer* layer, double N, double /*Nr*/, double E, uint8_t kind,
-                          double /*step*/, double ni, double NC, double NV, double Fd, double Fa,
-                          double* ionA, double* ionD, double* fracA, double* fracD,
-                          double* majority, double* potential)
-{
-    ekNeutralInput in;
-    in.layer = layer;
-    in.N = N;
-    in.E = E;
-    in.kind = kind;
-    in.ni = ni;
-    in.NC = NC;
-    in.NV = NV;
-    in.Fd = Fd;
-    in.Fa = Fa;
-    const ekNeutralState state = ek_neutralPotential(norm, in);
-    if (ionA) {
-        *ionA = state.ionA;
-    }
-    if (ionD) {
-        *ionD = state.ionD;
-    }
-    if (fracA) {
-        *fracA = state.fracA;
-    }
-    if (fracD) {
-        *fracD = state.fracD;
-    }
-    if (majority) {
-        *majority = state.majority;
-    }
-    if (potential) {
-        *potential = state.potential;
-    }
-    return true;
 }

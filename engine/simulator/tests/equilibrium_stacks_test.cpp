@@ -35,10 +35,7 @@ struct Stack : SimulatorDevice {
     }
     // The equilibrium as a run solves it.
     int solve() { return solveEquilibrium(); }
-    bool converged() const
-    {
-        return SimulatorDevice::converged() && sim->isConvergenceAchieved();
-    }
+    bool converged() const { return SimulatorDevice::converged() && sim->isConvergenceAchieved(); }
     // Potential of the anode against the cathode (V).
     double contactVoltage() const
     {
@@ -116,8 +113,8 @@ std::vector<std::wstring> allMaterials()
         if (sqlite3_prepare_v2(db, "SELECT Name FROM TABLE_MATERIAL ORDER BY Id", -1, &stmt,
                                nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const std::wstring name = kov_toWide(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                const std::wstring name =
+                    kov_toWide(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
                 if (std::find(names.begin(), names.end(), name) == names.end()) {
                     names.push_back(name);
                 }
@@ -133,15 +130,15 @@ class EveryMaterial : public ::testing::TestWithParam<std::wstring> {};
 
 // Windows of the material on each absorber: the solve converges within a
 // few tens of steps and the contacts stand the built-in voltage apart, to
-// 1e-6 V (where the layers hold no band tails). These include the stacks that never converged before: AlN,
-// diamond and MgO windows at any temperature, 6H-SiC ones below 200 K.
+// 1e-6 V (where the layers hold no band tails). These include the stacks that never converged
+// before: AlN, diamond and MgO windows at any temperature, 6H-SiC ones below 200 K.
 TEST_P(EveryMaterial, AsAWindowOnEachAbsorber)
 {
     for (const wchar_t* absorber : {L"Si", L"CdTe", L"CIGS"}) {
         for (double T : {50.0, 100.0, 200.0, 300.0, 500.0}) {
             Stack s;
-            ASSERT_TRUE(s.build({{GetParam().c_str(), 0x10, 1e18, 1.0, 100}, {absorber, 0x20, 1e16, 2.0, 200}},
-                                T))
+            ASSERT_TRUE(s.build(
+                {{GetParam().c_str(), 0x10, 1e18, 1.0, 100}, {absorber, 0x20, 1e16, 2.0, 200}}, T))
                 << s.sigma.message;
             const int iterations = s.solve();
             const std::string where = kov_toUtf8(GetParam()) + " on " + kov_toUtf8(absorber) +
@@ -179,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(Materials, EveryMaterial, ::testing::ValuesIn(allMateri
 
 // The stacks used below: a diamond window on silicon, whose equilibrium
 // takes some ten Newton steps.
-std::vector<LayerSpec> diamondWindow() { return {{L"C", 0x10, 1e18, 0.1, 50}, {L"Si", 0x20, 1e16, 2.0, 200}}; }
+std::vector<LayerSpec> diamondWindow()
+{
+    return {{L"C", 0x10, 1e18, 0.1, 50}, {L"Si", 0x20, 1e16, 2.0, 200}};
+}
 
 // Passes of three iterations each reach the solution one pass after
 // another, each from where the last stopped; a pass started again from
@@ -209,8 +209,8 @@ TEST(EquilibriumPasses, AreNotDamped)
         std::vector<double> voltages;
         for (double damp : {1.0, 10.0}) {
             Stack s;
-            ASSERT_TRUE(s.build({{window, 0x10, 1e18, 0.1, 50}, {L"CdTe", 0x20, 1e16, 2.0, 200}},
-                                150.0));
+            ASSERT_TRUE(
+                s.build({{window, 0x10, 1e18, 0.1, 50}, {L"CdTe", 0x20, 1e16, 2.0, 200}}, 150.0));
             s.param.damp = damp;
             const int iterations = s.solve();
             ASSERT_TRUE(s.converged()) << "damping " << damp;
