@@ -1,8 +1,11 @@
 // Replacing a file's whole content so that a reader (or the next start of
 // a program) finds either the old file or the whole new one, never a cut
-// one: the new text goes to a temporary file in the same folder, is flushed
-// to the disk and renamed over the old file. Any failure leaves the old
-// file as it was and removes the temporary.
+// one: the new content goes to a temporary file in the same folder, through
+// a stream or as one text, is flushed to the disk and renamed over the old
+// file. Any failure leaves the old file as it was and removes the
+// temporary. A temporary with a name is listed for the signal handler that
+// ends a program (kovSignalFiles.h) until it is renamed or removed.
+#include "kovSignalFiles.h"
 #include "kovbase.h"
 
 #include <dirent.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 namespace {
@@ -123,6 +127,7 @@ int openNamed(const std::string& folder, const std::string& prefix, mode_t mode,
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *named = name;
+            kov_listForSignal(name.c_str());
             return fd;
         }
         if (errno != EEXIST) {
@@ -142,6 +147,7 @@ bool nameUnnamed(int fd, const std::string& folder, const std::string& prefix, s
         const std::string name = randomTempName(folder, prefix);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             *named = name;
+            kov_listForSignal(name.c_str());
             return true;
         }
         if (errno != EEXIST) {
@@ -151,71 +157,13 @@ bool nameUnnamed(int fd, const std::string& folder, const std::string& prefix, s
     return false;
 }
 
-// The content written to a temporary in folder, flushed to the disk and
-// named (*named) for the rename. 1 done; 0 with errno set when the folder
-// takes no new file; -1 with errno set when writing failed.
-int writeTemporary(const std::string& folder, const std::string& prefix, mode_t mode,
-                   const struct stat* old, const char* text, size_t length, std::string* named)
+// Whether the unnamed file fd can be given a name later: linkat reaches it
+// through /proc, which a sandbox may lack.
+bool nameable(int fd)
 {
-    named->clear();
-    bool unnamed = true;
-    int fd = openUnnamed(folder, mode);
-    if (fd < 0) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-            return 0;
-        }
-        unnamed = false;
-        fd = openNamed(folder, prefix, mode, named);
-        if (fd < 0) {
-            return 0;
-        }
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && old != nullptr && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-        // The owner is kept where the program may (root), a group of the
-        // user's own as well; not being allowed is no failure.
-        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-            ignoreResult(::fchown(fd, static_cast<uid_t>(-1), old->st_gid));
-        }
-    }
-    ok = ok && writeAll(fd, text, length) && ::fsync(fd) == 0;
-    bool retryNamed = false;
-    if (ok && unnamed && !nameUnnamed(fd, folder, prefix, named)) {
-        // No way to name it here (no /proc): written once more, named.
-        retryNamed = true;
-    }
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok && !retryNamed) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        if (!named->empty()) {
-            ::unlink(named->c_str());
-        }
-        named->clear();
-        errno = error;
-        return -1;
-    }
-    if (retryNamed) {
-        fd = openNamed(folder, prefix, mode, named);
-        if (fd < 0) {
-            return 0;
-        }
-        ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text, length) && ::fsync(fd) == 0;
-        error = ok ? 0 : errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok) {
-            ::unlink(named->c_str());
-            named->clear();
-            errno = error;
-            return -1;
-        }
-    }
-    return 1;
+    std::string self = "/proc/self/fd/";
+    self += std::to_string(fd);
+    return ::access(self.c_str(), F_OK) == 0;
 }
 
 }  // namespace
@@ -250,13 +198,64 @@ int kov_removeStaleTemporariesA(const char* path)
     return removed;
 }
 
-int kov_replaceFileA(const char* path, const char* text, size_t length, char* reason,
-                     size_t reasonSize)
+// A replacement in progress: the temporary beside the target, open for
+// writing through a stream whose every write is checked.
+struct kov_Replacement {
+    std::string target;
+    std::string folder;
+    std::string prefix;
+    std::string named;  // the temporary's name, once it has one
+    int fd = -1;
+    bool unnamed = false;  // made without a name (O_TMPFILE), named at the commit
+    FILE* stream = nullptr;
+    int writeError = 0;  // errno of the first write that failed
+};
+
+namespace {
+
+// The stream's writes go straight to the file descriptor, so that the
+// error of the first one that fails (EFBIG, ENOSPC) is kept for the reason.
+ssize_t streamWrite(void* cookie, const char* data, size_t size)
 {
-    setReason(reason, reasonSize, "");
-    if (path == nullptr || path[0] == '\0' || (text == nullptr && length > 0)) {
-        setReason(reason, reasonSize, "no file name");
+    auto* r = static_cast<kov_Replacement*>(cookie);
+    if (r->writeError != 0) {
         return 0;
+    }
+    if (!writeAll(r->fd, data, size)) {
+        r->writeError = errno != 0 ? errno : EIO;
+        return 0;  // the stream's error flag
+    }
+    return static_cast<ssize_t>(size);
+}
+
+// The descriptor outlives the stream: the commit flushes it to the disk
+// and names it after the stream is closed.
+int streamClose(void*) { return 0; }
+
+void release(kov_Replacement* r, bool removeTemporary)
+{
+    if (r->stream != nullptr) {
+        std::fclose(r->stream);
+    }
+    if (r->fd >= 0) {
+        ::close(r->fd);
+    }
+    if (removeTemporary && !r->named.empty()) {
+        ::unlink(r->named.c_str());
+    }
+    kov_unlistForSignal(r->named.c_str());  // renamed or removed
+    delete r;
+}
+
+}  // namespace
+
+kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, size_t reasonSize)
+{
+    (void)flags;  // 0: a link under the name is followed
+    setReason(reason, reasonSize, "");
+    if (path == nullptr || path[0] == '\0') {
+        setReason(reason, reasonSize, "no file name");
+        return nullptr;
     }
     std::string target = path;
     kov_normalizeSeparatorsA(target.data());
@@ -274,13 +273,13 @@ int kov_replaceFileA(const char* path, const char* text, size_t length, char* re
     if (exists) {
         if (!S_ISREG(old.st_mode)) {
             setReason(reason, reasonSize, "not a regular file");
-            return 0;
+            return nullptr;
         }
         // A file nobody may write is kept as it is, also by a program
         // that could replace it (root): its owner made it read-only.
         if ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
             setReason(reason, reasonSize, "the file is read-only");
-            return 0;
+            return nullptr;
         }
         mode = old.st_mode & 07777;
     } else {
@@ -289,35 +288,120 @@ int kov_replaceFileA(const char* path, const char* text, size_t length, char* re
         mode = 0666 & ~mask;
     }
 
-    const std::string folder = folderOf(target);
-    const std::string prefix = tempPrefix(target);
+    auto* r = new (std::nothrow) kov_Replacement;
+    if (r == nullptr) {
+        setReason(reason, reasonSize, KOV_NO_MEMORY);
+        return nullptr;
+    }
+    r->target = target;
+    r->folder = folderOf(target);
+    r->prefix = tempPrefix(target);
     kov_removeStaleTemporariesA(target.c_str());
-    std::string named;
-    const int written =
-        writeTemporary(folder, prefix, mode, exists ? &old : nullptr, text, length, &named);
-    if (written == 0) {
+    r->fd = openUnnamed(r->folder, mode);
+    r->unnamed = r->fd >= 0 && nameable(r->fd);
+    if (r->fd >= 0 && !r->unnamed) {
+        ::close(r->fd);
+        r->fd = -1;
+        errno = EOPNOTSUPP;
+    }
+    if (r->fd < 0 &&
+        (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+        r->fd = openNamed(r->folder, r->prefix, mode, &r->named);
+    }
+    if (r->fd < 0) {
         setReason(reason, reasonSize,
-                  "cannot write in folder '" + folder + "': " + std::strerror(errno));
+                  "cannot write in folder '" + r->folder + "': " + std::strerror(errno));
+        release(r, true);
+        return nullptr;
+    }
+    bool ok = ::fchmod(r->fd, mode) == 0;
+    if (ok && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // The owner is kept where the program may (root), a group of the
+        // user's own as well; not being allowed is no failure.
+        if (::fchown(r->fd, old.st_uid, old.st_gid) != 0) {
+            ignoreResult(::fchown(r->fd, static_cast<uid_t>(-1), old.st_gid));
+        }
+    }
+    const cookie_io_functions_t io = {nullptr, streamWrite, nullptr, streamClose};
+    r->stream = ok ? ::fopencookie(r, "w", io) : nullptr;
+    if (r->stream == nullptr) {
+        setReason(reason, reasonSize, std::strerror(errno != 0 ? errno : EIO));
+        release(r, true);
+        return nullptr;
+    }
+    return r;
+}
+
+FILE* kov_replaceStream(const kov_Replacement* replacement)
+{
+    return replacement != nullptr ? replacement->stream : nullptr;
+}
+
+void kov_replaceAbandon(kov_Replacement* replacement)
+{
+    if (replacement != nullptr) {
+        release(replacement, true);
+    }
+}
+
+int kov_replaceCommit(kov_Replacement* r, char* reason, size_t reasonSize)
+{
+    setReason(reason, reasonSize, "");
+    if (r == nullptr) {
+        setReason(reason, reasonSize, "no file name");
         return 0;
     }
-    if (written < 0) {
-        const int error = errno != 0 ? errno : EIO;
-        setReason(reason, reasonSize, std::strerror(error));
-        errno = error;
-        return 0;
+    bool ok = std::fflush(r->stream) == 0 && std::ferror(r->stream) == 0 && r->writeError == 0;
+    int error = r->writeError != 0 ? r->writeError : (ok ? 0 : EIO);
+    std::fclose(r->stream);
+    r->stream = nullptr;
+    if (ok && ::fsync(r->fd) != 0) {
+        ok = false;
+        error = errno;
     }
-    if (std::rename(named.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(named.c_str());
-        setReason(reason, reasonSize, std::strerror(error));
-        errno = error;
+    if (ok && r->unnamed && !nameUnnamed(r->fd, r->folder, r->prefix, &r->named)) {
+        ok = false;
+        error = errno;
+    }
+    const int fd = r->fd;
+    r->fd = -1;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(r->named.c_str(), r->target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        setReason(reason, reasonSize, std::strerror(error != 0 ? error : EIO));
+        release(r, true);
+        errno = error != 0 ? error : EIO;
         return 0;
     }
     // The new name itself reaches the disk with the folder.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(r->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    release(r, false);
     return 1;
+}
+
+int kov_replaceFileA(const char* path, const char* text, size_t length, char* reason,
+                     size_t reasonSize)
+{
+    if (text == nullptr && length > 0) {
+        setReason(reason, reasonSize, "no file name");
+        return 0;
+    }
+    kov_Replacement* r = kov_replaceBeginA(path, 0, reason, reasonSize);
+    if (r == nullptr) {
+        return 0;
+    }
+    if (length > 0) {
+        std::fwrite(text, 1, length, kov_replaceStream(r));
+    }
+    return kov_replaceCommit(r, reason, reasonSize);
 }
