@@ -92,15 +92,8 @@ int ekBiasDriver::solveEquilibrium()
                                param->maxiter, &w.previous, &w.start, &w.update, &w.rhs,
                                &w.jacobian, &w.lower, &w.diag, &w.upper);
     };
-    // Restart from charge neutrality; the copies go to scratch so the
-    // backups keep the start of the point. A failed restart ends the
-    // passes with what the last one left.
-    auto restart = [&]() {
-        sim.poissonInit(w.V, w.Fn, w.Fp, w.work, w.work + N, w.work + 2 * N, 0.0);
-        return sim.sigma->err == 0;
-    };
     int iters = 0;
-    ek_solveRelaxed(sim, solve, restart, &iters);
+    ek_solveContinued(sim, solve, &iters);
     interleave(w.x, w.V, w.Fn, w.Fp, N);
     return iters;
 }

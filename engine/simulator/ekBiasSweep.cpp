@@ -121,6 +121,7 @@ int ekSimulator::sweepBias(double /*Jinf*/, double /*Jsup*/, bool* jinfReached, 
     }
     ekBiasDriver driver(*this, w);
     driver.keepEquilibrium();
+    interfaceResolution.clear();
     // Charges of the equilibrium, the reference of the 0 V point, split at
     // the plane the bias does not charge.
     totals.locateDepletionPlane(mesh, w.V, Points);
@@ -373,6 +374,7 @@ void ekBiasDriver::finish(int stored, int* result)
             sigma->update((w.failure + L"; the sweep has no points beyond it\n").c_str(), 2);
             ek_resetSigma(sigma);
         }
+        sim.warnUnresolvedInterfaces();
         if (w.lightOn && sim.lightState.totals.power > POWER_MIN) {
             sim.warnPVReach();
             wchar_t message[256] = {};

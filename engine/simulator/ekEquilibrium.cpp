@@ -83,9 +83,10 @@ class ekEquilibriumPasses {
 public:
     explicit ekEquilibriumPasses(ekSimulator& sim) : sim(sim) {}
     // Default boundary types (*anodeType: the anode's), the starting
-    // profile (layProfile), passes with relaxation between them; when they
-    // end on an error, beforeRetry (may be empty), a status reset and one
-    // more solve from the profile. *iters: iterations of the last solve.
+    // profile (layProfile), passes that continue from where the last one
+    // stopped; when they end on an error, beforeRetry (may be empty), a
+    // status reset and one more solve from the profile. *iters: iterations
+    // of the passes (of the retry, when there is one).
     // False when a profile could not be laid; a stop leaves Stopped set.
     bool run(const std::function<int()>& solve, const std::function<bool()>& layProfile,
              const std::function<void()>& beforeRetry, int* iters, uint8_t* anodeType);
@@ -109,15 +110,7 @@ bool ekEquilibriumPasses::run(const std::function<int()>& solve,
     if (!layProfile()) {
         return false;
     }
-    // The count reported is that of the profile in V: none once the passes
-    // run out on a fresh start.
-    auto restart = [&]() {
-        *iters = 0;
-        return layProfile();
-    };
-    if (!ek_solveRelaxed(sim, solve, restart, iters)) {
-        return false;
-    }
+    ek_solveContinued(sim, solve, iters);
     // Short of memory, a retry runs short again; the memory is the cause
     // to report, not the convergence.
     if (sim.sigma->reportIfOutOfMemory()) {

@@ -92,6 +92,11 @@ void ekSimulator::poissonInit(double* V, double* Fn, double* Fp, double* V0, dou
     const double T = deviceLength;
     const double zA = ANODE_ZONE * T;
     const double zC = CATHODE_ZONE * T;
+    // The equilibrium starts from the profile of its junctions.
+    const bool junctionProfile = !fromGuess && !useEquilibrium && !biased;
+    if (junctionProfile) {
+        equilibriumStart(V);
+    }
     for (int i = 0; i < N; ++i) {
         if (fromGuess) {
             V[i] = meshFile.V[i];
@@ -101,7 +106,9 @@ void ekSimulator::poissonInit(double* V, double* Fn, double* Fp, double* V0, dou
             // A heterostructure starts from its layers' potentials too: they
             // are referred to the first layer's bands, and a flat start would
             // cost the solve four times the steps.
-            V[i] = useEquilibrium ? mesh.sol.Veq[i] : initialPotential(i, bias);
+            if (!junctionProfile) {
+                V[i] = useEquilibrium ? mesh.sol.Veq[i] : initialPotential(i, bias);
+            }
             Fn[i] = Fp[i] = 0.0;
             if (biased) {
                 const double z = mesh.sol.z[i];

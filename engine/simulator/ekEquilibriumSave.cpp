@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ElecDevice.h"
+#include "ekNewtonEdges.h"
 #include "ekPointPhysics.h"
 #include "ekSimulator.h"
 #include "nuSigma.h"
@@ -14,20 +15,26 @@ namespace {
 constexpr double STEP_GROWTH = 1.024;
 constexpr double STEP_SHRINK = 0.96875;
 
-// Slope of u at point i: centred where the two steps match, one-sided
-// (towards the next point, or the previous at the end) elsewhere.
-double slope(const double* u, const double* z, int i, int N)
+// Slope of the carrier's band at point i: centred (the two edges' slopes
+// weighted by their steps) where the two steps match and both edges lie in
+// the point's layer, one-sided (towards the next point, or the previous at
+// the end) elsewhere. Each edge takes its own layer's bands.
+double slope(const ekMeshFields& f, ekCarrier carrier, const double* V, int i, int N)
 {
     if (i == N - 1) {
-        return (u[i] - u[i - 1]) / (z[i] - z[i - 1]);
+        return -ek_edgeField(f, carrier, i - 1, V[i - 1], V[i]);
     }
-    if (i > 0) {
-        const double ratio = (z[i + 1] - z[i]) / (z[i] - z[i - 1]);
+    const double right = -ek_edgeField(f, carrier, i, V[i], V[i + 1]);
+    if (i > 0 && f.sideEntry(i) == i) {
+        const double hL = f.sol.z[i] - f.sol.z[i - 1];
+        const double hR = f.sol.z[i + 1] - f.sol.z[i];
+        const double ratio = hR / hL;
         if (ratio > STEP_SHRINK && ratio < STEP_GROWTH) {
-            return (u[i + 1] - u[i - 1]) / (z[i + 1] - z[i - 1]);
+            const double left = -ek_edgeField(f, carrier, i - 1, V[i - 1], V[i]);
+            return (hL * left + hR * right) / (hL + hR);
         }
     }
-    return (u[i + 1] - u[i]) / (z[i + 1] - z[i]);
+    return right;
 }
 
 }  // namespace
@@ -40,7 +47,7 @@ double ekSimulator::storePointState(int k, double V, double Fn, double Fp)
     mesh.sol.p[k] = p;
     mesh.sol.Vn[k] = V + mesh.mat.offN[k];
     mesh.sol.Vp[k] = V - mesh.mat.offP[k];
-    mesh.sol.EC[k] = std::log(mesh.mat.NC[k] / mesh.mat.niRef[k]) - V - mesh.mat.offN[k];
+    mesh.sol.EC[k] = std::log(mesh.mat.NC[k]) - mesh.refLnNi - V - mesh.mat.offN[k];
     mesh.sol.EV[k] = mesh.sol.EC[k] - mesh.mat.Eg[k];
     ekTrappedCharge q;
     const ekPointValue srh = ek_levelsAndSrh(mesh, k, n, p, occupation(), &q);
@@ -53,6 +60,14 @@ double ekSimulator::storePointState(int k, double V, double Fn, double Fp)
     mesh.sol.Ntdx[k] = q.Qd;
     mesh.sol.Qssp[k] = mesh.mat.polSpont[k];
     mesh.sol.Qspi[k] = mesh.mat.polPiezo[k];
+    // The point's own layer is shown; the charge is that of its control
+    // box, which the space charges integrate: at an interface point both
+    // layers' parts of it.
+    if (mesh.sideEntry(k) != k) {
+        const ekBoxState box = ek_boxCharge(mesh, k, V, Fn, Fp, n, p, occupation());
+        const ekTrappedCharge& b = box.charge;
+        return -((box.n - box.p) + (b.Na - b.Nd) + (b.Qa - b.Qd) - b.Qpol);
+    }
     return -((n - p) + (q.Na - q.Nd) + (q.Qa - q.Qd) - q.Qpol);
 }
 
@@ -65,8 +80,8 @@ void ekSimulator::fillEquilibriumPoints()
         mesh.sol.Jn[i] = mesh.sol.Jp[i] = 0.0;
     }
     for (int i = 0; i < N; ++i) {
-        mesh.sol.En[i] = -slope(mesh.sol.Vn, mesh.sol.z, i, N);
-        mesh.sol.Ep[i] = -slope(mesh.sol.Vp, mesh.sol.z, i, N);
+        mesh.sol.En[i] = -slope(mesh, ekCarrier::ELECTRON, mesh.sol.V, i, N);
+        mesh.sol.Ep[i] = -slope(mesh, ekCarrier::HOLE, mesh.sol.V, i, N);
     }
 }
 
@@ -79,8 +94,8 @@ void ekSimulator::poissonSave(double* V)
     for (int i = 0; i < N; ++i) {
         mesh.sol.V[i] = V[i];
         mesh.sol.Veq[i] = V[i];
-        mesh.sol.nEq[i] = mesh.mat.niRef[i] * std::exp(mesh.mat.offN[i] + V[i]);
-        mesh.sol.pEq[i] = mesh.mat.niRef[i] * std::exp(mesh.mat.offP[i] - V[i]);
+        mesh.sol.nEq[i] = ek_electronDensity(mesh, V[i], 0.0, i);
+        mesh.sol.pEq[i] = ek_holeDensity(mesh, V[i], 0.0, i);
         mesh.sol.Fn[i] = 0.0;
         mesh.sol.Fp[i] = 0.0;
     }

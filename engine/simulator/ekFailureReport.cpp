@@ -18,10 +18,6 @@
 
 namespace {
 
-const wchar_t* const EQUILIBRIUM_REMEDY =
-    L"what usually helps: more mesh points (Mesh.Points of the layers, or Numeric.Mesh=\"Uniform\" "
-    L"with Numeric.Points), a stronger damping (Numeric.Damp), or the solution of a run that "
-    L"converged as the start (Numeric.Guess)";
 // Remedies joined as a sentence: "a, b, or c".
 std::wstring listOf(const std::vector<std::wstring>& items)
 {
@@ -71,8 +67,22 @@ std::wstring ekSimulator::reachedText() const
 
 std::wstring ekSimulator::equilibriumFailure() const
 {
-    return L"[ERROR]   Poisson convergence not achieved at equilibrium (0 V): " + reachedText() +
-           L"; " + EQUILIBRIUM_REMEDY + L"\n";
+    std::wstring text =
+        L"[ERROR]   Poisson convergence not achieved at equilibrium (0 V): " + reachedText();
+    // The equilibrium is the lowest point of a convex energy, which its
+    // line-searched steps reach from any start on any mesh: neither more
+    // points, a damping nor another start change the outcome. What stops
+    // them is the range and the rounding of the numbers: a linear system
+    // beyond the range has no remedy but other device values, and an
+    // error that stalls within rounding is met by a looser tolerance.
+    const double reached = reachedError();
+    if (!iteration.linearFailed && reached > 0.0 && reached < nuParam::RELTOL[0]) {
+        // The next power of ten above it.
+        const double tolerance = std::pow(10.0, std::floor(std::log10(reached)) + 1.0);
+        text += L"; what helps: a tolerance above the error reached (Numeric.Tol=" +
+                nu_numberText(tolerance) + L")";
+    }
+    return text + L"\n";
 }
 
 std::wstring ekSimulator::biasFailure(double bias, const wchar_t* prefix, bool byStep,

@@ -33,11 +33,13 @@ void ekSimulator::transportPoisson(double* V, double* residual, double* rhs, dou
         const double gLeft = epsOverStep[i - 1];
         const double gRight = epsOverStep[i];
         const double invM = 1.0 / mesh.controlWidth(i);
-        const double ni = ek_electronDensity(mesh, V[i], Fn[i], i);
-        const double pi = ek_holeDensity(mesh, V[i], Fp[i], i);
-        ekTrappedCharge q;
-        ek_trappedCharge(mesh, i, ni, pi, mode, &q);
-        const double rho = (q.Na - q.Nd) + (ni - pi) + (q.Qa - q.Qd) - q.Qpol;
+        // What the point's control box holds (at an interface point, both
+        // layers' parts of it).
+        const ekBoxState box =
+            ek_boxCharge(mesh, i, V[i], Fn[i], Fp[i], ek_electronDensity(mesh, V[i], Fn[i], i),
+                         ek_holeDensity(mesh, V[i], Fp[i], i), mode);
+        const ekTrappedCharge& q = box.charge;
+        const double rho = (q.Na - q.Nd) + (box.n - box.p) + (q.Qa - q.Qd) - q.Qpol;
         const double a = gLeft * invM;
         const double c = gRight * invM;
         const double F = a * (V[i - 1] - V[i]) + c * (V[i + 1] - V[i]) - rho * inverseLambda;
@@ -45,7 +47,7 @@ void ekSimulator::transportPoisson(double* V, double* residual, double* rhs, dou
         rhs[i] = -F;
         lower[i] = a;
         upper[i] = c;
-        diag[i] = -(a + c) - (ni + pi + q.dV) * inverseLambda;
+        diag[i] = -(a + c) - (box.n + box.p + q.dV) * inverseLambda;
         sum += F * F;
     }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "ekLimits.h"
 #include "ekBandMatrix.h"
@@ -124,6 +126,15 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
         }
     }
     const bool atEquilibrium = kind == SYSTEM_POISSON && std::fabs(Va) < EQUILIBRIUM_BIAS;
+    // The equilibrium (Poisson alone at 0 V, many iterations) takes whole
+    // Newton steps shortened by a line search instead of a damping, and
+    // its callers continue a pass that ran out of iterations rather than
+    // loosen the tolerance and start again.
+    const bool lineSearch = atEquilibrium && maxIter > 1;
+    std::vector<double> base;
+    if (lineSearch) {
+        base.assign(static_cast<size_t>(n), 0.0);
+    }
 
     char options[128];
     std::memset(options, 0, sizeof options);
@@ -179,6 +190,10 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
             int iterations = 0;
             bool solved = false;
             bool noMemory = false;
+            if (lineSearch) {
+                std::copy(x, x + n, base.begin());
+            }
+            const double damp = lineSearch ? 0.0 : param->damp;
             if (triDiagonal && directTriDiag) {
                 solved =
                     nu_solveTriDiag(lo, di, up, b, dx, xPrev, x, n, &iterations, &error, &noMemory);
@@ -186,11 +201,20 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 const int status =
                     triDiagonal
                         ? ek_solveTriDiagLis(lo, di, up, b, dx, xPrev, x, n, &iterations, &error,
-                                             options, param->damp, param->dampMode)
+                                             options, damp, param->dampMode)
                         : ek_solveNewtonLis(*jacobian, b, dx, xPrev, x, n, &iterations, &error,
-                                            maxIter, t, options, param->damp, param->dampMode);
+                                            maxIter, t, options, damp, param->dampMode);
                 solved = status == EK_LINSOLVE_OK;
                 noMemory = status == EK_LINSOLVE_NO_MEMORY;
+            }
+            if (solved && lineSearch) {
+                // x holds the whole step; the search may take part of it.
+                const double length = equilibriumStepLength(base.data(), dx, residual, x, other1,
+                                                            other2, n, lo, di, up);
+                for (int i = 0; i < n; ++i) {
+                    dx[i] *= length;
+                    x[i] = xPrev[i] = base[i] + dx[i];
+                }
             }
             if (noMemory) {
                 // Not a singular system: every retry would run short again.
@@ -218,7 +242,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
             }
             param->lastError = error;
             iteration.lastRawError =
-                (triDiagonal && directTriDiag)
+                (triDiagonal && directTriDiag) || lineSearch
                     ? error
                     : undampedSize(dx, n, triDiagonal, param->damp, param->dampMode);
             iteration.bestError = std::min(iteration.bestError, iteration.lastRawError);
@@ -240,7 +264,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
         if (t > param->lastError) {
             return count;
         }
-        if (t >= nuParam::RELTOL[0] || maxIter == 1 || strictTolerance) {
+        if (t >= nuParam::RELTOL[0] || maxIter == 1 || strictTolerance || lineSearch) {
             if (param->lastError > t) {
                 param->reltol = t0;
             }
@@ -328,6 +352,25 @@ bool ek_solveRelaxed(ekSimulator& sim, const std::function<int()>& solve,
         }
     }
     return true;
+}
+
+void ek_solveContinued(ekSimulator& sim, const std::function<int()>& solve, int* iters)
+{
+    nuParam* param = sim.getParam();
+    *iters = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int pass = 0; pass < nuParam::ARRLEN; ++pass) {
+        param->lastError = 1.0;
+        *iters += solve();
+        if (sim.stopRequested() || sim.getSigma()->err != 0 || param->reltol > param->lastError) {
+            break;
+        }
+        const double reached = sim.reachedError();
+        if (!(reached < best)) {
+            break;
+        }
+        best = reached;
+    }
 }
 
 const wchar_t* ek_methodName(const nuParam* param)

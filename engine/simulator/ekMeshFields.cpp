@@ -2,6 +2,7 @@
 // small readers of the structure set-up results.
 #include "ekMeshFields.h"
 
+#include <cmath>
 #include <new>
 
 #include "ekLimits.h"
@@ -31,8 +32,7 @@ void ekMeshFields::forEachArray(F&& f)
 {
     // Material block: four runs, each led by its byte array.
     f(mat.pointKind);
-    f(mat.Eg), f(mat.Chi), f(mat.NC), f(mat.NV), f(mat.ni), f(mat.niRef), f(mat.offN), f(mat.offP),
-        f(mat.Eps);
+    f(mat.Eg), f(mat.Chi), f(mat.NC), f(mat.NV), f(mat.ni), f(mat.offN), f(mat.offP), f(mat.Eps);
     f(mat.gapKind);
     f(mat.indexN), f(mat.indexK), f(mat.Mobn), f(mat.Mobp), f(mat.Beta), f(mat.Cn), f(mat.Cp),
         f(mat.Taun), f(mat.Taup), f(mat.Gop), f(mat.photonFlux);
@@ -102,31 +102,60 @@ bool ekMeshFields::allocate(nuSigma* sigma, int points)
 {
     pointCount = points;
     arrayBytes = 0;
-    ArrayAllocator allocator{sigma, static_cast<size_t>(points), &arrayBytes};
+    const size_t entries = static_cast<size_t>(points) + SIDE_ENTRIES;
+    ArrayAllocator allocator{sigma, entries, &arrayBytes};
     forEachArray(allocator);
-    pointLayer = new (std::nothrow) int[static_cast<size_t>(points)]();
+    pointLayer = new (std::nothrow) int[entries]();
     return allocator.ok && pointLayer != nullptr;
 }
 
 void ekMeshFields::setEdgeCoefficients()
 {
     const size_t N = static_cast<size_t>(pointCount);
-    edges.assign(3 * N, 0.0);
+    edges.assign(EDGE_ARRAYS * N, 0.0);
     if (sol.z == nullptr || pointCount < 2) {
         return;
     }
     double* mobn = edges.data();
     double* mobp = mobn + N;
     double* eps = mobp + N;
+    double* shiftN = eps + N;
+    double* shiftP = shiftN + N;
+    double* factorN = shiftP + N;
+    double* factorP = factorN + N;
     for (size_t j = 0; j + 1 < N; ++j) {
+        // The edge's own layer at its far end: the earlier layer's side
+        // entry when the edge ends at an interface point.
+        const int r = sideEntry(static_cast<int>(j + 1));
         const double inverseStep = 1.0 / (sol.z[j + 1] - sol.z[j]);
-        mobn[j] =
-            ek_interfaceMean(mat.Mobn[j], mat.Mobn[j + 1], ekLimits::MEAN_HARMONIC) * inverseStep;
-        mobp[j] =
-            ek_interfaceMean(mat.Mobp[j], mat.Mobp[j + 1], ekLimits::MEAN_HARMONIC) * inverseStep;
-        eps[j] =
-            ek_interfaceMean(mat.Eps[j], mat.Eps[j + 1], ekLimits::MEAN_HARMONIC) * inverseStep;
+        mobn[j] = ek_interfaceMean(mat.Mobn[j], mat.Mobn[r], ekLimits::MEAN_HARMONIC) * inverseStep;
+        mobp[j] = ek_interfaceMean(mat.Mobp[j], mat.Mobp[r], ekLimits::MEAN_HARMONIC) * inverseStep;
+        eps[j] = ek_interfaceMean(mat.Eps[j], mat.Eps[r], ekLimits::MEAN_HARMONIC) * inverseStep;
+        shiftN[j] = mat.offN[r] - mat.offN[j + 1];
+        shiftP[j] = mat.offP[r] - mat.offP[j + 1];
+        factorN[j] = std::exp(shiftN[j]);
+        factorP[j] = std::exp(shiftP[j]);
     }
+}
+
+int ekMeshFields::interfaceSide(int i) const
+{
+    for (int k = 0; k < interfaceCount && k < SIDE_ENTRIES; ++k) {
+        if (interfaceIndex[k] == i) {
+            return pointCount + k;
+        }
+    }
+    return i;
+}
+
+double ekMeshFields::sideShare(int i) const
+{
+    if (i <= 0 || i >= pointCount - 1 || sideEntry(i) == i) {
+        return 0.0;
+    }
+    const double hL = sol.z[i] - sol.z[i - 1];
+    const double hR = sol.z[i + 1] - sol.z[i];
+    return hL / (hL + hR);
 }
 
 void ekMeshFields::release(nuSigma* sigma)

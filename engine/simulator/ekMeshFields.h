@@ -24,10 +24,9 @@ struct ekMaterialArrays {
     double* Chi = nullptr;
     double* NC = nullptr;
     double* NV = nullptr;
-    double* ni = nullptr;     // local intrinsic density
-    double* niRef = nullptr;  // intrinsic density of the first layer (same everywhere)
-    double* offN = nullptr;   // band offset of the electrons against the first layer
-    double* offP = nullptr;   // band offset of the holes
+    double* ni = nullptr;    // local intrinsic density
+    double* offN = nullptr;  // band offset of the electrons against the first layer
+    double* offP = nullptr;  // band offset of the holes
     double* Eps = nullptr;
 
     uint8_t* gapKind = nullptr;  // 0x10 direct, 0x20 indirect gap
@@ -150,9 +149,17 @@ public:
     ekMeshFields(const ekMeshFields&) = delete;
     ekMeshFields& operator=(const ekMeshFields&) = delete;
 
-    // Allocates every per-point array, zero-filled, for points entries;
-    // false when any allocation failed (the caller then releases what was
-    // allocated).
+    // An abrupt interface between two layers lies on a mesh point (the
+    // later layer's first point), which holds the later layer's values. The
+    // earlier layer's values at the same place sit in a side entry past the
+    // mesh, entry pointCount + k of every per-point array for the k-th
+    // interface: the edge that ends at the point reads them, and so does the
+    // part of the point's control box that lies in the earlier layer.
+    static constexpr int SIDE_ENTRIES = LAYERS_MAX - 1;
+
+    // Allocates every per-point array, zero-filled, for points entries and
+    // the side entries; false when any allocation failed (the caller then
+    // releases what was allocated).
     bool allocate(nuSigma* sigma, int points);
     // Frees every per-point array through the channel that allocated it
     // (none without a channel) and the point layers.
@@ -172,21 +179,39 @@ public:
     // Width of the control box of point i: half the sum of its two steps
     // (half a step at either end), so the boxes tile the device exactly.
     double controlWidth(int i) const;
+    // Entry of the earlier layer's values at interface point i (i itself at
+    // any other point), and the share of i's control box on that side (0
+    // at any other point).
+    int sideEntry(int i) const
+    {
+        return (mat.pointKind[i] & POINT_INTERFACE) ? interfaceSide(i) : i;
+    }
+    double sideShare(int i) const;
 
     ekMaterialArrays mat;
     ekTrapArrays trap[TRAPS];
     ekSolutionArrays sol;
-    int* pointLayer = nullptr;  // layer of each point (not counted with the arrays)
+    int* pointLayer = nullptr;  // layer of each point and side entry (not counted with the arrays)
 
     // Per edge j (points j and j + 1), once the structure is set up: the
     // electron and hole mobilities and the permittivity between the two
-    // points (harmonic means by the interface rule) over the step. Every
+    // points (harmonic means within the edge's layer) over the step. Every
     // edge flux and every Poisson row reads these; the positions and the
     // material do not change once set up.
     const double* edgeMobn() const { return edges.data(); }
     const double* edgeMobp() const { return edges.data() + pointCount; }
     const double* edgeEps() const { return edges.data() + 2 * static_cast<size_t>(pointCount); }
-    // Works them out from z, Mobn, Mobp and Eps (the structure set-up's last step).
+    // An edge lies in one layer. The one that ends at an interface point
+    // sees the band of its own layer there: its electron and hole band
+    // terms at that end differ from the point's own (offN, offP) by these
+    // shifts (0 on every other edge), and the carrier densities it carries
+    // to that end are the point's times these factors (exp of the shifts).
+    const double* edgeShiftN() const { return edges.data() + 3 * static_cast<size_t>(pointCount); }
+    const double* edgeShiftP() const { return edges.data() + 4 * static_cast<size_t>(pointCount); }
+    const double* edgeFactorN() const { return edges.data() + 5 * static_cast<size_t>(pointCount); }
+    const double* edgeFactorP() const { return edges.data() + 6 * static_cast<size_t>(pointCount); }
+    // Works them out from z and the material values (the structure
+    // set-up's last step).
     void setEdgeCoefficients();
 
     // Structure set-up results.
@@ -200,8 +225,11 @@ public:
     double layerStart[LAYERS_MAX + 1] = {};  // normalised; [count] is the device end
     double minAbsorptionEdge = 0.0;
     // Reference (first layer, first point) values, normalised, and the
-    // temperature factor of the band densities.
-    double refNC = 1.0, refNV = 1.0, refEg = 0.0, refChi = 0.0, refNi = 1.0;
+    // temperature factor of the band densities. The reference intrinsic
+    // density, the scale of every carrier density, is kept as its
+    // logarithm: a wide gap at a low temperature puts it below the range
+    // of the numbers (AlN at 50 K: 1e-313 cm-3), where its densities are not.
+    double refNC = 1.0, refNV = 1.0, refEg = 0.0, refChi = 0.0, refLnNi = 0.0;
     double Tfactor = 1.0;
     double baseStep = 0.0;  // normalised
     ekContactState anodeState;
@@ -212,7 +240,10 @@ private:
     template <typename F>
     void forEachArray(F&& f);
 
+    int interfaceSide(int i) const;
+
     int pointCount = 0;
     size_t arrayBytes = 0;
-    std::vector<double> edges;  // edgeMobn, edgeMobp, edgeEps, pointCount each
+    static constexpr int EDGE_ARRAYS = 7;
+    std::vector<double> edges;  // the EDGE_ARRAYS edge arrays, pointCount each
 };

@@ -14,6 +14,18 @@ constexpr double POTENTIAL_TOLERANCE = 1e-10;
 // of steps at most.
 constexpr int MAX_EVALUATIONS = 200;
 
+// asinh(x / (2 ni)) for ni given by its logarithm: a wide gap at a low
+// temperature puts ni itself below the range of the numbers.
+double asinhOverNi(double x, double lnNi)
+{
+    if (!(x > 0.0)) {
+        return 0.0;
+    }
+    const double lnHalfRatio = std::log(0.5 * x) - lnNi;
+    // Past this asinh(y) = ln(2 y) to the last digit.
+    return lnHalfRatio > 30.0 ? lnHalfRatio + std::log(2.0) : std::asinh(std::exp(lnHalfRatio));
+}
+
 }  // namespace
 
 ekNeutralPoint ek_neutralPoint(const ekMeshFields& f, int i)
@@ -34,10 +46,10 @@ ekNeutralPoint ek_neutralPoint(const ekMeshFields& f, int i)
     ek_trappedCharge(f, i, 0.0, 0.0, ekOccupation::EQUILIBRIUM, &most);
     const double offN = f.mat.offN[i];
     const double offP = f.mat.offP[i];
-    const double ni = f.mat.niRef[i] * std::exp(0.5 * (offN + offP));
+    const double lnNi = f.refLnNi + 0.5 * (offN + offP);
     const double intrinsic = 0.5 * (offP - offN);
-    const double low = intrinsic - std::asinh((most.Na + most.Qa) / (2.0 * ni));
-    const double high = intrinsic + std::asinh((most.Nd + most.Qd) / (2.0 * ni));
+    const double low = intrinsic - asinhOverNi(most.Na + most.Qa, lnNi);
+    const double high = intrinsic + asinhOverNi(most.Nd + most.Qd, lnNi);
 
     double V = intrinsic;
     if (std::isfinite(low) && std::isfinite(high)) {

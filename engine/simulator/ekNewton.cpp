@@ -128,18 +128,19 @@ void innerRows(const NewtonView& a, int k, const double* x, const Point& here, c
     const double s = a.norm.rate;
 
     // Poisson. Charge in units of -q N0: electrons and ionised acceptors
-    // count positive.
-    ekTrappedCharge tc;
-    const ekPointValue srh = ek_levelsAndSrh(f, k, here.n, here.p, a.mode, &tc);
-    ekPointValue rate = ek_netRate(f, k, here.n, here.p, srh);
-    const double rho = (tc.Na - tc.Nd) + (here.n - here.p) + (tc.Qa - tc.Qd) - tc.Qpol;
+    // count positive. What the point's control box holds (at an interface
+    // point, both layers' parts of it).
+    const ekBoxState box = ek_boxState(f, k, here.V, here.Fn, here.Fp, here.n, here.p, a.mode);
+    const ekTrappedCharge& tc = box.charge;
+    ekPointValue rate = box.rate;
+    const double rho = (tc.Na - tc.Nd) + (box.n - box.p) + (tc.Qa - tc.Qd) - tc.Qpol;
     const double gL = left.epsOverH * invM;
     const double gR = right.epsOverH * invM;
     F[r] = gL * (xV(x, k - 1) - here.V) + gR * (xV(x, k + 1) - here.V) - rho / lambda;
     rows.at(0, -1, 0) = gL;
-    rows.at(0, 0, 0) = -(gL + gR) - (here.n + here.p + tc.dV) / lambda;
-    rows.at(0, 0, 1) = -(tc.dFn - here.n) / lambda;
-    rows.at(0, 0, 2) = -(tc.dFp - here.p) / lambda;
+    rows.at(0, 0, 0) = -(gL + gR) - (box.n + box.p + tc.dV) / lambda;
+    rows.at(0, 0, 1) = -(tc.dFn - box.n) / lambda;
+    rows.at(0, 0, 2) = -(tc.dFp - box.p) / lambda;
     rows.at(0, 1, 0) = gR;
 
     // Net recombination; a point of an interface pair takes the mean of its

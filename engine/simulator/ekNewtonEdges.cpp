@@ -11,14 +11,26 @@ ekEdgeFlux ek_edgeFlux(const ekSimulator& sim, ekCarrier carrier, int j, double 
 {
     const ekMeshFields& f = sim.getMesh();
     const ekMaterialArrays& m = f.mat;
-    const bool electrons = carrier == ekCarrier::ELECTRON;
-    const double c = electrons ? f.edgeMobn()[j] : f.edgeMobp()[j];
-    const double ul = electrons ? ek_electronDensity(f, Vl, Fl, j) : ek_holeDensity(f, Vl, Fl, j);
-    const double ur =
-        electrons ? ek_electronDensity(f, Vr, Fr, j + 1) : ek_holeDensity(f, Vr, Fr, j + 1);
-    const double d = electrons ? (Vr + m.offN[j + 1]) - (Vl + m.offN[j])
-                               : (Vr - m.offP[j + 1]) - (Vl - m.offP[j]);
-    return ek_edgeFluxOf(carrier, c, ul, ur, ek_bernoulliPair(d));
+    if (carrier == ekCarrier::ELECTRON) {
+        const double d = (Vr + m.offN[j + 1] + f.edgeShiftN()[j]) - (Vl + m.offN[j]);
+        return ek_edgeFluxOf(carrier, f.edgeMobn()[j], ek_electronDensity(f, Vl, Fl, j),
+                             ek_electronDensity(f, Vr, Fr, j + 1) * f.edgeFactorN()[j],
+                             ek_bernoulliPair(d));
+    }
+    const double d = (Vr - m.offP[j + 1] - f.edgeShiftP()[j]) - (Vl - m.offP[j]);
+    return ek_edgeFluxOf(carrier, f.edgeMobp()[j], ek_holeDensity(f, Vl, Fl, j),
+                         ek_holeDensity(f, Vr, Fr, j + 1) * f.edgeFactorP()[j],
+                         ek_bernoulliPair(d));
+}
+
+double ek_edgeField(const ekMeshFields& f, ekCarrier carrier, int j, double Vl, double Vr)
+{
+    const ekMaterialArrays& m = f.mat;
+    const double h = f.sol.z[j + 1] - f.sol.z[j];
+    if (carrier == ekCarrier::ELECTRON) {
+        return -((Vr + m.offN[j + 1] + f.edgeShiftN()[j]) - (Vl + m.offN[j])) / h;
+    }
+    return -((Vr - m.offP[j + 1] - f.edgeShiftP()[j]) - (Vl - m.offP[j])) / h;
 }
 
 void ek_edgeFluxPair(const ekMeshFields& f, int j, double Vl, double nl, double pl, double Vr,
@@ -27,11 +39,16 @@ void ek_edgeFluxPair(const ekMeshFields& f, int j, double Vl, double nl, double 
     const ekMaterialArrays& m = f.mat;
     const double cn = f.edgeMobn()[j];
     const double cp = f.edgeMobp()[j];
-    const double dn = (Vr + m.offN[j + 1]) - (Vl + m.offN[j]);
-    const double dp = (Vr - m.offP[j + 1]) - (Vl - m.offP[j]);
+    // The band terms of the edge's own layer at both ends (they differ
+    // from the far point's own where the edge ends at an interface).
+    const double sn = f.edgeShiftN()[j];
+    const double sp = f.edgeShiftP()[j];
+    const double dn = (Vr + m.offN[j + 1] + sn) - (Vl + m.offN[j]);
+    const double dp = (Vr - m.offP[j + 1] - sp) - (Vl - m.offP[j]);
     const ekBernoulliPair bn = ek_bernoulliPair(dn);
-    *electrons = ek_edgeFluxOf(ekCarrier::ELECTRON, cn, nl, nr, bn);
-    *holes = ek_edgeFluxOf(ekCarrier::HOLE, cp, pl, pr, dp == dn ? bn : ek_bernoulliPair(dp));
+    *electrons = ek_edgeFluxOf(ekCarrier::ELECTRON, cn, nl, nr * f.edgeFactorN()[j], bn);
+    *holes = ek_edgeFluxOf(ekCarrier::HOLE, cp, pl, pr * f.edgeFactorP()[j],
+                           dp == dn ? bn : ek_bernoulliPair(dp));
 }
 
 namespace {
@@ -54,7 +71,8 @@ ekPointValue ek_netRecombination(const ekSimulator& sim, int i, const double* V,
     *dLeft = ekPointValue{};
     *dRight = ekPointValue{};
     if (!sim.isPairedIndex(i)) {
-        return at(i);
+        const int c = i * stride;
+        return ek_boxRate(sim.getMesh(), i, V[c], Fn[c], Fp[c]);
     }
     // The point between two layers takes the mean rate of its neighbours;
     // its derivatives then belong to the neighbours' unknowns.

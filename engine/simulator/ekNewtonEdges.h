@@ -31,6 +31,12 @@ struct ekEdgeFlux {
 // V + offN; holes Pp = mu/h (p_r B(-d) - p_l B(d)), d the step of V - offP
 // (the hole current density is -Pp). Mobilities between the points are
 // harmonic means. Fl and Fr are the carrier's own quasi-Fermi potentials.
+// The edge lies in one layer and takes that layer's bands at both ends:
+// where it ends at an interface point, the band step lies at that end, and
+// the density it carries there is the one its layer would hold at the
+// point's quasi-Fermi level (the level is continuous across the step).
+// This is exact for a linear potential over the edge, so an abrupt step is
+// not smeared over any mesh step.
 ekEdgeFlux ek_edgeFlux(const ekSimulator& sim, ekCarrier carrier, int j, double Vl, double Fl,
                        double Vr, double Fr);
 
@@ -66,8 +72,13 @@ inline ekEdgeFlux ek_edgeFluxOf(ekCarrier carrier, double c, double ul, double u
     return e;
 }
 
+// The field the carrier sees on the edge j..j+1 (the slope of its band
+// edge, with the bands of the edge's own layer) at the potentials Vl, Vr
+// of its ends.
+double ek_edgeField(const ekMeshFields& f, ekCarrier carrier, int j, double Vl, double Vr);
+
 // Both carriers' fluxes on the edge j..j+1 of the mesh fields from the
-// potential and the densities at its ends: the Newton assembly and the
+// potential and the points' own densities at its ends: the Newton assembly and the
 // saving of a solution, which know the densities of every point, take
 // each edge once this way (one exponential for both carriers' Bernoulli
 // pairs where the bands run parallel).
@@ -76,10 +87,10 @@ void ek_edgeFluxPair(const ekMeshFields& f, int j, double Vl, double nl, double 
 
 // Net recombination at point i of the potentials V[k * stride], Fn[k *
 // stride], Fp[k * stride] (stride 1 for separate arrays, 3 for the Newton
-// unknowns), with the derivatives by point i's unknowns. A point of an
-// interface pair takes the mean of its two neighbours' rates: its own
-// derivatives are then zero, and dLeft and dRight receive those that fall
-// on the neighbours' unknowns (zero elsewhere).
+// unknowns), with the derivatives by point i's unknowns: the rate of its
+// control box (ek_boxRate). A point of a polarised interface pair takes the mean of its two
+// neighbours' rates: its own derivatives are then zero, and dLeft and dRight receive those that
+// fall on the neighbours' unknowns (zero elsewhere).
 ekPointValue ek_netRecombination(const ekSimulator& sim, int i, const double* V, const double* Fn,
                                  const double* Fp, int stride, ekPointValue* dLeft,
                                  ekPointValue* dRight);

@@ -10,14 +10,6 @@
 #include "ekSimulator.h"
 #include "nuSigma.h"
 
-namespace {
-
-// Band terms that jump by more than this (Vt) across an edge mark a
-// heterointerface, next to which the displayed charge is smoothed.
-constexpr double HETERO_JUMP = 3.0;
-
-}  // namespace
-
 void ekSimulator::transportSavePoint(int k, int* state, double Vm, double V0, double Vp, double Fnm,
                                      double Fn0, double Fnp, double Fpm, double Fp0, double Fpp,
                                      double* /*scratch1*/, double* /*scratch2*/)
@@ -75,32 +67,26 @@ void ekSimulator::savePoint(int k, const PointStencil& at, const ekEdgeFlux* lef
     const double rho = storePointState(k, V0, Fn0, Fp0);
 
     // Effective fields on the edge to the next point (the previous one at
-    // the end of the mesh).
+    // the end of the mesh), with the bands of the edge's own layer.
     if (!last) {
-        const double h = mesh.sol.z[k + 1] - mesh.sol.z[k];
-        mesh.sol.En[k] = -((Vp + mesh.mat.offN[k + 1]) - (V0 + mesh.mat.offN[k])) / h;
-        mesh.sol.Ep[k] = -((Vp - mesh.mat.offP[k + 1]) - (V0 - mesh.mat.offP[k])) / h;
+        mesh.sol.En[k] = ek_edgeField(mesh, ekCarrier::ELECTRON, k, V0, Vp);
+        mesh.sol.Ep[k] = ek_edgeField(mesh, ekCarrier::HOLE, k, V0, Vp);
     } else if (k > 0) {
-        const double h = mesh.sol.z[k] - mesh.sol.z[k - 1];
-        mesh.sol.En[k] = -((V0 + mesh.mat.offN[k]) - (Vm + mesh.mat.offN[k - 1])) / h;
-        mesh.sol.Ep[k] = -((V0 - mesh.mat.offP[k]) - (Vm - mesh.mat.offP[k - 1])) / h;
+        mesh.sol.En[k] = ek_edgeField(mesh, ekCarrier::ELECTRON, k - 1, Vm, V0);
+        mesh.sol.Ep[k] = ek_edgeField(mesh, ekCarrier::HOLE, k - 1, Vm, V0);
     }
 
     // Charge: the space charges per area integrate the raw density over the
     // control boxes, which tile the device, so Q+ and Q- are exact sums.
     totals.addCharge(k, mesh.controlWidth(k), rho, Points);
     mesh.sol.Q[k] = rho;
-    // The displayed charge of the point before a heterointerface is
-    // smoothed when it stands far from its neighbours (a numerical dipole
-    // of the band-offset step, not a charge of the device).
-    if (k >= 2) {
+    // The displayed charge of the point before a polarised interface is
+    // smoothed when it stands far from its neighbours.
+    if (k >= 2 && isPairedIndex(k - 1)) {
         const int m = k - 1;
-        const bool hetero = std::fabs(mesh.mat.offN[k] - mesh.mat.offN[m]) > HETERO_JUMP ||
-                            std::fabs(mesh.mat.offP[k] - mesh.mat.offP[m]) > HETERO_JUMP ||
-                            isPairedIndex(m);
         const double mean = 0.5 * (std::fabs(mesh.sol.Q[m - 1]) + std::fabs(rho));
         const double q = std::fabs(mesh.sol.Q[m]);
-        if (hetero && (q < 0.5 * mean || q > 2.0 * mean)) {
+        if (q < 0.5 * mean || q > 2.0 * mean) {
             mesh.sol.Q[m] = 0.5 * (mesh.sol.Q[m - 1] + rho);
         }
     }
@@ -191,6 +177,7 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
         p0 = p1;
     }
     totals.finish(N);
+    interfaceResolution.record(mesh, V, Fn, Fp, stride);
 }
 
 void ekSimulator::transportSaveNewton(double* x, int fileFlag)

@@ -12,16 +12,16 @@
 #include "ekPhysics.h"
 
 // Boltzmann densities with the point's band offsets: n = ni exp(V - Fn + tn),
-// p = ni exp(Fp - V + tp) (ni of the reference layer). Inline: the
-// assemblies take several per point.
+// p = ni exp(Fp - V + tp) (ni of the reference layer, taken by its
+// logarithm). Inline: the assemblies take several per point.
 inline double ek_electronDensity(const ekMeshFields& f, double V, double Fn, int i)
 {
-    return f.mat.niRef[i] * std::exp(V - Fn + f.mat.offN[i]);
+    return std::exp(V - Fn + f.mat.offN[i] + f.refLnNi);
 }
 
 inline double ek_holeDensity(const ekMeshFields& f, double V, double Fp, int i)
 {
-    return f.mat.niRef[i] * std::exp(Fp - V + f.mat.offP[i]);
+    return std::exp(Fp - V + f.mat.offP[i] + f.refLnNi);
 }
 
 // Rates at point i for its densities n and p, with the derivatives by the
@@ -45,3 +45,24 @@ void ek_trappedCharge(const ekMeshFields& f, int i, double n, double p, ekOccupa
 // goes to out, the SRH rate is returned.
 ekPointValue ek_levelsAndSrh(const ekMeshFields& f, int i, double n, double p, ekOccupation mode,
                              ekTrappedCharge* out);
+
+// The control box of an interface point lies partly in the earlier layer
+// (ekMeshFields::sideEntry and sideShare): what the box holds is the two
+// sides' charge and rates mixed by their shares of the box, each side's
+// densities taken at the point's V, Fn, Fp with that side's bands. At any
+// other point the box is the point's own. The carrier densities given are
+// the point's own (n, p); the derivatives are by the point's V, Fn, Fp.
+struct ekBoxState {
+    double n = 0.0;  // carrier densities over the box
+    double p = 0.0;
+    ekTrappedCharge charge;
+    ekPointValue srh;
+    ekPointValue rate;  // SRH, radiative and Auger
+};
+ekBoxState ek_boxState(const ekMeshFields& f, int i, double V, double Fn, double Fp, double n,
+                       double p, ekOccupation mode);
+// The charge part alone (srh and rate are left at 0).
+ekBoxState ek_boxCharge(const ekMeshFields& f, int i, double V, double Fn, double Fp, double n,
+                        double p, ekOccupation mode);
+// The net rate of the box alone.
+ekPointValue ek_boxRate(const ekMeshFields& f, int i, double V, double Fn, double Fp);

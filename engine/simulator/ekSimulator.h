@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "ekInterfaceResolution.h"
 #include "ekIterationRecord.h"
 #include "ekLightState.h"
 #include "ekLimits.h"
@@ -266,6 +267,9 @@ public:
     // Jacobian before each call of another assembler (transportNewton
     // writes every entry of the band itself).
     void setNewtonAssembler(SystemAssembler assembler) { newtonAssembler = assembler; }
+    // The error the present solve reached: the smallest of its iterations'
+    // undamped updates (the last one's when none finished).
+    double reachedError() const;
     // Largest update of each iteration of the last pass (iteration limit
     // entries; null when the limit is 1).
     const double* getErrorHistory() const { return iteration.errorHistory; }
@@ -559,6 +563,9 @@ protected:
 
     // -- Newton iteration (ekNewton*.cpp) --
     ekSolutionTotals totals;
+    // How finely the mesh resolved the heterointerfaces in the solutions
+    // stored since the sweep began.
+    ekInterfaceResolution interfaceResolution;
 
     // -- bias sweep (ekBias*.cpp, ekPhotovoltaic.cpp, ekSweepProgress.cpp) --
     int biasPosL = -1;
@@ -586,9 +593,6 @@ private:
     // and what usually helps of what applies (a smaller step only when the
     // point came by a step, Gummel only when the run began with Newton).
     std::wstring reachedText() const;
-    // The error a failed solve reached: the smallest of its iterations
-    // (the last one's when none finished).
-    double reachedError() const;
     std::wstring equilibriumFailure() const;
     std::wstring biasFailure(double bias, const wchar_t* prefix, bool byStep, uint8_t began) const;
     // Prints a failure line at its level, or keeps it while failures are
@@ -598,6 +602,11 @@ private:
     // changes the sign of its current (no Voc): its figures are then not
     // those of the cell, usually because it was swept in reverse.
     void warnPVReach();
+    // Warns, per heterointerface, when the solutions of the sweep had
+    // carriers piled up against it within less than its first mesh step
+    // (ekInterfaceResolution.cpp): naming the interface, what was seen and
+    // what helps.
+    void warnUnresolvedInterfaces();
 
     // -- the object, its mesh and its run state --
     // Structure initialisation on the mesh: the structure builder
@@ -606,6 +615,20 @@ private:
     bool isBlocked() const;
 
     // -- equilibrium Poisson solution (ekEquilibrium*.cpp) --
+    // Length of the Newton step dx from V (the iterate it was solved
+    // at, with the residual F there) that an equilibrium iteration takes,
+    // leaving its V + length dx in x. The equilibrium Poisson equation is
+    // the gradient of a convex energy (the charge of every point grows with
+    // its potential), so the step goes to where the energy stops falling
+    // along it: the first root of the slope sum w_i F_i(V + a dx) dx_i over
+    // the inner points (w the control widths), bracketed from a = 0, where
+    // it is positive for a Newton step. Densities beyond the range of the
+    // numbers lie past that root. A step of at most a thermal voltage is
+    // taken whole. Fn, Fp and the three diagonals are those of the
+    // Poisson assembly, which the search uses for its trial points.
+    double equilibriumStepLength(const double* V, const double* dx, const double* F, double* x,
+                                 double* Fn, double* Fp, int n, double* lower, double* diag,
+                                 double* upper);
     // Who asks for the equilibrium, and so how it is reached and reported.
     enum class EquilibriumRoad {
         Fresh,      // solved anew even when one is stored (setEquilibrium)
@@ -627,6 +650,10 @@ private:
     // other mesh rules in ekMesh.cpp.
     int refineCoarseMesh();
     double initialPotential(int i, double Va) const;
+    // Starting potential of the equilibrium (ekEquilibriumStart.cpp): each
+    // layer at its neutral potential, joined at each interface by the
+    // profile Poisson's equation gives two thick layers that meet there.
+    void equilibriumStart(double* V) const;
     // Densities, band edges, fields, charges and rates of the stored
     // equilibrium solution.
     void fillEquilibriumPoints();

@@ -26,7 +26,7 @@ void ekSolutionTotals::finish(int points)
 void ekSolutionTotals::locateDepletionPlane(const ekMeshFields& fields, const double* V, int points)
 {
     depletionPlane = -1;
-    if (V == nullptr || fields.mat.niRef == nullptr || points < 2) {
+    if (V == nullptr || fields.mat.offN == nullptr || points < 2) {
         return;
     }
     double fewest = 0.0;

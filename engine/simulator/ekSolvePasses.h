@@ -17,6 +17,14 @@ class nuParam;
 bool ek_solveRelaxed(ekSimulator& sim, const std::function<int()>& solve,
                      const std::function<bool()>& restart, int* iters);
 
+// Whole passes of an equilibrium solve (whose iterations take line-searched
+// Newton steps, each a descent of its energy): a pass that ran out of
+// iterations is continued from where it stopped, as long as each pass
+// brings the error below the best of the passes before, at most
+// nuParam::ARRLEN passes. It ends on a stop (the simulator remembers it),
+// an error or convergence; *iters receives the iterations of all passes.
+void ek_solveContinued(ekSimulator& sim, const std::function<int()>& solve, int* iters);
+
 // "Newton" or "Gummel": the present method, as the log lines name it.
 const wchar_t* ek_methodName(const nuParam* param);
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ public:
 
 private:
     bool layoutPoints();
+    // The layer mesh closes in on each heterointerface (a band step of more
+    // than HETERO_STEP thermal voltages) from both sides, its first step a
+    // fraction INTERFACE_STEP of the Debye length at the densest carriers
+    // the layer's bands can hold; the layer keeps its point count. Needs
+    // the layer values; true when it moved points (firstStepChanged: per
+    // layer, whether its first step is no longer the one its values were
+    // asked with).
+    bool gradeHeterointerfaces(std::vector<bool>* firstStepChanged);
+    static constexpr double HETERO_STEP = 2.0;
+    static constexpr double INTERFACE_STEP = 0.25;
     bool loadLayerValues(int layer, ekLayerValues& values);
     bool updateGradedValues(int layer, int i, ekLayerValues& values);
     void storePoint(int i, int layer, const ekLayerValues& values);
@@ -66,7 +77,10 @@ private:
     // level lies beyond half the point's bandgap Eg (eV), where it is
     // capped; source says where the energy came from.
     void warnCappedLevel(int layer, int slot, const std::wstring& source, double E, double Eg);
-    void blendInterface(int i);
+    // Marks point i (the first of its layer) as an interface point and
+    // stores the earlier layer's values there, from that layer's values
+    // at its last point, in the interface's side entry.
+    bool storeInterfaceSide(int i, int earlier, ekLayerValues valuesBefore);
     void storeContacts();
     // Normalised band values of a layer's model values: Eg, Chi, NC, NV,
     // ni and the band offsets against the reference layer.

@@ -140,6 +140,24 @@ bool ekStructureBuilder::loadLayerValues(int l, ekLayerValues& v)
     return true;
 }
 
+bool ekStructureBuilder::storeInterfaceSide(int i, int earlier, ekLayerValues valuesBefore)
+{
+    mesh.mat.pointKind[i] = ekMeshFields::POINT_INTERFACE;
+    if (mesh.interfaceCount >= ekMeshFields::SIDE_ENTRIES) {
+        return true;
+    }
+    const int side = in.points + mesh.interfaceCount;
+    mesh.interfaceIndex[mesh.interfaceCount++] = i;
+    // The earlier layer's models where it ends: a graded one is asked at
+    // the interface's position.
+    mesh.pointLayer[side] = earlier;
+    if (!updateGradedValues(earlier, i, valuesBefore)) {
+        return false;
+    }
+    storePoint(side, earlier, valuesBefore);
+    return true;
+}
+
 bool ekStructureBuilder::updateGradedValues(int l, int i, ekLayerValues& v)
 {
     ekLayer* L = device->getLayer(l);
@@ -203,7 +221,7 @@ void ekStructureBuilder::storeContacts()
         // layer, shifted by the node's band offset elsewhere. An ohmic
         // contact sits at the node's neutral level, with every charge the
         // node holds.
-        s.ref = std::log(mesh.mat.NC[i] / mesh.mat.niRef[i]) - mesh.mat.offN[i];
+        s.ref = std::log(mesh.mat.NC[i]) - mesh.refLnNi - mesh.mat.offN[i];
         s.Veq = ek_neutralPoint(mesh, i).potential;
     }
 }
@@ -284,23 +302,34 @@ bool ekStructureBuilder::build()
         return false;
     }
 
-    // Layer-level values at each layer start.
+    // Layer-level values at each layer start; asked again of a layer whose
+    // first step moved when the mesh closed in on a heterointerface.
     values.assign(layers, ekLayerValues{});
     for (int l = 0; l < layers; ++l) {
         if (!loadLayerValues(l, values[l])) {
             return false;
         }
-        if (l == 0) {
-            const ekLayerValues& v = values[0];
-            mesh.refEg = v.Eg / norm.Vt;
-            mesh.refChi = v.Chi / norm.Vt;
-            mesh.refNC = v.NC * (v.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
-            mesh.refNV = v.NV * (v.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
-            mesh.refNi = std::sqrt(mesh.refNC * mesh.refNV) * std::exp(-mesh.refEg / 2.0);
+    }
+    std::vector<bool> reload;
+    if (gradeHeterointerfaces(&reload)) {
+        for (int l = 0; l < layers; ++l) {
+            if (reload[l] && !loadLayerValues(l, values[l])) {
+                return false;
+            }
         }
     }
+    // The reference values: the first layer's.
+    const ekLayerValues& ref = values[0];
+    mesh.refEg = ref.Eg / norm.Vt;
+    mesh.refChi = ref.Chi / norm.Vt;
+    mesh.refNC = ref.NC * (ref.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
+    mesh.refNV = ref.NV * (ref.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
+    mesh.refLnNi = 0.5 * std::log(mesh.refNC * mesh.refNV) - mesh.refEg / 2.0;
 
-    // Points, layer by layer.
+    // Points, layer by layer. An interface point holds its own layer's
+    // values, and the layer before keeps its values there in a side entry:
+    // the step of the bands lies exactly on the point, whatever the mesh.
+    ekLayerValues before;
     for (int l = 0; l < layers; ++l) {
         ekLayerValues v = values[l];
         const int first = geometry[l].first;
@@ -309,17 +338,19 @@ bool ekStructureBuilder::build()
                 return false;
             }
             storePoint(i, l, v);
-            if (i == first && l > 0) {
-                mesh.mat.pointKind[i] = ekMeshFields::POINT_INTERFACE;
-                if (mesh.interfaceCount < ekMeshFields::INTERFACE_SLOTS) {
-                    mesh.interfaceIndex[mesh.interfaceCount++] = i;
-                }
-                blendInterface(i);
+            if (i == first && l > 0 && !storeInterfaceSide(i, l - 1, before)) {
+                return false;
             }
         }
+        before = v;
     }
     if (!computePolarisation()) {
         return false;
+    }
+    // The polarisation charge of an interface point belongs to its whole box.
+    for (int k = 0; k < mesh.interfaceCount; ++k) {
+        const int i = mesh.interfaceIndex[k];
+        mesh.mat.polTotal[mesh.sideEntry(i)] = mesh.mat.polTotal[i];
     }
     storeContacts();
     // The layers' neutral bulk, once their points hold every charge.

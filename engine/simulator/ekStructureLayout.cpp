@@ -1,6 +1,8 @@
 // Mesh positions: every mesh mode gives exactly N strictly increasing
 // points, from 0 to the device end, with the first point of every layer
-// after the first (its interface point) on the layer boundary.
+// after the first (its interface point) on the layer boundary. The layer
+// mesh closes in on heterointerfaces, where the bands step.
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <vector>
@@ -67,7 +69,119 @@ double gradedFraction(double c)
     return 0.75 + (s - 1.0) / 2.0;
 }
 
+// Steps of a layer that close in on a heterointerface: at a graded end the
+// first step is `first` and each next one grows by GRADING_RATIO until the
+// steps reach a common one in the layer's middle, chosen so that the steps
+// fill the layer. Returns the positions of the layer's points as fractions
+// of its thickness: count of them, from 0, over `intervals` steps.
+constexpr double GRADING_RATIO = 1.2;
+
+std::vector<double> gradedFractions(int count, int intervals, double first, bool atStart,
+                                    bool atEnd)
+{
+    std::vector<double> steps(static_cast<size_t>(std::max(intervals, 1)), 1.0);
+    auto fill = [&](double plateau) {
+        double sum = 0.0;
+        for (int k = 0; k < intervals; ++k) {
+            double s = plateau;
+            if (atStart) {
+                s = std::min(s, first * std::pow(GRADING_RATIO, k));
+            }
+            if (atEnd) {
+                s = std::min(s, first * std::pow(GRADING_RATIO, intervals - 1 - k));
+            }
+            steps[static_cast<size_t>(k)] = s;
+            sum += s;
+        }
+        return sum;
+    };
+    // Fractions of a layer of thickness 1: the plateau lies between the
+    // first step and the whole layer; when even a plateau of 1 leaves the
+    // steps short (too few of them to grow), they are stretched alike.
+    double low = first;
+    double high = 1.0;
+    if (fill(high) < 1.0) {
+        const double sum = fill(high);
+        for (double& s : steps) {
+            s /= sum;
+        }
+    } else {
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            const double mid = 0.5 * (low + high);
+            (fill(mid) < 1.0 ? low : high) = mid;
+        }
+        const double sum = fill(high);
+        for (double& s : steps) {
+            s /= sum;
+        }
+    }
+    std::vector<double> fractions(static_cast<size_t>(count), 0.0);
+    double z = 0.0;
+    for (int k = 1; k < count; ++k) {
+        z += steps[static_cast<size_t>(k - 1)];
+        fractions[static_cast<size_t>(k)] = std::min(z, 1.0);
+    }
+    return fractions;
+}
+
 }  // namespace
+
+bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChanged)
+{
+    firstStepChanged->assign(layers, false);
+    const uint8_t mode = in.meshMode;
+    const bool fileMesh =
+        (mode & nuParam::MESH_EXACT) && in.customMesh != nullptr && in.customMeshCount > 0;
+    if (fileMesh || !(mode & nuParam::MESH_LAYER) || layers < 2) {
+        return false;
+    }
+    // An interface is graded where a band edge steps by more than a few
+    // thermal voltages: carriers pile up or are depleted against the step
+    // within a Debye length of its densest side.
+    std::vector<bool> hetero(layers, false);
+    for (int l = 0; l + 1 < layers; ++l) {
+        const ekLayerValues& a = values[l];
+        const ekLayerValues& b = values[l + 1];
+        const double conduction = std::fabs(a.Chi - b.Chi);
+        const double valence = std::fabs((a.Chi + a.Eg) - (b.Chi + b.Eg));
+        hetero[l] = std::max(conduction, valence) > HETERO_STEP * norm.Vt;
+    }
+    bool changed = false;
+    for (int l = 0; l < layers; ++l) {
+        const bool atStart = l > 0 && hetero[l - 1];
+        const bool atEnd = l + 1 < layers && hetero[l];
+        if (!atStart && !atEnd) {
+            continue;
+        }
+        ekLayerGeometry& g = geometry[l];
+        const bool last = l == layers - 1;
+        const int intervals = last ? g.count - 1 : g.count;
+        if (intervals < 2) {
+            continue;
+        }
+        // The first step: a fraction of the Debye length at the densest a
+        // band of this layer holds carriers (its effective density of
+        // states), never more than the layer's even step.
+        const ekLayerValues& v = values[l];
+        const double scale = v.ownBandValues ? mesh.Tfactor : 1.0;
+        const double densest = std::max(v.NC, v.NV) * scale / norm.density;
+        const double debye = std::sqrt(std::max(v.Eps, 1.0) / densest);
+        const double even = g.thickness / intervals;
+        const double first = std::min(even, INTERFACE_STEP * debye);
+        if (!(first < even)) {
+            continue;
+        }
+        const std::vector<double> u =
+            gradedFractions(g.count, intervals, first / g.thickness, atStart, atEnd);
+        for (int k = 0; k < g.count; ++k) {
+            mesh.sol.z[g.first + k] = g.start + u[static_cast<size_t>(k)] * g.thickness;
+        }
+        (*firstStepChanged)[l] = true;
+        changed = true;
+    }
+    mesh.sol.z[in.points - 1] = deviceLength;
+    return changed;
+}
 
 bool ekStructureBuilder::layoutPoints()
 {

@@ -1,5 +1,5 @@
 // One mesh point of the structure: a layer's model values normalised onto
-// the per-point arrays, and the blending at interface points.
+// the per-point arrays (an interface's side entry is stored the same way).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -210,7 +210,6 @@ void ekStructureBuilder::storePoint(int i, int l, const ekLayerValues& v)
     const ekLayer* L = device->getLayer(l);
     bandValues(v, &mesh.mat.Eg[i], &mesh.mat.Chi[i], &mesh.mat.NC[i], &mesh.mat.NV[i],
                &mesh.mat.ni[i], &mesh.mat.offN[i], &mesh.mat.offP[i]);
-    mesh.mat.niRef[i] = mesh.refNi;
     mesh.mat.pointKind[i] = 0;
     mesh.mat.Eps[i] = v.Eps;
     mesh.mat.indexN[i] = v.n;
@@ -253,78 +252,4 @@ void ekStructureBuilder::storePoint(int i, int l, const ekLayerValues& v)
     mesh.mat.Gop[i] = 0.0;
     mesh.mat.photonFlux[i] = 0.0;
     mesh.mat.polTotal[i] = mesh.mat.polSpont[i] = mesh.mat.polPiezo[i] = 0.0;
-}
-
-void ekStructureBuilder::blendInterface(int i)
-{
-    const int b = i - 1;
-    auto blend = [&](double* a) { a[i] = ek_interfaceMean(a[b], a[i], ekLimits::MEAN_HARMONIC); };
-    const double niOwn = mesh.mat.ni[i];
-    blend(mesh.mat.Eps);
-    blend(mesh.mat.Mobn);
-    blend(mesh.mat.Mobp);
-    blend(mesh.mat.Eg);
-    blend(mesh.mat.Chi);
-    blend(mesh.mat.NC);
-    blend(mesh.mat.NV);
-    blend(mesh.mat.Beta);
-    blend(mesh.mat.Cn);
-    blend(mesh.mat.Cp);
-    blend(mesh.mat.Taun);
-    blend(mesh.mat.Taup);
-    // ni and the offsets follow from the blended band values, so that the
-    // densities and ni^2 stay consistent at the interface point.
-    mesh.mat.ni[i] = std::sqrt(mesh.mat.NC[i] * mesh.mat.NV[i]) * std::exp(-mesh.mat.Eg[i] / 2.0);
-    mesh.mat.offN[i] = std::log(mesh.mat.NC[i] / mesh.refNC) + (mesh.mat.Chi[i] - mesh.refChi);
-    mesh.mat.offP[i] = std::log(mesh.mat.NV[i] / mesh.refNV) - (mesh.mat.Eg[i] - mesh.refEg) -
-                       (mesh.mat.Chi[i] - mesh.refChi);
-
-    // Dopant: blended only between levels of the same kind; otherwise the
-    // point keeps this layer's level.
-    const uint8_t kind = mesh.mat.dopantKind[i];
-    if (ekLimits::isLevelKind(kind) && kind == mesh.mat.dopantKind[b]) {
-        blend(mesh.mat.dopantN);
-        blend(mesh.mat.dopantE);
-        blend(mesh.mat.dopantTaun);
-        blend(mesh.mat.dopantTaup);
-        mesh.mat.dopantE[i] = std::min(mesh.mat.dopantE[i], mesh.mat.Eg[i] / 2.0);
-    }
-    if (ekLimits::isLevelKind(kind)) {
-        dopantTerms(mesh.mat, i);
-    }
-    for (ekTrapArrays& t : mesh.trap) {
-        const uint8_t tk = t.kind[i];
-        // The degeneracy factor, from the terms of this layer's own level.
-        const double F = ekLimits::isLevelKind(tk) ? t.g[i] * niOwn / std::exp(t.E[i]) : 1.0;
-        if (ekLimits::isLevelKind(tk) && tk == t.kind[b]) {
-            blend(t.N);
-            blend(t.E);
-            blend(t.W);
-            blend(t.Taun);
-            blend(t.Taup);
-            t.E[i] = std::min(t.E[i], mesh.mat.Eg[i] / 2.0);
-        }
-        if (ekLimits::isLevelKind(tk)) {
-            trapTerms(tk, t.E[i], F, mesh.mat.ni[i], &t.g[i], &t.p1[i], &t.n1[i]);
-        } else {
-            t.p1[i] = t.n1[i] = mesh.mat.ni[i];
-        }
-    }
-    // Band tails: blended when both sides have them, else taken from the
-    // side that has them.
-    const bool tailsHere = (mesh.mat.urbachFlag[i] & ekMeshFields::URBACH_ON) != 0;
-    const bool tailsBefore = (mesh.mat.urbachFlag[b] & ekMeshFields::URBACH_ON) != 0;
-    if (tailsHere || tailsBefore) {
-        double* tails[] = {mesh.mat.urbachEA,    mesh.mat.urbachED,    mesh.mat.urbachGA,
-                           mesh.mat.urbachGD,    mesh.mat.urbachTaunA, mesh.mat.urbachTaupA,
-                           mesh.mat.urbachTaunD, mesh.mat.urbachTaupD};
-        for (double* a : tails) {
-            if (tailsHere && tailsBefore) {
-                blend(a);
-            } else if (tailsBefore) {
-                a[i] = a[b];
-            }
-        }
-        mesh.mat.urbachFlag[i] = ekMeshFields::URBACH_ON;
-    }
 }

@@ -260,10 +260,18 @@ TEST(EquilibriumSave, WritesTheEquilibriumDistribution)
     EXPECT_EQ(d.sim->getMeanCurrent(), 0.0);
 }
 
+// An n-type diamond window on p-type silicon: its conduction band lies
+// below silicon's valence band, and the equilibrium takes its solve eight
+// Newton steps, more than passes of one iteration each can give.
+std::vector<LayerSpec> diamondOnSilicon()
+{
+    return {{L"C", 0x10, 1e18, 0.1, 50}, {L"Si", 0x20, 1e16, 2.0, 200}};
+}
+
 TEST(EquilibriumSave, FailedSolveKeepsTheEarlierEquilibrium)
 {
     SimulatorDevice d;
-    ASSERT_TRUE(d.build(siliconJunction(1e17, 1e16, 100, 1.0)));
+    ASSERT_TRUE(d.build(diamondOnSilicon()));
     d.solveEquilibrium();
     ASSERT_TRUE(d.converged()) << d.sigma.message;
     const ekSolutionArrays& s = d.sim->getMesh().sol;
@@ -273,8 +281,8 @@ TEST(EquilibriumSave, FailedSolveKeepsTheEarlierEquilibrium)
     std::filesystem::remove(file);
 
     // A point converged since, but not an equilibrium: the next solve
-    // starts from the layer profile, where one iteration per pass cannot
-    // converge.
+    // starts from the junctions' profile, where passes of one iteration
+    // each cannot converge.
     SolverAccess::clearEquilibrium(d.sim.get());
     d.param.maxiter = 1;
     d.sigma.reset();
@@ -342,7 +350,7 @@ TEST(EquilibriumReport, VerboseAndDebugLines)
 TEST(EquilibriumReport, NoConvergenceIsAnError)
 {
     SimulatorDevice d;
-    ASSERT_TRUE(d.build(siliconJunction(1e17, 1e16, 100, 1.0)));
+    ASSERT_TRUE(d.build(diamondOnSilicon()));
     d.keepLog(0);
     d.param.maxiter = 1;
     EXPECT_GE(d.solveEquilibrium(), 0);

@@ -17,12 +17,15 @@ TEST(MeshFields, ArraysComeFromTheChannelZeroFilledAndGoBackWhole)
     ASSERT_TRUE(mesh.allocate(&sigma, N));
     EXPECT_EQ(mesh.getPointCount(), N);
     // The count the debug line reports is what the channel holds, and it
-    // grows with the mesh: every array has one entry a point.
+    // grows with the mesh: every array has one entry a point and one for
+    // each interface's side.
     EXPECT_EQ(sigma.allocatedBytes() - before, mesh.getArrayBytes());
-    EXPECT_EQ(mesh.getArrayBytes() % N, 0u);
-    EXPECT_GT(mesh.getArrayBytes() / N, 100 * sizeof(double));
-    // First and last arrays of each block, zero at both ends of the mesh.
-    for (int i : {0, N - 1}) {
+    const int entries = N + ekMeshFields::SIDE_ENTRIES;
+    EXPECT_EQ(mesh.getArrayBytes() % entries, 0u);
+    EXPECT_GT(mesh.getArrayBytes() / entries, 100 * sizeof(double));
+    // First and last arrays of each block, zero at both ends of the mesh
+    // and in the last side entry.
+    for (int i : {0, N - 1, entries - 1}) {
         EXPECT_EQ(mesh.mat.pointKind[i], 0);
         EXPECT_EQ(mesh.mat.polPiezo[i], 0.0);
         EXPECT_EQ(mesh.trap[0].kind[i], 0);

@@ -101,12 +101,24 @@ TEST(RunEntry, AVoltageSweepHandsBackItsFourNames)
     EXPECT_EQ(dataRows(readText(scratch.wideFile("simulout_jv.txt"))).size(), 3u);
 }
 
+// The junction with p-type diamond in place of its p-type silicon: its
+// equilibrium takes nine Newton steps, more than the passes of one
+// iteration each give.
+std::string diamondJunction(const std::string& file)
+{
+    std::string text = file;
+    const std::string silicon = "Material=\"Si\"";
+    text.replace(text.find(silicon), silicon.size(), "Material=\"C\"");
+    return text;
+}
+
 TEST(RunEntry, NothingConvergedOnAPerLayerMeshIsRerunOnceOnAUniformMesh)
 {
     TempFolder scratch;
-    scratch.write("cell.kovra", junctionFile(kov_toUtf8(scratch.wideFolder()), 73, 73));
+    scratch.write("cell.kovra",
+                  diamondJunction(junctionFile(kov_toUtf8(scratch.wideFolder()), 73, 73)));
     NameBuffers names;
-    // One iteration per solve: the equilibrium cannot converge.
+    // One iteration per pass: the equilibrium cannot converge.
     const RunResult run = runDevice(scratch.wideFile("cell.kovra"), names, true, true,
                                     [](nuParam& p) { p.setMaxiter(1); });
     EXPECT_FALSE(run.ok);
@@ -126,9 +138,9 @@ TEST(RunEntry, NothingConvergedOnAPerLayerMeshIsRerunOnceOnAUniformMesh)
 TEST(RunEntry, AUniformMeshIsNeverRemeshed)
 {
     TempFolder scratch;
-    scratch.write("cell.kovra",
-                  junctionFile(kov_toUtf8(scratch.wideFolder()), 73, 73,
-                               "    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=146\n"));
+    scratch.write("cell.kovra", diamondJunction(junctionFile(
+                                    kov_toUtf8(scratch.wideFolder()), 73, 73,
+                                    "    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=146\n")));
     NameBuffers names;
     const RunResult run = runDevice(scratch.wideFile("cell.kovra"), names, true, true,
                                     [](nuParam& p) { p.setMaxiter(1); });

@@ -58,10 +58,11 @@ public:
     SimulatorDevice() { param.reset(); }
     ~SimulatorDevice() { sim.reset(); }
 
-    // Builds the stack and lays it on a per-layer mesh; false (with the
-    // status line in sigma.message) when anything is refused.
+    // Builds the stack at temperature T (K) and lays it on a per-layer
+    // mesh; false (with the status line in sigma.message) when anything is
+    // refused.
     bool build(const std::vector<LayerSpec>& layers, const ContactSpec& anode = {},
-               const ContactSpec& cathode = {})
+               const ContactSpec& cathode = {}, double T = 300.0)
     {
         device = std::make_unique<ElecDevice>(&sigma, &param);
         for (size_t l = 0; l < layers.size(); ++l) {
@@ -79,6 +80,9 @@ public:
             layer->updateMesh(s.points);
         }
         device->updateThickness();
+        if (!device->updateTemperature(T)) {
+            return false;
+        }
         ekLayer* first = device->getFirstLayer();
         ekLayer* last = device->getLastLayer();
         if (!device->updateAnode(L"Anode", anode.phi, anode.S, anode.S, anode.type, anode.tunnel,
@@ -90,6 +94,7 @@ public:
         setBoundary(device->getAnode(), anode.boundary);
         setBoundary(device->getCathode(), cathode.boundary);
         sim = std::make_unique<ekSimulator>(&sigma, &param);
+        sim->calcNorm(T);
         sim->setOutputDir((folder.wstring() + L"/").c_str());
         param.mesh = nuParam::MESH_LAYER;
         sim->setDevice(device.get(), 100);

@@ -350,21 +350,63 @@ TEST_F(StructureTest, PointModelsMatchCentralDifferences)
     }
 }
 
-TEST_F(StructureTest, InterfacePointBlendsTheTwoLayers)
+// An abrupt interface lies on its point, which holds its own layer's
+// values; the earlier layer's values at the same place sit in the
+// interface's side entry, and the edge that ends at the point lies wholly
+// in the earlier layer. Nothing is blended, so no band step is smeared
+// over a mesh step.
+TEST_F(StructureTest, InterfacePointHoldsItsLayerAndItsSideTheEarlierOne)
 {
-    ekLayer* a = addLayer(L"Si", 0.5, 0x10, 1e16, 60);
-    ekLayer* b = addLayer(L"Si", 0.5, 0x10, 4e16, 60);
+    ekLayer* a = addLayer(L"CdS", 0.5, 0x10, 1e16, 60);
+    ekLayer* b = addLayer(L"CdTe", 0.5, 0x10, 4e16, 60);
     a->updatePermittivity(4.0);
     b->updatePermittivity(12.0);
     build(nuParam::MESH_LAYER, 1000);
     ASSERT_TRUE(sigma.isOK());
-    const ekMaterialArrays& m = sim.getMesh().mat;
-    const int i = sim.getMesh().getInterfaceIndex(0);
-    EXPECT_DOUBLE_EQ(m.Eps[i], 6.0);
-    EXPECT_DOUBLE_EQ(m.Eps[i - 1], 4.0);
-    EXPECT_DOUBLE_EQ(m.Eps[i + 1], 12.0);
-    // Donors on both sides: the densities blend harmonically.
-    EXPECT_NEAR(m.dopantN[i], 2 * 10.0 * 40.0 / 50.0, 1e-12);
+    const ekMeshFields& f = sim.getMesh();
+    const ekMaterialArrays& m = f.mat;
+    const int i = f.getInterfaceIndex(0);
+    const int side = f.sideEntry(i);
+    ASSERT_EQ(side, sim.getPoints());
+    EXPECT_EQ(f.sideEntry(i + 1), i + 1);
+    const double Vt = sim.getNorm().Vt;
+    struct Quantity {
+        const char* name;
+        const double* values;
+        double before, after;  // the two layers' own values
+    };
+    const Quantity quantities[] = {
+        {"Eps", m.Eps, 4.0, 12.0},
+        {"Eg (eV)", m.Eg, a->getBandgap() / Vt, b->getBandgap() / Vt},
+        {"Chi (eV)", m.Chi, a->getAffinity() / Vt, b->getAffinity() / Vt},
+        {"donors", m.dopantN, 10.0, 40.0},
+    };
+    for (const Quantity& q : quantities) {
+        EXPECT_DOUBLE_EQ(q.values[side], q.before) << q.name;
+        EXPECT_DOUBLE_EQ(q.values[i - 1], q.before) << q.name;
+        EXPECT_DOUBLE_EQ(q.values[i], q.after) << q.name;
+        EXPECT_DOUBLE_EQ(q.values[i + 1], q.after) << q.name;
+    }
+    // The edges on either side of the point lie in one layer each.
+    const double hL = f.sol.z[i] - f.sol.z[i - 1];
+    const double hR = f.sol.z[i + 1] - f.sol.z[i];
+    EXPECT_DOUBLE_EQ(f.edgeEps()[i - 1], 4.0 / hL);
+    EXPECT_DOUBLE_EQ(f.edgeEps()[i], 12.0 / hR);
+    // The edge into the point sees the earlier layer's bands there: its
+    // shifts are the band offsets (with the densities of states).
+    const double conduction =
+        std::log(a->getNC() / b->getNC()) + (a->getAffinity() - b->getAffinity()) / Vt;
+    const double valence =
+        std::log(a->getNV() / b->getNV()) -
+        (a->getBandgap() + a->getAffinity() - b->getBandgap() - b->getAffinity()) / Vt;
+    EXPECT_NEAR(f.edgeShiftN()[i - 1], conduction, 1e-9);
+    EXPECT_NEAR(f.edgeShiftP()[i - 1], valence, 1e-9);
+    EXPECT_NEAR(f.edgeFactorN()[i - 1], std::exp(conduction), 1e-9 * std::exp(conduction));
+    EXPECT_EQ(f.edgeShiftN()[i], 0.0);
+    EXPECT_EQ(f.edgeShiftP()[i - 2], 0.0);
+    // The point's control box: the earlier layer holds its left half.
+    EXPECT_DOUBLE_EQ(f.sideShare(i), hL / (hL + hR));
+    EXPECT_EQ(f.sideShare(i + 1), 0.0);
 }
 
 TEST_F(StructureTest, OppositeDopantsKeepThisLayersLevelAtTheInterface)

@@ -100,13 +100,6 @@ struct Failure {
 class ConvergenceFailure : public SweepMessages, public ::testing::WithParamInterface<Failure> {};
 
 const Failure FAILURES[] = {
-    // At 20 K the densities leave the range of the numbers.
-    {"EquilibriumWithASingularSystem", "Temperature=20",
-     "[ERROR]   Poisson convergence not achieved at equilibrium (0 V): ",
-     "its linear system could not be solved", "what usually helps: more mesh points", 0.0},
-    {"EquilibriumThatStalls", "Temperature=40",
-     "[ERROR]   Poisson convergence not achieved at equilibrium (0 V): ",
-     "the smallest relative error it reached was ", "what usually helps: more mesh points", 0.5},
     // At 60 K the equilibrium converges, the lit cell at 0 V does not.
     {"BiasPoint", "Temperature=60",
      "[ERROR]   convergence not achieved at V = 0 V with the Newton and the Gummel method: ",
@@ -131,6 +124,22 @@ TEST_P(ConvergenceFailure, IsSaidOnceWithWhereHowFarAndWhatHelps)
         const size_t number = line.find(f.reached);
         ASSERT_NE(number, std::string::npos) << line;
         EXPECT_GT(std::stod(line.substr(number + std::string(f.reached).size())), f.above) << line;
+    }
+}
+
+// The cell's equilibrium at 20 K and at 40 K, where its passes used to run
+// out (a singular system, an error that stalled) and the advice named more
+// mesh points: it converges now, from the profile its junction takes.
+TEST_F(SweepMessages, TheColdCellsEquilibriumConverges)
+{
+    for (const char* temperature : {"Temperature=20", "Temperature=40"}) {
+        EXPECT_TRUE(runCell({{"Temperature=300", temperature},
+                             {"Voltage.Source=\"Sweep\"", "Voltage.Source=\"None\""},
+                             {"Light.Source=\"AM1.5\"", "Light.Source=\"None\""}}))
+            << temperature << "\n"
+            << log;
+        EXPECT_EQ(log.find("convergence not achieved"), std::string::npos) << log;
+        EXPECT_TRUE(std::filesystem::exists(at("simulout_dist_1.txt"))) << temperature;
     }
 }
 
@@ -266,8 +275,12 @@ const Advice ADVICE[] = {
       {"[Command]", "[Numeric]\n    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=500\n[Command]"}},
      {STEP, UNIFORM, GUMMEL},
      {MESH}},
+    // At 80 K the bias file's first voltage reached by a step, -0.5 V,
+    // fails at once (at 60 K the ramp creeps on, slowly, for a minute).
     {"BiasFile",
-     {COLD, DARK, {"Voltage.Source=\"Sweep\"", "Voltage.Source=\"bias.txt\""}},
+     {{"Temperature=300", "Temperature=80"},
+      DARK,
+      {"Voltage.Source=\"Sweep\"", "Voltage.Source=\"bias.txt\""}},
      {FILE_STEP, MESH, GUMMEL},
      {STEP}},
     // Under light the first solve switches the light on: it comes by no
