@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 namespace {
@@ -61,25 +62,6 @@ bool isOurTemporary(const std::string& entry, const std::string& prefix)
            entry.compare(entry.size() - suffix, suffix, TEMP_SUFFIX) == 0;
 }
 
-bool writeAll(int fd, const char* text, size_t length)
-{
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, text + done, length - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void ignoreResult(int) {}
 
 void setReason(char* reason, size_t size, const std::string& text)
@@ -108,7 +90,7 @@ std::string randomTempName(const std::string& folder, const std::string& prefix)
 int openUnnamed(const std::string& folder, mode_t mode)
 {
 #ifdef O_TMPFILE
-    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 #else
     errno = EOPNOTSUPP;
     return -1;
@@ -120,7 +102,8 @@ int openNamed(const std::string& folder, const std::string& prefix, mode_t mode,
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = randomTempName(folder, prefix);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd =
+            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             *named = name;
             return fd;
@@ -151,71 +134,56 @@ bool nameUnnamed(int fd, const std::string& folder, const std::string& prefix, s
     return false;
 }
 
-// The content written to a temporary in folder, flushed to the disk and
-// named (*named) for the rename. 1 done; 0 with errno set when the folder
-// takes no new file; -1 with errno set when writing failed.
-int writeTemporary(const std::string& folder, const std::string& prefix, mode_t mode,
-                   const struct stat* old, const char* text, size_t length, std::string* named)
+// Copies what the unnamed file holds into a named one (where no /proc can
+// name it) and flushes that to the disk. False with errno set.
+bool copyToNamed(int from, const std::string& folder, const std::string& prefix, mode_t mode,
+                 std::string* named)
 {
-    named->clear();
-    bool unnamed = true;
-    int fd = openUnnamed(folder, mode);
-    if (fd < 0) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-            return 0;
-        }
-        unnamed = false;
-        fd = openNamed(folder, prefix, mode, named);
-        if (fd < 0) {
-            return 0;
-        }
+    const int to = openNamed(folder, prefix, mode, named);
+    if (to < 0) {
+        return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && old != nullptr && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-        // The owner is kept where the program may (root), a group of the
-        // user's own as well; not being allowed is no failure.
-        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-            ignoreResult(::fchown(fd, static_cast<uid_t>(-1), old->st_gid));
+    bool ok = ::fchmod(to, mode) == 0;
+    char buffer[65536];
+    off_t at = 0;
+    while (ok) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ssize_t done = 0;
+        while (ok && done < got) {
+            const ssize_t n = ::write(to, buffer + done, static_cast<size_t>(got - done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                if (n == 0) {
+                    errno = EIO;
+                }
+                ok = false;
+            } else {
+                done += n;
+            }
+        }
+        at += got;
     }
-    ok = ok && writeAll(fd, text, length) && ::fsync(fd) == 0;
-    bool retryNamed = false;
-    if (ok && unnamed && !nameUnnamed(fd, folder, prefix, named)) {
-        // No way to name it here (no /proc): written once more, named.
-        retryNamed = true;
-    }
+    ok = ok && ::fsync(to) == 0;
     int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok && !retryNamed) {
+    if (::close(to) != 0 && ok) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        if (!named->empty()) {
-            ::unlink(named->c_str());
-        }
+        ::unlink(named->c_str());
         named->clear();
         errno = error;
-        return -1;
     }
-    if (retryNamed) {
-        fd = openNamed(folder, prefix, mode, named);
-        if (fd < 0) {
-            return 0;
-        }
-        ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text, length) && ::fsync(fd) == 0;
-        error = ok ? 0 : errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok) {
-            ::unlink(named->c_str());
-            named->clear();
-            errno = error;
-            return -1;
-        }
-    }
-    return 1;
+    return ok;
 }
 
 }  // namespace
@@ -250,37 +218,81 @@ int kov_removeStaleTemporariesA(const char* path)
     return removed;
 }
 
-int kov_replaceFileA(const char* path, const char* text, size_t length, char* reason,
-                     size_t reasonSize)
+struct kov_Replacement {
+    FILE* stream = nullptr;
+    int fd = -1;  // the temporary file, written by the stream
+    // The first error of a write to it: a full disk shows here, whatever
+    // the caller did with errno since.
+    int writeError = 0;
+    std::string target;  // the file replaced (a followed link's target)
+    std::string folder;
+    std::string prefix;
+    std::string named;  // the temporary's name, when it has one
+    mode_t mode = 0;
+};
+
+namespace {
+
+// The stream's writes, straight to the temporary file.
+ssize_t streamWrite(void* cookie, const char* buffer, size_t size)
+{
+    auto* replacement = static_cast<kov_Replacement*>(cookie);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(replacement->fd, buffer + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (replacement->writeError == 0) {
+                replacement->writeError = n == 0 ? EIO : errno;
+            }
+            errno = replacement->writeError;
+            return 0;  // an error, for the stream
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Closing the stream leaves the file to the replacement, which names or
+// removes it.
+int streamClose(void*) { return 0; }
+
+}  // namespace
+
+kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, size_t reasonSize)
 {
     setReason(reason, reasonSize, "");
-    if (path == nullptr || path[0] == '\0' || (text == nullptr && length > 0)) {
+    if (path == nullptr || path[0] == '\0') {
         setReason(reason, reasonSize, "no file name");
-        return 0;
+        return nullptr;
     }
     std::string target = path;
     kov_normalizeSeparatorsA(target.data());
-    // A linked file stays a link: the file it points to is replaced.
     struct stat link {};
+    const bool isLink = ::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     char resolved[PATH_MAX];
-    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+    if (isLink && (flags & KOV_REPLACE_LINK) == 0 &&
         ::realpath(target.c_str(), resolved) != nullptr) {
+        // A linked file stays a link: the file it points to is replaced.
         target = resolved;
     }
 
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists =
+        !(isLink && (flags & KOV_REPLACE_LINK) != 0) && ::stat(target.c_str(), &old) == 0;
     mode_t mode = 0;
     if (exists) {
         if (!S_ISREG(old.st_mode)) {
             setReason(reason, reasonSize, "not a regular file");
-            return 0;
+            return nullptr;
         }
         // A file nobody may write is kept as it is, also by a program
         // that could replace it (root): its owner made it read-only.
-        if ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+        if (kov_isReadOnlyA(target.c_str()) != 0) {
             setReason(reason, reasonSize, "the file is read-only");
-            return 0;
+            return nullptr;
         }
         mode = old.st_mode & 07777;
     } else {
@@ -289,35 +301,136 @@ int kov_replaceFileA(const char* path, const char* text, size_t length, char* re
         mode = 0666 & ~mask;
     }
 
-    const std::string folder = folderOf(target);
-    const std::string prefix = tempPrefix(target);
+    auto* replacement = new (std::nothrow) kov_Replacement;
+    if (replacement == nullptr) {
+        setReason(reason, reasonSize, std::strerror(ENOMEM));
+        return nullptr;
+    }
+    replacement->target = target;
+    replacement->folder = folderOf(target);
+    replacement->prefix = tempPrefix(target);
+    replacement->mode = mode;
     kov_removeStaleTemporariesA(target.c_str());
-    std::string named;
-    const int written =
-        writeTemporary(folder, prefix, mode, exists ? &old : nullptr, text, length, &named);
-    if (written == 0) {
-        setReason(reason, reasonSize,
-                  "cannot write in folder '" + folder + "': " + std::strerror(errno));
-        return 0;
+
+    int fd = openUnnamed(replacement->folder, mode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+        fd = openNamed(replacement->folder, replacement->prefix, mode, &replacement->named);
     }
-    if (written < 0) {
-        const int error = errno != 0 ? errno : EIO;
-        setReason(reason, reasonSize, std::strerror(error));
-        errno = error;
-        return 0;
+    bool ok = fd >= 0 && ::fchmod(fd, mode) == 0;
+    if (ok && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // The owner is kept where the program may (root), a group of the
+        // user's own as well; not being allowed is no failure.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            ignoreResult(::fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+        }
     }
-    if (std::rename(named.c_str(), target.c_str()) != 0) {
+    if (ok) {
+        replacement->fd = fd;
+        const cookie_io_functions_t functions = {nullptr, streamWrite, nullptr, streamClose};
+        replacement->stream = ::fopencookie(replacement, "w", functions);
+        ok = replacement->stream != nullptr;
+    }
+    if (!ok) {
         const int error = errno;
-        ::unlink(named.c_str());
+        setReason(reason, reasonSize,
+                  "cannot write in folder '" + replacement->folder + "': " + std::strerror(error));
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!replacement->named.empty()) {
+            ::unlink(replacement->named.c_str());
+        }
+        delete replacement;
+        errno = error;
+        return nullptr;
+    }
+    return replacement;
+}
+
+FILE* kov_replaceStream(const kov_Replacement* replacement)
+{
+    return replacement != nullptr ? replacement->stream : nullptr;
+}
+
+int kov_replaceCommit(kov_Replacement* replacement, char* reason, size_t reasonSize)
+{
+    setReason(reason, reasonSize, "");
+    if (replacement == nullptr) {
+        setReason(reason, reasonSize, "no file name");
+        return 0;
+    }
+    FILE* stream = replacement->stream;
+    const int fd = replacement->fd;
+    bool ok = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    int error = ok ? 0 : (replacement->writeError != 0 ? replacement->writeError : EIO);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && replacement->named.empty() &&
+        !nameUnnamed(fd, replacement->folder, replacement->prefix, &replacement->named)) {
+        // No way to name it here (no /proc): copied to a named one.
+        ok = copyToNamed(fd, replacement->folder, replacement->prefix, replacement->mode,
+                         &replacement->named);
+        error = ok ? 0 : errno;
+    }
+    std::fclose(stream);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(replacement->named.c_str(), replacement->target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        if (!replacement->named.empty()) {
+            ::unlink(replacement->named.c_str());
+        }
         setReason(reason, reasonSize, std::strerror(error));
+        delete replacement;
         errno = error;
         return 0;
     }
     // The new name itself reaches the disk with the folder.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(replacement->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    delete replacement;
     return 1;
+}
+
+void kov_replaceAbandon(kov_Replacement* replacement)
+{
+    if (replacement == nullptr) {
+        return;
+    }
+    std::fclose(replacement->stream);
+    ::close(replacement->fd);
+    if (!replacement->named.empty()) {
+        ::unlink(replacement->named.c_str());
+    }
+    delete replacement;
+}
+
+int kov_replaceFileA(const char* path, const char* text, size_t length, char* reason,
+                     size_t reasonSize)
+{
+    if (text == nullptr && length > 0) {
+        setReason(reason, reasonSize, "no file name");
+        return 0;
+    }
+    kov_Replacement* replacement = kov_replaceBeginA(path, 0, reason, reasonSize);
+    if (replacement == nullptr) {
+        return 0;
+    }
+    if (length > 0 && std::fwrite(text, 1, length, replacement->stream) != length) {
+        const int error = replacement->writeError != 0 ? replacement->writeError : EIO;
+        kov_replaceAbandon(replacement);
+        setReason(reason, reasonSize, std::strerror(error));
+        return 0;
+    }
+    return kov_replaceCommit(replacement, reason, reasonSize);
 }
