@@ -268,5 +268,8 @@ TEST(SaveRefusals, MissingObjectsNoLayersAndAnUnwritablePath)
     run.sigma.reset();
     ASSERT_TRUE(run.load(corpusPath("valid/minimal.kovra"))) << run.message();
     EXPECT_FALSE(run.save(scratch.file("no/such/folder/x.kovra")));
-    EXPECT_EQ(run.message(), "[ERROR]   device not saved: cannot create file\n");
+    EXPECT_EQ(run.message(), "[ERROR]   device not saved: cannot create file " +
+                                 scratch.file("no/such/folder/x.kovra") +
+                                 ": cannot write in folder '" + scratch.file("no/such/folder") +
+                                 "': No such file or directory\n");
 }
