@@ -58,8 +58,10 @@ FILE* open(const std::wstring& path, std::wstring* why)
     PendingFile file;
     file.target = diskPath(path);
     char reason[512] = "";
-    file.replacement =
-        kov_replaceBeginA(file.target.c_str(), KOV_REPLACE_LINK, reason, sizeof reason);
+    // Results are made again by a run: flushing each to the disk (hundreds
+    // with Numeric.SaveFull) would slow a run several times over.
+    file.replacement = kov_replaceBeginA(
+        file.target.c_str(), KOV_REPLACE_LINK | KOV_REPLACE_NO_SYNC, reason, sizeof reason);
     if (file.replacement == nullptr) {
         if (why != nullptr) {
             *why = kov_toWide(reason);

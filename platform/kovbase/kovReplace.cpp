@@ -16,8 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,56 @@ bool copyToNamed(int from, const std::string& folder, const std::string& prefix,
 
 }  // namespace
 
+namespace {
+
+// What a folder held that looked like temporaries when it was last listed,
+// and when. A folder is listed at most once a minute: a program that writes
+// hundreds of files into one would list it for each, and a temporary made
+// after a listing is not yet stale when the next listing comes.
+struct FolderTemporaries {
+    time_t listed = 0;
+    std::vector<std::string> names;
+};
+
+std::map<std::string, FolderTemporaries>& folderTemporaries()
+{
+    static std::map<std::string, FolderTemporaries> folders;
+    return folders;
+}
+
+std::mutex& folderTemporariesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// ".<file name>.<six characters>.kovtmp", of any file.
+bool looksLikeTemporary(const std::string& entry)
+{
+    const size_t suffix = std::strlen(TEMP_SUFFIX);
+    return entry.size() > 1 + TEMP_RANDOM + 1 + suffix && entry[0] == '.' &&
+           entry.compare(entry.size() - suffix, suffix, TEMP_SUFFIX) == 0 &&
+           entry[entry.size() - suffix - TEMP_RANDOM - 1] == '.';
+}
+
+void listTemporaries(const std::string& folder, FolderTemporaries* listing, time_t now)
+{
+    listing->names.clear();
+    listing->listed = now;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (looksLikeTemporary(entry->d_name)) {
+            listing->names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
 int kov_removeStaleTemporariesA(const char* path)
 {
     if (path == nullptr || path[0] == '\0') {
@@ -197,24 +250,32 @@ int kov_removeStaleTemporariesA(const char* path)
     kov_normalizeSeparatorsA(target.data());
     const std::string folder = folderOf(target);
     const std::string prefix = tempPrefix(target);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return 0;
-    }
     const time_t now = std::time(nullptr);
+    const std::lock_guard<std::mutex> hold(folderTemporariesLock());
+    FolderTemporaries& listing = folderTemporaries()[folder];
+    if (now - listing.listed >= STALE_SECONDS) {
+        listTemporaries(folder, &listing, now);
+    }
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isOurTemporary(entry->d_name, prefix)) {
+    std::vector<std::string> kept;
+    for (const std::string& entry : listing.names) {
+        if (!isOurTemporary(entry, prefix)) {
+            kept.push_back(entry);
             continue;
         }
-        const std::string name = folder + "/" + entry->d_name;
+        const std::string name = folder + "/" + entry;
         struct stat info {};
-        if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            now - info.st_mtime >= STALE_SECONDS && ::unlink(name.c_str()) == 0) {
+        if (::lstat(name.c_str(), &info) != 0) {
+            continue;  // gone
+        }
+        if (S_ISREG(info.st_mode) && now - info.st_mtime >= STALE_SECONDS &&
+            ::unlink(name.c_str()) == 0) {
             ++removed;
+        } else {
+            kept.push_back(entry);
         }
     }
-    ::closedir(dir);
+    listing.names = std::move(kept);
     return removed;
 }
 
@@ -229,6 +290,7 @@ struct kov_Replacement {
     std::string prefix;
     std::string named;  // the temporary's name, when it has one
     mode_t mode = 0;
+    bool sync = true;  // flushed to the disk before the rename
 };
 
 namespace {
@@ -310,6 +372,7 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, si
     replacement->folder = folderOf(target);
     replacement->prefix = tempPrefix(target);
     replacement->mode = mode;
+    replacement->sync = (flags & KOV_REPLACE_NO_SYNC) == 0;
     kov_removeStaleTemporariesA(target.c_str());
 
     int fd = openUnnamed(replacement->folder, mode);
@@ -363,7 +426,7 @@ int kov_replaceCommit(kov_Replacement* replacement, char* reason, size_t reasonS
     const int fd = replacement->fd;
     bool ok = std::fflush(stream) == 0 && std::ferror(stream) == 0;
     int error = ok ? 0 : (replacement->writeError != 0 ? replacement->writeError : EIO);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && replacement->sync && ::fsync(fd) != 0) {
         ok = false;
         error = errno;
     }
@@ -393,7 +456,9 @@ int kov_replaceCommit(kov_Replacement* replacement, char* reason, size_t reasonS
         return 0;
     }
     // The new name itself reaches the disk with the folder.
-    const int dir = ::open(replacement->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = replacement->sync
+                        ? ::open(replacement->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                        : -1;
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -21,10 +21,10 @@ namespace {
 // sizes say nothing and some never end (/proc/self/pagemap).
 bool isKernelFileSystem(long type)
 {
-    static const long kinds[] = {PROC_SUPER_MAGIC,   SYSFS_MAGIC,        DEBUGFS_MAGIC,
-                                 TRACEFS_MAGIC,      SECURITYFS_MAGIC,   CGROUP_SUPER_MAGIC,
-                                 CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,      PSTOREFS_MAGIC,
-                                 EFIVARFS_MAGIC,     SELINUX_MAGIC,      0x62656570 /* configfs */};
+    static const long kinds[] = {PROC_SUPER_MAGIC,    SYSFS_MAGIC,      DEBUGFS_MAGIC,
+                                 TRACEFS_MAGIC,       SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC,
+                                 CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,     PSTOREFS_MAGIC,
+                                 EFIVARFS_MAGIC,      SELINUX_MAGIC,    0x62656570 /* configfs */};
     for (const long kind : kinds) {
         if (type == kind) {
             return true;
@@ -72,8 +72,7 @@ std::wstring kov_byteSizeText(long long bytes)
     return std::to_wstring(bytes) + L" bytes";
 }
 
-bool kov_readWholeFileW(const wchar_t* path, size_t maxBytes, std::string* bytes,
-                        std::wstring* why)
+bool kov_readWholeFileW(const wchar_t* path, size_t maxBytes, std::string* bytes, std::wstring* why)
 {
     say(why, L"");
     if (path == nullptr || path[0] == L'\0' || bytes == nullptr) {
@@ -109,8 +108,7 @@ bool kov_readWholeFileW(const wchar_t* path, size_t maxBytes, std::string* bytes
     } else if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
         ok = false;
         say(why, L"has " + std::to_wstring(info.st_size) + L" bytes, more than the " +
-                     kov_byteSizeText(static_cast<long long>(maxBytes)) +
-                     L" such a file may have");
+                     kov_byteSizeText(static_cast<long long>(maxBytes)) + L" such a file may have");
     }
     // Never more than the limit, whatever the file does while it is read.
     char buffer[65536];

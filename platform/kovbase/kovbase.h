@@ -195,7 +195,12 @@ int kov_replaceFileA(const char* path, const char* text, size_t length, char* re
 // the name, as kov_replaceFileA does; KOV_REPLACE_LINK replaces the link
 // itself by the new file (for the files of a folder a program fills, where
 // a link planted under a file's name must not lead its writing elsewhere).
+// KOV_REPLACE_NO_SYNC leaves the flush to the disk to the system, for files
+// a program can make again (results, hundreds a run): a write that fails
+// is still caught and leaves the old file, only a power cut right after
+// the commit may lose the new one.
 constexpr int KOV_REPLACE_LINK = 1;
+constexpr int KOV_REPLACE_NO_SYNC = 2;
 struct kov_Replacement;
 kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason = nullptr,
                                    size_t reasonSize = 0);
@@ -204,7 +209,8 @@ int kov_replaceCommit(kov_Replacement* replacement, char* reason = nullptr, size
 void kov_replaceAbandon(kov_Replacement* replacement);
 // Removes the temporaries an earlier replacement of path left when its
 // program was killed at that moment (older than a minute); the number
-// removed. kov_replaceFileA calls it first.
+// removed. kov_replaceFileA calls it first. A folder is listed for them
+// at most once a minute (a temporary younger than that is no leftover).
 int kov_removeStaleTemporariesA(const char* path);
 
 // Normalises separators: every '\' becomes '/'.

@@ -37,7 +37,7 @@ TEST_F(ResultsGivenUp, EveryFileGivenUpIsNamedAndARunWithoutItsResultFails)
     // Each file the run gives up, by name, with the value at fault.
     for (const std::string& file : {at("simulout_dist_1.txt"), at("simulout_jv.txt")}) {
         EXPECT_NE(log.find("\"" + file + "\" not written ("), std::string::npos) << file << "\n"
-                                                                                    << log;
+                                                                                 << log;
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     }
     EXPECT_NE(log.find("\"" + at("simulout_dist_1.txt") + "\" not written (Gop (1/cm3/s) = "),

@@ -107,50 +107,79 @@ std::vector<ReaderCase> readerCases()
 {
     return {
         {"", "cell.kovra", "", {}},
-        {"Voltage.Source", "bias.txt", "# volts\n0\n0.1\n0.2\n",
+        {"Voltage.Source",
+         "bias.txt",
+         "# volts\n0\n0.1\n0.2\n",
          {{"voltage", "    Voltage.Source=\"bias.txt\"\n"}}},
-        {"Light.Source", "spectrum.txt", "# wavelength\tflux\n0.4\t1e16\n0.5\t2e16\n0.6\t1e16\n",
+        {"Light.Source",
+         "spectrum.txt",
+         "# wavelength\tflux\n0.4\t1e16\n0.5\t2e16\n0.6\t1e16\n",
          {{"voltage", BIAS_SWEEP}, {"light", "    Light.Source=\"spectrum.txt\"\n"}}},
         {"Numeric.Mesh", "mesh.txt", meshText(), {{"numeric", "    Numeric.Mesh=\"mesh.txt\"\n"}}},
-        {"Numeric.Guess", "guess.txt", guessText(),
+        {"Numeric.Guess",
+         "guess.txt",
+         guessText(),
          {{"numeric", "    Numeric.Guess=\"guess.txt\"\n"}}},
-        {"Index.File", "table.nk", INDEX_TEXT,
-         {{"layer2", "    Index.File=\"table.nk\"\n"}, {"voltage", BIAS_SWEEP}, {"light", MONO_LIGHT}}},
-        {"Index.Model", "index.lua", INDEX_SCRIPT,
-         {{"layer2", "    Index.Model=\"index.lua\"\n"}, {"voltage", BIAS_SWEEP}, {"light", MONO_LIGHT}}},
-        {"Mobility.Model", "mobility.lua",
+        {"Index.File",
+         "table.nk",
+         INDEX_TEXT,
+         {{"layer2", "    Index.File=\"table.nk\"\n"},
+          {"voltage", BIAS_SWEEP},
+          {"light", MONO_LIGHT}}},
+        {"Index.Model",
+         "index.lua",
+         INDEX_SCRIPT,
+         {{"layer2", "    Index.Model=\"index.lua\"\n"},
+          {"voltage", BIAS_SWEEP},
+          {"light", MONO_LIGHT}}},
+        {"Mobility.Model",
+         "mobility.lua",
          "function kov_mobility(z, thickness, T, N)\n  local mu = 1000 / (1 + N / 1e17)\n"
          "  return mu, mu / 3, true\nend\n",
          {{"layer1", "    Mobility.Model=\"mobility.lua\"\n"}, {"voltage", BIAS_SWEEP}}},
-        {"Bandgap.Model", "bandgap.lua",
+        {"Bandgap.Model",
+         "bandgap.lua",
          "function kov_bandgap(z, thickness, T, N)\n  local Eg = 1.12 + 0.01 * z / thickness\n"
          "  return Eg, 4.05, 2.8e19, 1.04e19, true\nend\n",
          {{"layer2", "    Bandgap.Model=\"bandgap.lua\"\n"}}},
-        {"Dopant.Model", "doping.lua",
+        {"Dopant.Model",
+         "doping.lua",
          "function kov_doping(z, thickness)\n  local nd = 1e16 * (1 + z / thickness)\n"
          "  return 0, nd, 1e19, 1e-7, 1e-7, 0, 1, true\nend\n",
          {{"layer2", "    Dopant.Model=\"doping.lua\"\n"}}},
-        {"Trap.Model", "trap.lua",
+        {"Trap.Model",
+         "trap.lua",
          "function kov_trap(index, z, thickness)\n  local N = 1e13 * (1 + z / thickness)\n"
          "  return N, 0, 1e19, 1e-8, 1e-8, 0.5, 1, true\nend\n",
          {{"layer2", "    Trap.Model=\"trap.lua\"\n    Trap.Count=1\n"}, {"voltage", BIAS_SWEEP}}},
-        {"Permittivity.Model", "permittivity.lua",
+        {"Permittivity.Model",
+         "permittivity.lua",
          "function kov_permittivity(z, thickness, T)\n  local eps = 11.7 + z / thickness\n"
          "  return eps, true\nend\n",
          {{"layer1", "    Permittivity.Model=\"permittivity.lua\"\n"}}},
-        {"Recombination.Model", "recombination.lua",
+        {"Recombination.Model",
+         "recombination.lua",
          "function kov_recombination(z, thickness)\n  local tau = 1e-6 * (1 + z / thickness)\n"
          "  return 1e-14, 1e-31, 1e-31, tau, tau, true\nend\n",
          {{"layer2", "    Recombination.Model=\"recombination.lua\"\n"}, {"voltage", BIAS_SWEEP}}},
-        {"Lattice.Model", "lattice.lua",
+        {"Lattice.Model",
+         "lattice.lua",
          "function kov_lattice(z, thickness)\n  local a = 0.5431\n"
          "  return a, 0, 0, 0, 0, 0, false\nend\n",
          {{"layer1", "    Lattice.Model=\"lattice.lua\"\n"}}},
-        {"Anode.Index.Model", "anode.lua", INDEX_SCRIPT,
-         {{"anode", "    Anode.Thickness=0.01\n    Anode.Index.Model=\"anode.lua\"\n"}, {"voltage", BIAS_SWEEP}, {"light", MONO_LIGHT}}},
-        {"Cathode.Index.Model", "cathode.lua", INDEX_SCRIPT,
-         {{"cathode", "    Cathode.Thickness=0.01\n    Cathode.Index.Model=\"cathode.lua\"\n"}, {"voltage", BIAS_SWEEP}, {"light", "    Light.Source=\"Sweep\"\n    Light.Start=0.4\n    Light.End=0.6\n"
-                   "    Light.Step=0.1\n    Light.Flux=1e16\n"}}},
+        {"Anode.Index.Model",
+         "anode.lua",
+         INDEX_SCRIPT,
+         {{"anode", "    Anode.Thickness=0.01\n    Anode.Index.Model=\"anode.lua\"\n"},
+          {"voltage", BIAS_SWEEP},
+          {"light", MONO_LIGHT}}},
+        {"Cathode.Index.Model",
+         "cathode.lua",
+         INDEX_SCRIPT,
+         {{"cathode", "    Cathode.Thickness=0.01\n    Cathode.Index.Model=\"cathode.lua\"\n"},
+          {"voltage", BIAS_SWEEP},
+          {"light", "    Light.Source=\"Sweep\"\n    Light.Start=0.4\n    Light.End=0.6\n"
+                    "    Light.Step=0.1\n    Light.Flux=1e16\n"}}},
     };
 }
 
@@ -267,8 +296,7 @@ TEST_P(EveryLineEnd, GivesTheResultsOfTheLfFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, EveryLineEnd, testing::ValuesIn(readerCases()),
-                         NamedByPrint());
+INSTANTIATE_TEST_SUITE_P(Readers, EveryLineEnd, testing::ValuesIn(readerCases()), NamedByPrint());
 
 TEST(SideFileReaders, EveryKeyOfAFileHasACase)
 {

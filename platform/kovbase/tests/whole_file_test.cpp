@@ -32,8 +32,8 @@ TEST(KovWholeFile, ARegularFileWithinTheLimitIsReadWhole)
     EXPECT_EQ(why, L"");
     // A link to it is the file.
     ASSERT_EQ(::symlink(path.c_str(), folder.file("link.txt").c_str()), 0);
-    ASSERT_TRUE(kov_readWholeFileW(kov_toWide(folder.file("link.txt")).c_str(), LIMIT, &bytes,
-                                   nullptr));
+    ASSERT_TRUE(
+        kov_readWholeFileW(kov_toWide(folder.file("link.txt")).c_str(), LIMIT, &bytes, nullptr));
     EXPECT_EQ(bytes, text);
     // The stream form reads the same bytes, an empty file included.
     for (const std::string& content : {text, std::string()}) {
@@ -89,7 +89,7 @@ const Refused REFUSED[] = {
     {"Fifo",
      [](const TempFolder& f) {
          return ::mkfifo(f.file("fifo.txt").c_str(), 0600) == 0 ? f.file("fifo.txt")
-                                                                   : std::string();
+                                                                : std::string();
      },
      L"is a FIFO, not a regular file"},
     {"DevZero", [](const TempFolder&) { return existing("/dev/zero"); },
