@@ -7,13 +7,16 @@
 //
 // Exit status: 0 when the run succeeded (and for --help and --version), 1
 // when it failed, 2 on a bad command line.
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "ekcore.h"
+#include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "kovraVersion.h"
 #include "nuSigma.h"
@@ -31,7 +34,8 @@ constexpr const char* USAGE =
     "  -h, --help print this help and exit\n"
     "  --version  print the version and exit\n"
     "Ctrl+C (SIGINT) or SIGTERM stops the run the way a \"Stop\" request does;\n"
-    "a second one ends the program at once.\n";
+    "a step that does not stop within half a second is cut short, and a second\n"
+    "signal ends the program at once, leaving no temporary file behind.\n";
 
 struct Options {
     const char* file = nullptr;
@@ -41,18 +45,67 @@ struct Options {
     bool debug = false;
 };
 
-// A signal asks the engine for its orderly stop; the handler is then reset,
-// so a second signal ends a run that does not react.
-void onStopSignal(int) { nu_requestStop(); }
+// The time a step of the run has to end after a stop signal before the
+// run is cut short: the user waits no more than a second in all.
+constexpr long STOP_GRACE_MICROSECONDS = 500000;
+
+constexpr char CUT_SHORT_LINE[] =
+    "[ERROR]   simulation stopped by the user: the step under way did not end within half a "
+    "second, so the run was cut short\n";
+
+volatile std::sig_atomic_t stopSignals = 0;
+
+// Ends the program from a signal handler: the temporaries of the files
+// being written and the exchange file go first.
+[[noreturn]] void endNow(int signal)
+{
+    kov_removeListedForSignal();
+    if (signal == SIGALRM) {
+        const ssize_t ignored = ::write(STDOUT_FILENO, CUT_SHORT_LINE, sizeof CUT_SHORT_LINE - 1);
+        (void)ignored;
+        ::_exit(1);
+    }
+    // A second stop signal ends the program as that signal does (it is
+    // blocked while its handler runs).
+    std::signal(signal, SIG_DFL);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
+    std::raise(signal);
+    ::_exit(128 + signal);
+}
+
+// The first signal asks the engine for its orderly stop and gives the step
+// under way its grace; the second, or the end of the grace, ends the
+// program at once.
+void onStopSignal(int signal)
+{
+    if (stopSignals != 0) {
+        endNow(signal);
+    }
+    stopSignals = 1;
+    nu_requestStop();
+    itimerval grace{};
+    grace.it_value.tv_usec = STOP_GRACE_MICROSECONDS;
+    setitimer(ITIMER_REAL, &grace, nullptr);
+}
+
+void onGraceOver(int) { endNow(SIGALRM); }
 
 void installStopHandlers()
 {
     struct sigaction action {};
-    action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    // Either handler may end the program: neither runs inside the other.
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGALRM);
+    action.sa_handler = onStopSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = onGraceOver;
+    sigaction(SIGALRM, &action, nullptr);
 }
 
 // 0: run; 1: done (help or version printed); 2: bad command line.

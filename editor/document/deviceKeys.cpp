@@ -1,8 +1,10 @@
 // The key tables of the device-file sections and the access by key.
 #include <cstring>
+#include <string>
 
 #include "device.h"
 #include "kovbase.h"
+#include "words.h"
 
 const KeyEntry SectionKeys[] = {{"Device", 0},   {"Anode", 1},  {"Layer1", 2},   {"Layer2", 3},
                                 {"Layer3", 4},   {"Layer4", 5}, {"Layer5", 6},   {"Layer6", 7},
@@ -56,9 +58,12 @@ void updateSchottky(Contact* contact, const char* typeKey, const char* key, cons
     if (std::strcmp(key, typeKey) != 0) {
         return;
     }
-    // The word as a file writes it, in quotes, names the same type.
-    const bool schottky = text != nullptr && (std::strcmp(text, "Schottky") == 0 ||
-                                              std::strcmp(text, "\"Schottky\"") == 0);
+    // The word as a file writes it, in quotes or not, in any letter case.
+    std::string word = text != nullptr ? text : "";
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') {
+        word = word.substr(1, word.size() - 2);
+    }
+    const bool schottky = Word_meaningOf(typeKey, word.c_str()) == "Schottky";
     contact->schottky = schottky ? CONTACT_SCHOTTKY : 0;
     Contact_updateColor(contact);
 }

@@ -28,6 +28,7 @@
 #include "focore.h"
 #include "kovbase.h"
 #include "settings.h"
+#include "words.h"
 
 namespace {
 
@@ -789,29 +790,13 @@ bool Reader::applyKey(int line, std::string key, std::string value, const std::s
                                                                        : nullptr;
         value = code != nullptr ? std::string(code) : word;
     }
-    // The engine reads the source words in any letter case; the records
-    // hold them as the window's choices name them, so that "sweep" or
-    // "am1.5" is shown and saved as the source it is, not taken for none.
-    const bool lightSource = currentSection == SEC_LIGHT && key == "Light.Source";
-    const bool voltageSource = currentSection == SEC_VOLTAGE && key == "Voltage.Source";
-    if (lightSource || voltageSource) {
-        static const char* const words[] = {"Sweep", "None", "AM1.5", "Mono"};
-        const std::string word = unquoted(value);
-        for (const char* known : words) {
-            const bool voltageWord = known == words[0] || known == words[1];
-            if (strcasecmp(word.c_str(), known) == 0 && (lightSource || voltageWord)) {
-                value = known;
-            }
-        }
-        if (lightSource && strcasecmp(word.c_str(), "EQE") == 0) {
-            value = "Sweep";
-        }
-    }
+    // Other words are held as the file spells them: the windows read them
+    // as the engine does (words.h), so a line nobody changed stays as it is.
     // The editor starts its plot tool itself after a run, so the record
     // holds "No"; the file keeps its "Yes" until the user saves it (opening
     // never writes the file).
     if (currentSection == SEC_COMMAND && key == "Command.Plot" &&
-        strcasecmp(unquoted(value).c_str(), "Yes") == 0) {
+        Word_meaningOf("Command.Plot", unquoted(value).c_str()) == "Yes") {
         value = "No";
     }
 
@@ -966,7 +951,7 @@ void useRunDefaults(Device* device)
         // without a count has the fewest a device may have.
         const ParamRecord* mesh = Params_find(numeric->records, numeric->count, "Numeric.Mesh");
         int total = points->minimum.integer;
-        if (mesh != nullptr && strcasecmp(mesh->value.text, "Layer") == 0) {
+        if (Word_means(mesh, "Layer")) {
             total = 0;
             for (int i = 0; i < device->layerCount; ++i) {
                 total += device->layers[i]->records[LR_MESH_POINTS]->value.integer;

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "device.h"
 #include "sections.h"
@@ -14,6 +13,7 @@
 #include "kovAlloyKeys.h"
 #include "layer.h"
 #include "param.h"
+#include "words.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ double realOf(const ParamRecord* record, double fallback)
     return record != nullptr && record->type == PARAM_REAL ? record->value.real : fallback;
 }
 
-bool holdsWord(const ParamRecord* record, const char* word)
+// A written record whose word means this, as the engine reads it.
+bool holdsWord(const ParamRecord* record, const char* meaning)
 {
-    return written(record) && record->type == PARAM_TEXT &&
-           strcasecmp(record->value.text, word) == 0;
+    return written(record) && Word_means(record, meaning);
 }
 
 std::string numberText(const ParamRecord* record)
@@ -76,7 +76,7 @@ void checkVoltage(Device* device, std::vector<DeviceRuleBreach>* out)
     const bool sourceGiven = written(source) && source->value.text[0] != '\0';
     const bool sweep =
         sourceGiven ? holdsWord(source, "Sweep") : written(start) && written(end) && written(step);
-    const bool file = sourceGiven && !holdsWord(source, "Sweep") && !holdsWord(source, "None");
+    const bool file = sourceGiven && Word_namesFile(source);
     if (sweep) {
         Layer* first = device->layerCount > 0 ? device->layers[0] : nullptr;
         const double bandgap = first != nullptr ? runBandgap(first) : 0.0;
@@ -117,7 +117,7 @@ void checkLight(Device* device, std::vector<DeviceRuleBreach>* out)
 {
     auto find = [&](const char* key) { return Device_findLightParam(device, key); };
     const ParamRecord* source = find("Light.Source");
-    if (!holdsWord(source, "Sweep") && !holdsWord(source, "EQE")) {
+    if (!holdsWord(source, "Sweep")) {
         return;
     }
     if (const auto broken =

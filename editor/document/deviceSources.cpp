@@ -7,17 +7,7 @@
 #include "device.h"
 #include "docHooks.h"
 #include "document.h"
-#include "kovText.h"
-
-namespace {
-
-bool namesSourceFile(const char* value, bool light)
-{
-    return kov_endsWith(value, ".txt") || kov_endsWith(value, ".dat") ||
-           kov_endsWith(value, light ? ".light" : ".voltage");
-}
-
-}  // namespace
+#include "words.h"
 
 int Device_getSourceFile(Document* document, const char* key)
 {
@@ -28,8 +18,7 @@ int Device_getSourceFile(Document* document, const char* key)
     const bool light = std::strcmp(key, "Light.Source") == 0;
     ParamRecord* record = light ? Device_findLightParam(device, "Light.Source")
                                 : Device_findVoltageParam(device, "Voltage.Source");
-    const char* value = record != nullptr ? record->value.text : "";
-    const char* file = namesSourceFile(value, light) ? value : "";
+    const char* file = Word_namesFile(record) ? record->value.text.c_str() : "";
     if (light) {
         Doc_hooks().setLightFile(file);
     } else {
@@ -60,7 +49,7 @@ int Device_setSourceFile(Document* document, const char* key)
     if (taken != 1) {
         return taken;
     }
-    return namesSourceFile(record->value.text, light) ? 1 : 0;
+    return Word_namesFile(record) ? 1 : 0;
 }
 
 namespace {
@@ -73,12 +62,11 @@ void markWritten(ParamRecord* record)
     }
 }
 
-// A source record that is written and holds the word. One the file left
-// out stays out, and so do the records it would need.
+// A record that is written and means the word. One the file left out
+// stays out, and so do the records it would need.
 bool holds(const ParamRecord* record, const char* word)
 {
-    return record != nullptr && record->type == PARAM_TEXT && record->revision > 0 &&
-           strcasecmp(record->value.text, word) == 0;
+    return record != nullptr && record->revision > 0 && Word_means(record, word);
 }
 
 }  // namespace
@@ -96,7 +84,7 @@ void Device_markSourceRecords(Device* device)
         }
     }
     const ParamRecord* light = Device_findLightParam(device, "Light.Source");
-    const bool sweep = holds(light, "Sweep") || holds(light, "EQE");
+    const bool sweep = holds(light, "Sweep");
     if (sweep || holds(light, "Mono")) {
         for (const char* key : {"Light.Start", "Light.Flux"}) {
             markWritten(Device_findLightParam(device, key));
@@ -106,6 +94,13 @@ void Device_markSourceRecords(Device* device)
         for (const char* key : {"Light.End", "Light.Step"}) {
             markWritten(Device_findLightParam(device, key));
         }
+    }
+    // A uniform mesh has the points its field shows; left out, the engine
+    // takes the fewest a device may have.
+    ParamRecord* points = Device_findNumericParam(device, "Numeric.Points");
+    if (holds(Device_findNumericParam(device, "Numeric.Mesh"), "Uniform") && points != nullptr &&
+        points->value.integer != points->minimum.integer) {
+        markWritten(points);
     }
     // A Schottky contact is refused without its barrier height.
     for (Contact* contact : {device->anode, device->cathode}) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "device.h"
 #include "deviceRules.h"
@@ -13,6 +12,7 @@
 #include "document.h"
 #include "kovbase.h"
 #include "libkovra.h"
+#include "words.h"
 
 namespace {
 
@@ -20,16 +20,19 @@ constexpr const char* FIRST_LINE = "# Kovra <SL>";
 
 // A string record's use follows its value: a model is written while it
 // names a Lua script, a file while it names an index table, a switch while
-// it is on.
+// it is on (as the engine reads its word); a switch that is off stays as
+// the file or the user left it, since off written and off left out are not
+// the same for every material.
 void decideTextUse(ParamRecord* r)
 {
     if (std::strstr(r->key, ".Model") != nullptr) {
         r->revision = std::strstr(r->value.text, ".lua") != nullptr ? 2 : 0;
     } else if (std::strstr(r->key, ".File") != nullptr) {
         r->revision = std::strstr(r->value.text, ".nk") != nullptr ? 2 : 0;
-    } else if (std::strstr(r->key, ".Database") != nullptr ||
-               std::strstr(r->key, ".Enable") != nullptr) {
-        r->revision = strcasecmp(r->value.text, "Yes") == 0 ? 2 : 0;
+    } else if ((std::strstr(r->key, ".Database") != nullptr ||
+                std::strstr(r->key, ".Enable") != nullptr) &&
+               Word_means(r, "Yes")) {
+        r->revision = 2;
     }
 }
 
@@ -219,9 +222,9 @@ bool Device_text(Document* document, std::string* text)
     if (device == nullptr || text == nullptr) {
         return false;
     }
-    // The editor starts its plot tool itself after a run.
-    Params_setByKey(CommandKeys, device->command->records, nullptr, "Command.Plot", "No", nullptr,
-                    0, nullptr, 0);
+    // The editor starts its plot tool itself after a run: the file asks the
+    // engine for no plot, in its own spelling when it does already.
+    Word_store(Device_findCommandParam(device, "Command.Plot"), "No", nullptr);
     Device_markSourceRecords(device);
     char* buffer = nullptr;
     size_t length = 0;

@@ -12,6 +12,7 @@
 #include "kovbase.h"
 #include "materials.h"
 #include "settings.h"
+#include "words.h"
 
 namespace {
 
@@ -360,25 +361,11 @@ void Layer_resetMobilityItems(Layer* l, double mobilityN, double mobilityP)
 
 int Dopant_decode(const char* text)
 {
-    if (text == nullptr) {
-        return DOPANT_UNKNOWN;
-    }
-    for (const char* word : {"I", "Intrinsic"}) {
-        if (strcasecmp(text, word) == 0) {
-            return DOPANT_INTRINSIC;
-        }
-    }
-    for (const char* word : {"D", "N", "Donor"}) {
-        if (strcasecmp(text, word) == 0) {
-            return DOPANT_DONOR;
-        }
-    }
-    for (const char* word : {"A", "P", "Acceptor"}) {
-        if (strcasecmp(text, word) == 0) {
-            return DOPANT_ACCEPTOR;
-        }
-    }
-    return DOPANT_UNKNOWN;
+    const std::string kind = Word_meaningOf("Dopant.Type", text);
+    return kind == "Intrinsic"  ? DOPANT_INTRINSIC
+           : kind == "Donor"    ? DOPANT_DONOR
+           : kind == "Acceptor" ? DOPANT_ACCEPTOR
+                                : DOPANT_UNKNOWN;
 }
 
 int Layer_getDopantType(Layer* layer)

@@ -19,7 +19,8 @@ struct BuiltinValues {
     double beta, cn, cp;
     int reference;
 };
-// The row of a material with compiled-in values (alloys: none), or null.
+// The row of a material with compiled-in values (alloys: none), or null;
+// any letter case.
 const BuiltinValues* Material_builtinValues(const char* name);
 const char* Material_referenceText(int reference);
 
@@ -41,7 +42,8 @@ struct MaterialRecord {
     double latticeA, e31, e33, c13, c33, psp;
 };
 
-// 1 when the name is one of the 35 built-in names (exact case).
+// 1 when the name is one of the 35 built-in names (any letter case, as the
+// engine reads a material).
 int Material_isKnown(const char* name);
 // The silicon preset of a MaterialRecord.
 void MaterialRecord_setSilicon(MaterialRecord* record);

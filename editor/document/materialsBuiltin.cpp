@@ -1,5 +1,6 @@
-// The built-in material names and their compiled-in values.
-#include <cstring>
+// The built-in material names and their compiled-in values. Names are
+// matched without regard to letter case, as the engine matches its own.
+#include <strings.h>
 
 #include "materials.h"
 
@@ -47,7 +48,7 @@ const BuiltinValues* Material_builtinValues(const char* name)
         return nullptr;
     }
     for (const BuiltinValues& row : VALUES) {
-        if (std::strcmp(row.name, name) == 0) {
+        if (strcasecmp(row.name, name) == 0) {
             return &row;
         }
     }
@@ -69,7 +70,7 @@ int Material_isKnown(const char* name)
         return 0;
     }
     for (int i = 0; BuiltinMaterials[i] != nullptr; ++i) {
-        if (std::strcmp(BuiltinMaterials[i], name) == 0) {
+        if (strcasecmp(BuiltinMaterials[i], name) == 0) {
             return 1;
         }
     }

@@ -1,10 +1,9 @@
 // The rule that pairs the light with a voltage source.
 #include "sourceRules.h"
 
-#include <strings.h>
-
 #include "device.h"
 #include "param.h"
+#include "words.h"
 
 namespace {
 
@@ -16,20 +15,14 @@ std::string valueOf(const ParamRecord* record)
 // The light word of a source simulated along a bias, or "".
 std::string lightNeedingBias(Device* device)
 {
-    const std::string light = valueOf(Device_findLightParam(device, "Light.Source"));
-    if (strcasecmp(light.c_str(), "AM1.5") == 0) {
-        return "AM1.5";
-    }
-    if (strcasecmp(light.c_str(), "Mono") == 0) {
-        return "Mono";
-    }
-    return {};
+    const std::string light = Word_meaning(Device_findLightParam(device, "Light.Source"));
+    return light == "AM1.5" || light == "Mono" ? light : std::string();
 }
 
 bool voltageIsNone(Device* device)
 {
-    const std::string voltage = valueOf(Device_findVoltageParam(device, "Voltage.Source"));
-    return voltage.empty() || strcasecmp(voltage.c_str(), "None") == 0;
+    const ParamRecord* voltage = Device_findVoltageParam(device, "Voltage.Source");
+    return valueOf(voltage).empty() || Word_means(voltage, "None");
 }
 
 std::string voltsText(const ParamRecord* record)

@@ -9,6 +9,7 @@
 #include "device.h"
 #include "param.h"
 #include "kovraHandles.h"
+#include "words.h"
 
 namespace {
 
@@ -125,9 +126,8 @@ void bindList(Ihandle* list, ParamRecord* record, bool first)
     IupSetAttribute(list, "VALUE", first ? "1" : "2");
 }
 
-// The lists after the frame filled the fields: the contact, its type (only
-// an exact "Schottky" is Schottky) and its boundary (only an exact
-// "Neumann" is Neumann).
+// The lists after the frame filled the fields: the contact, and its type
+// and boundary as the engine reads their words.
 void load(const DialogDescription* description)
 {
     Contact* contact = contactOf(description);
@@ -140,10 +140,10 @@ void load(const DialogDescription* description)
     IupSetInt(contacts, "VALUE", boundContact(description));
     const std::string prefix = boundContact(description) == 1 ? "Anode." : "Cathode.";
     if (ParamRecord* type = Contact_findParam(contact, (prefix + "Type").c_str())) {
-        bindList(types, type, Dialog_valueText(type) != "Schottky");
+        bindList(types, type, !Word_means(type, "Schottky"));
     }
     if (ParamRecord* bc = Contact_findParam(contact, (prefix + "Boundary").c_str())) {
-        bindList(boundary, bc, Dialog_valueText(bc) == "Neumann");
+        bindList(boundary, bc, !Word_means(bc, "Dirichlet"));
     }
 }
 
@@ -159,8 +159,8 @@ int store(const DialogDescription* description, int* changed)
     // device that has since been replaced.
     const std::string prefix = boundContact(description) == 1 ? "Anode." : "Cathode.";
     const bool schottky = IupGetInt(types, "VALUE") == 2;
-    if (!Dialog_storeText(Contact_findParam(contact, (prefix + "Type").c_str()),
-                          schottky ? "Schottky" : "Ohmic", changed)) {
+    if (!Word_store(Contact_findParam(contact, (prefix + "Type").c_str()),
+                    schottky ? "Schottky" : "Ohmic", changed)) {
         Dialog_showMessage(description, "Type: not accepted");
         return 0;
     }
@@ -168,8 +168,8 @@ int store(const DialogDescription* description, int* changed)
     Contact_updateColor(contact);
     Dialog_redrawCanvas();
     const bool neumann = IupGetInt(boundary, "VALUE") == 1;
-    if (!Dialog_storeText(Contact_findParam(contact, (prefix + "Boundary").c_str()),
-                          neumann ? "Neumann" : "Dirichlet", changed)) {
+    if (!Word_store(Contact_findParam(contact, (prefix + "Boundary").c_str()),
+                    neumann ? "Neumann" : "Dirichlet", changed)) {
         Dialog_showMessage(description, "Boundary Condition: not accepted");
         return 0;
     }
@@ -188,6 +188,7 @@ int onContactSelect(Ihandle* ih, char* /*text*/, int item, int state)
     if (item == old) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     if (Dialog_store(description) == 0) {
         IupSetInt(ih, "VALUE", old);
         return IUP_DEFAULT;

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "device.h"
+#include "deviceEdits.h"
 #include "deviceRules.h"
 #include "docHooks.h"
 #include "document.h"
@@ -35,6 +37,18 @@ DialogHost host = {
 
 // Dialogs open now, in the order they opened.
 std::vector<const DialogDescription*> openDialogs;
+
+// What an open dialog has done to the document, to be taken back.
+struct DialogEdits {
+    DeviceEdits edits;
+    DeviceState baseline;  // the device when the dialog opened or last applied
+    int modified = 0;      // the document's mark then
+    long long fileTime = 0;
+    std::string filename;
+    int depth = 0;  // actions under way (one inside another counts once)
+    bool commitPending = false;
+};
+std::map<const DialogDescription*, DialogEdits> dialogEdits;
 
 std::string dialogName(const DialogDescription* description) { return description->handle; }
 
@@ -325,10 +339,22 @@ int onShow(Ihandle* ih, int state)
     return IUP_DEFAULT;
 }
 
+// A store that takes every value makes what the dialog did the document's
+// own; one refused leaves it to be taken back.
+int storeAndCommit(const DialogDescription* description)
+{
+    const DialogEdit edit(description);
+    const int taken = Dialog_store(description);
+    if (taken) {
+        Dialog_commitEdits(description);
+    }
+    return taken;
+}
+
 int onApply(Ihandle* ih)
 {
     if (const DialogDescription* description = descriptionOf(ih)) {
-        Dialog_store(description);
+        storeAndCommit(description);
     }
     return IUP_DEFAULT;
 }
@@ -336,23 +362,29 @@ int onApply(Ihandle* ih)
 int onOk(Ihandle* ih)
 {
     const DialogDescription* description = descriptionOf(ih);
-    if (description == nullptr || Dialog_store(description) == 0) {
+    if (description == nullptr || storeAndCommit(description) == 0) {
         return IUP_DEFAULT;
     }
     Dialog_close(description);
     return IUP_IGNORE;
 }
 
+// Escape comes here too.
 int onCloseBox(Ihandle* ih)
 {
     const DialogDescription* description = descriptionOf(ih);
     if (description == nullptr) {
         return IUP_DEFAULT;
     }
-    if (description->storeOnClose && Dialog_store(description) == 0) {
-        return IUP_IGNORE;  // stays open: the refused value and its reason are shown
+    if (description->storeOnClose) {
+        if (storeAndCommit(description) == 0) {
+            return IUP_IGNORE;  // stays open: the refused value and its reason are shown
+        }
+    } else {
+        Dialog_undoEdits(description);
     }
     Dialog_close(description);
+    Dialog_refreshMain();
     return IUP_IGNORE;
 }
 
@@ -369,6 +401,7 @@ int onSelectLayer(Ihandle* ih, char* /*text*/, int item, int state)
     if (item == old) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     if (Dialog_store(description) == 0) {
         IupSetInt(ih, "VALUE", old);
         return IUP_DEFAULT;
@@ -451,6 +484,7 @@ int onModel(Ihandle* ih)
     if (record == nullptr) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     bool changed = false;
     const int taken = Dialog_setFileRecord(record, file, &changed);
     Dialog_load(description);
@@ -495,7 +529,8 @@ Ihandle* box(Ihandle* (*make)(Ihandle*, ...), const std::vector<Ihandle*>& child
 Ihandle* makeField(const DialogDescription* description, const char* word, const char* caption)
 {
     Ihandle* text = IupText(nullptr);
-    IupSetAttributes(text, "ALIGNMENT=ACENTER, SIZE=80x, NC=40");
+    IupSetAttributes(text, "ALIGNMENT=ACENTER, SIZE=80x");
+    Dialog_takeWholeLines(text);
     IupSetStrAttribute(text, "PARAMTIP", caption);
     IupSetHandle(controlName(description, word).c_str(), text);
     IupSetCallback(text, "GETFOCUS_CB", onFocus);
@@ -657,11 +692,14 @@ void Dialog_show(const DialogDescription* description)
     Ihandle* dialog = build(description);
     Dialog_register(dialogName(description).c_str(), dialog);
     openDialogs.push_back(description);
+    dialogEdits.erase(description);
     if (IupGetHandle(KOV_WindowMain) != nullptr) {
         IupSetAttribute(dialog, "PARENTDIALOG", KOV_WindowMain);
     }
     IupSetStrAttribute(dialog, "DEFAULTENTER", controlName(description, "OK").c_str());
     IupShow(dialog);
+    // What the dialog shows once open is where Escape comes back to.
+    Dialog_commitEdits(description);
 }
 
 void Dialog_close(const DialogDescription* description)
@@ -669,6 +707,7 @@ void Dialog_close(const DialogDescription* description)
     Ihandle* dialog = IupGetHandle(dialogName(description).c_str());
     openDialogs.erase(std::remove(openDialogs.begin(), openDialogs.end(), description),
                       openDialogs.end());
+    dialogEdits.erase(description);
     if (dialog == nullptr) {
         return;
     }
@@ -869,6 +908,8 @@ int Dialog_setFileRecord(ParamRecord* record, const std::string& file, bool* cha
 
 Ihandle* Dialog_caption(const char* text) { return caption(text); }
 
+void Dialog_takeWholeLines(Ihandle* field) { IupSetInt(field, "NC", DEVICE_LINE_MAX); }
+
 Ihandle* Dialog_field(const DialogDescription* description, const char* word, const char* caption)
 {
     return makeField(description, word, caption);
@@ -944,19 +985,6 @@ int Dialog_testText(const DialogDescription* description, Ihandle* field, const 
     return 0;
 }
 
-int Dialog_storeText(ParamRecord* record, const char* text, int* changed)
-{
-    if (record == nullptr) {
-        return 0;
-    }
-    const int revision = record->revision;
-    const int taken = Param_setValueText(record, text, "", 1);
-    if (record->revision != 0 && record->revision != revision) {
-        ++*changed;
-    }
-    return taken;
-}
-
 std::string Dialog_valueText(const ParamRecord* record)
 {
     char text[PARAM_VALUE_SIZE] = "";
@@ -1011,6 +1039,9 @@ void Dialogs_rebindAll()
             Dialog_close(description);
             continue;
         }
+        // What the dialog did was done to a device that is gone.
+        dialogEdits.erase(description);
+        Dialog_commitEdits(description);
         if (description->layerList) {
             Ihandle* list = control(description, "LayerList");
             const int number =
@@ -1094,4 +1125,75 @@ void Dialogs_closeAll()
          std::vector<const DialogDescription*>(openDialogs)) {
         Dialog_close(description);
     }
+}
+
+// ---- taking back what a dialog did -----------------------------------------
+
+DialogEdit::DialogEdit(const DialogDescription* d) : description(d)
+{
+    if (description == nullptr || !Dialog_isOpen(description)) {
+        description = nullptr;
+        return;
+    }
+    DialogEdits& e = dialogEdits[description];
+    if (e.depth++ == 0) {
+        e.edits.begin(currentDevice());
+    }
+}
+
+DialogEdit::DialogEdit(Ihandle* control) : DialogEdit(descriptionOf(control)) {}
+
+DialogEdit::~DialogEdit()
+{
+    auto found = description != nullptr ? dialogEdits.find(description) : dialogEdits.end();
+    if (found == dialogEdits.end() || --found->second.depth > 0) {
+        return;
+    }
+    found->second.edits.end(currentDevice());
+    if (found->second.commitPending) {
+        Dialog_commitEdits(description);
+    }
+}
+
+void Dialog_commitEdits(const DialogDescription* description)
+{
+    DialogEdits& e = dialogEdits[description];
+    if (e.depth > 0) {
+        e.commitPending = true;
+        return;
+    }
+    Document* document = Doc_document();
+    e.edits.clear();
+    e.baseline = DeviceState(currentDevice());
+    e.modified = Document_isModified(document);
+    e.fileTime = document != nullptr ? document->fileTime : 0;
+    e.filename = document != nullptr ? document->filename : "";
+    e.commitPending = false;
+}
+
+void Dialog_undoEdits(const DialogDescription* description)
+{
+    auto found = dialogEdits.find(description);
+    Document* document = Doc_document();
+    Device* device = currentDevice();
+    if (found == dialogEdits.end() || device == nullptr) {
+        return;
+    }
+    DialogEdits& e = found->second;
+    if (e.edits.undo(device)) {
+        for (int i = 0; i < device->layerCount; ++i) {
+            Layer_updateColors(device->layers[i]);
+        }
+        // The file choosers show the source files the device names again.
+        Device_getSourceFile(document, "Voltage.Source");
+        Device_getSourceFile(document, "Light.Source");
+        Doc_hooks().fillLayerList();
+        Dialog_redrawCanvas();
+    }
+    // Back where it was, and not saved since: the mark it had then.
+    const bool saved = document->fileTime != e.fileTime || e.filename != document->filename;
+    if (!saved && DeviceState_matches(e.baseline, device)) {
+        Document_setModified(document, e.modified);
+    }
+    Dialog_commitEdits(description);
 }

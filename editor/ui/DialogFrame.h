@@ -106,6 +106,32 @@ int Dialog_store(const DialogDescription* description);
 void Dialog_close(const DialogDescription* description);
 int Dialog_isOpen(const DialogDescription* description);
 
+// ---- taking back what a dialog did -----------------------------------------
+// Escape and the close box leave the document as it was when the dialog
+// opened or last applied: whatever an action inside it changed (an inner
+// list switched, a count or a mesh chosen, a model or file chosen, a
+// variable added or deleted) is taken back; what the main window or
+// another dialog changed meanwhile stays. Each action that may change the
+// document is bracketed by a DialogEdit (nested ones count once).
+class DialogEdit {
+public:
+    explicit DialogEdit(const DialogDescription* description);
+    explicit DialogEdit(Ihandle* control);  // the dialog the control belongs to
+    ~DialogEdit();
+    DialogEdit(const DialogEdit&) = delete;
+    DialogEdit& operator=(const DialogEdit&) = delete;
+
+private:
+    const DialogDescription* description;
+};
+// What the dialog has done so far is the document's own: Apply and OK that
+// took every value (inside a DialogEdit, once it ends).
+void Dialog_commitEdits(const DialogDescription* description);
+// Takes back what the dialog did since it opened or last applied, and
+// gives the document its modified mark of then when it holds what it held
+// then (and was not saved meanwhile).
+void Dialog_undoEdits(const DialogDescription* description);
+
 // Dialogs register through the main window's Dialog_register, which
 // counts them in the global "KOV_WindowInput_Shown".
 // The number of parameter dialogs open; layer moves, inserts and deletes
@@ -160,6 +186,9 @@ int Dialog_setFileRecord(ParamRecord* record, const std::string& file, bool* cha
 // horizontal or vertical box of the frame's spacing, a separator line, and
 // a choice list of the frame's look with its items.
 Ihandle* Dialog_caption(const char* text);
+// A text field holds a value as long as a line of the device file can: a
+// field never cuts what it shows.
+void Dialog_takeWholeLines(Ihandle* field);
 Ihandle* Dialog_field(const DialogDescription* description, const char* word, const char* caption);
 Ihandle* Dialog_hbox(std::initializer_list<Ihandle*> children);
 Ihandle* Dialog_vbox(std::initializer_list<Ihandle*> children);
@@ -176,9 +205,6 @@ int Dialog_takeText(const DialogDescription* description, Ihandle* field, ParamR
 // would be taken; else the field is focused and the refusal shown.
 int Dialog_testText(const DialogDescription* description, Ihandle* field, const ParamRecord* record,
                     const char* caption);
-// Enters a text the dialog chose itself (a list item, a source word) into a
-// record: 1 taken. changed rises when the record's revision moved.
-int Dialog_storeText(ParamRecord* record, const char* text, int* changed);
 // A record's value text ("" without a record).
 std::string Dialog_valueText(const ParamRecord* record);
 // The device canvas shows a changed colour or type.

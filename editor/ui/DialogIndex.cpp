@@ -3,7 +3,6 @@
 // the material database. The file wins over the model and the model over
 // the database; the fields show which source governs them.
 #include <string>
-#include <strings.h>
 
 #include "Dialogs.h"
 #include "device.h"
@@ -14,6 +13,7 @@
 #include "materials.h"
 #include "param.h"
 #include "kovraHandles.h"
+#include "words.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void load(const DialogDescription* description)
         IupSetAttribute(button, "TITLE", valueEndsWith(record, s.suffix) ? s.starred : s.title);
     }
     ParamRecord* database = layerRecord(description, "Index.Database");
-    const bool fromDatabase = strcasecmp(Dialog_valueText(database).c_str(), "Yes") == 0;
+    const bool fromDatabase = Word_means(database, "Yes");
     if (Ihandle* toggle = Dialog_control(description, "Database")) {
         IupSetAttribute(toggle, KOV_Record, reinterpret_cast<const char*>(database));
         IupSetAttribute(toggle, "VALUE", fromDatabase ? "ON" : "OFF");
@@ -143,6 +143,7 @@ int onSource(Ihandle* ih)
     if (answer != 3 && answer != 4) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     bool changed = false;
     int taken = 1;
     if (answer == 3) {
@@ -184,9 +185,10 @@ int onDatabase(Ihandle* ih, int state)
         Dialog_showMessage(description, noIndexDataText(description).c_str());
         return IUP_DEFAULT;
     }
-    const int revision = record->revision;
-    Param_setValueText(record, state != 0 ? "Yes" : "No", "", 1);
-    if (record->revision != revision) {
+    const DialogEdit edit(description);
+    int changed = 0;
+    Word_store(record, state != 0 ? "Yes" : "No", &changed);
+    if (changed > 0) {
         Document_setModified(Doc_document(), 1);
     }
     Dialog_load(description);

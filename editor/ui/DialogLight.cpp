@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Dialogs.h"
-#include "FileNames.h"
 #include "device.h"
 #include "docHooks.h"
 #include "document.h"
@@ -14,6 +13,7 @@
 #include "param.h"
 #include "kovraHandles.h"
 #include "sourceRules.h"
+#include "words.h"
 
 namespace {
 
@@ -47,7 +47,9 @@ ParamRecord* source(const DialogDescription* description)
     return Dialog_findRecord(description, DIALOG_FROM_LIGHT, "Light.Source");
 }
 
-bool isSpectrumFile(const std::string& text) { return FileNames_namesLightFile(text); }
+// Any name that is no light word names a spectrum file, as the engine
+// reads it.
+bool isSpectrumFile(const ParamRecord* record) { return Word_namesFile(record); }
 
 bool toggleOn(const DialogDescription* description, const char* word)
 {
@@ -83,7 +85,7 @@ void showSource(const DialogDescription* description)
         return;
     }
     const std::string text = Dialog_valueText(record);
-    const bool fromFile = isSpectrumFile(text);
+    const bool fromFile = isSpectrumFile(record);
     IupSetAttribute(file, KOV_Record, reinterpret_cast<const char*>(record));
     IupSetStrAttribute(file, "TIP", fromFile ? text.c_str() : "");
     IupSetAttribute(file, "TITLE", fromFile ? "File*..." : "File...");
@@ -94,7 +96,7 @@ void showSource(const DialogDescription* description)
             continue;
         }
         IupSetAttribute(toggle, KOV_Record, reinterpret_cast<const char*>(record));
-        IupSetAttribute(toggle, "VALUE", !fromFile && text == t.source ? "ON" : "OFF");
+        IupSetAttribute(toggle, "VALUE", !fromFile && Word_means(record, t.source) ? "ON" : "OFF");
         IupSetAttribute(toggle, "ACTIVE", fromFile ? "NO" : "YES");
     }
     if (fromFile) {
@@ -127,10 +129,10 @@ void load(const DialogDescription* description)
 int dropVoltageSweep(const DialogDescription* description, bool onlySweep, int* changed)
 {
     ParamRecord* voltage = Dialog_findRecord(description, DIALOG_FROM_VOLTAGE, "Voltage.Source");
-    if (voltage == nullptr || (onlySweep && Dialog_valueText(voltage) != "Sweep")) {
+    if (voltage == nullptr || (onlySweep && !Word_means(voltage, "Sweep"))) {
         return 1;
     }
-    return Dialog_storeText(voltage, "None", changed);
+    return Word_store(voltage, "None", changed);
 }
 
 int onToggle(Ihandle* ih, int state)
@@ -139,6 +141,7 @@ int onToggle(Ihandle* ih, int state)
     if (description == nullptr || Dialog_device() == nullptr) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     if (state != 0) {
         for (const Toggle& t : Toggles) {
             if (Ihandle* other = Dialog_control(description, t.word);
@@ -172,17 +175,18 @@ int onFile(Ihandle* ih)
     if (answer != 3 && answer != 4) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     int changed = 0;
     if (answer == 3) {
-        const std::string file = Dialog_chooseFile(
-            description, "Light spectrum", "Kovra light spectrum file|*.txt;*.dat;*.light||");
+        const std::string file =
+            Dialog_chooseFile(description, "Light spectrum",
+                              "Kovra light spectrum file|*.txt;*.dat;*.light|All files|*||");
         if (file.empty()) {
             return IUP_DEFAULT;
         }
-        if (!isSpectrumFile(file)) {
+        if (!Word_namesFileOf("Light.Source", file.c_str())) {
             Dialog_showMessage(
-                description,
-                ("Light spectrum: not a spectrum file (.txt, .dat, .light): " + file).c_str());
+                description, ("Light spectrum: the name is a light source word: " + file).c_str());
             return IUP_DEFAULT;
         }
         bool moved = false;
@@ -191,9 +195,9 @@ int onFile(Ihandle* ih)
             return IUP_DEFAULT;
         }
         changed = moved ? 1 : 0;
-    } else if (isSpectrumFile(Dialog_valueText(source(description)))) {
+    } else if (isSpectrumFile(source(description))) {
         // Without the file, no light until a toggle says otherwise.
-        Dialog_storeText(source(description), "None", &changed);
+        Word_store(source(description), "None", &changed);
     }
     showSource(description);
     publishLightFile();
@@ -213,7 +217,7 @@ int store(const DialogDescription* description, int* changed)
     if (record == nullptr) {
         return 0;
     }
-    if (isSpectrumFile(Dialog_valueText(record))) {
+    if (isSpectrumFile(record)) {
         return 1;
     }
     const Toggle* on = nullptr;
@@ -222,7 +226,7 @@ int store(const DialogDescription* description, int* changed)
             on = &t;
         }
     }
-    if (!Dialog_storeText(record, on != nullptr ? on->source : "None", changed)) {
+    if (!Word_store(record, on != nullptr ? on->source : "None", changed)) {
         Dialog_showMessage(description, "Light source: not accepted");
         return 0;
     }

@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "ParamControls.h"
 #include "device.h"
+#include "deviceEdits.h"
 #include "deviceRules.h"
 #include "docHooks.h"
 #include "document.h"
@@ -183,8 +184,11 @@ void update(const char* item)
                 continue;
             }
             IupSetAttribute(field, "ACTIVE", alloy ? "YES" : "NO");
-            // Live, so that the layer and its file receive it.
-            record->revision = 2;
+            // A newly chosen alloy's are live, so that the layer and its
+            // file receive them; the layer's own stay as they are.
+            if (alloy && !current) {
+                record->revision = 2;
+            }
             ParamControl_bind(field, record);
             IupSetStrAttribute(field, "VALUE", Dialog_valueText(record).c_str());
         }
@@ -306,10 +310,20 @@ int store(const DialogDescription* description, int* changed)
     if (!refuseAlloyBreach(layer, s)) {
         return 0;
     }
-    if (!applyTable(DerivedTable, changed)) {
+    int scratchChanges = 0;
+    if (!applyTable(DerivedTable, &scratchChanges)) {
         return 0;
     }
-    Layer_copy(s, layer, 1, 1, changed);
+    // The layer keeps its name and label; it is changed when it holds
+    // anything else than before (the scratch layer's own differences, its
+    // place on the canvas, are none of the document's).
+    const DeviceState before(Dialog_device());
+    kov_copyA(s->name, sizeof s->name, layer->name);
+    kov_copyA(s->label, sizeof s->label, layer->label);
+    Layer_copy(s, layer, 1, 1, &scratchChanges);
+    if (!DeviceState_matches(before, Dialog_device())) {
+        ++*changed;
+    }
     Layer_updateColors(layer);
     Doc_hooks().fillLayerList();
     Doc_hooks().updateActionbar();

@@ -5,7 +5,7 @@
 // is set the mesh controls show "File" and rest; as soon as neither is set
 // they are live again.
 #include <cstring>
-#include <iterator>
+#include <span>
 #include <string>
 
 #include "App.h"
@@ -17,6 +17,7 @@
 #include "layer.h"
 #include "param.h"
 #include "kovraHandles.h"
+#include "words.h"
 
 namespace {
 
@@ -33,22 +34,22 @@ const DialogField NumericFields[] = {
     {.word = "LayerPoints", .key = "Mesh.Points", .caption = "Layer Mesh Points"},
 };
 
-const char* const Solvers[] = {"bicgstab", "bicgstabl", "bicgsafe", "gmres",
-                               "fgmres",   "minres",    "tfqmr",    "bicrstab"};
+// The solvers the engine takes, in the order its table of words names them.
+const std::span<const KovWord> Solvers =
+    kov_findKeyWords(KovKeySection::NUMERIC, "Numeric.InnermostSolver")->words;
 
 const char* const MESH_SELECTED = KOV_WindowNumeric_MeshSelected;
 
 enum MeshMode { MESH_GUESS_FILE, MESH_UNIFORM, MESH_LAYER, MESH_FILE, MESH_NONE };
 
-// A mesh or guess file chooser: its record, question and the endings a
-// file of its kind has.
+// A mesh or guess file chooser: its record and question. Any name that is
+// none of its key's words names a file, as the engine reads it.
 struct FileChoice {
     const char* word;
     const char* key;
     const char* question;
     const char* caption;
     const char* filter;
-    const char* endings[3];
     const char* title;  // "Mesh File" gives "Mesh File..." and "Mesh File*..."
 };
 
@@ -56,45 +57,38 @@ const FileChoice MeshChoice = {"MeshFile",
                                "Numeric.Mesh",
                                "Select custom mesh file?",
                                "Mesh file",
-                               "Kovra mesh files|*.txt;*.dat;*.mesh||",
-                               {".txt", ".dat", ".mesh"},
+                               "Kovra mesh files|*.txt;*.dat;*.mesh|All files|*||",
                                "Mesh File"};
 const FileChoice GuessChoice = {"GuessFile",
                                 "Numeric.Guess",
                                 "Select custom initial guess file?",
                                 "Guess file",
-                                "Kovra guess files|*.txt;*.dat;*.guess||",
-                                {".txt", ".dat", ".guess"},
+                                "Kovra guess files|*.txt;*.dat;*.guess|All files|*||",
                                 "Guess File"};
 
-bool hasEnding(const std::string& text, const FileChoice& choice)
+ParamRecord* numericRecord(const DialogDescription* description, const char* key)
 {
-    for (const char* ending : choice.endings) {
-        if (kov_endsWith(text, ending)) {
-            return true;
-        }
-    }
-    return false;
+    return Dialog_findRecord(description, DIALOG_FROM_NUMERIC, key);
 }
 
-std::string numericText(const DialogDescription* description, const char* key)
+bool namesFile(const DialogDescription* description, const FileChoice& choice)
 {
-    return Dialog_valueText(Dialog_findRecord(description, DIALOG_FROM_NUMERIC, key));
+    return Word_namesFile(numericRecord(description, choice.key));
 }
 
 MeshMode meshMode(const DialogDescription* description)
 {
-    if (hasEnding(numericText(description, "Numeric.Guess"), GuessChoice)) {
+    if (namesFile(description, GuessChoice)) {
         return MESH_GUESS_FILE;
     }
-    const std::string mesh = numericText(description, "Numeric.Mesh");
-    if (mesh == "Uniform") {
+    ParamRecord* mesh = numericRecord(description, "Numeric.Mesh");
+    if (Word_means(mesh, "Uniform")) {
         return MESH_UNIFORM;
     }
-    if (mesh == "Layer") {
+    if (Word_means(mesh, "Layer")) {
         return MESH_LAYER;
     }
-    if (hasEnding(mesh, MeshChoice)) {
+    if (namesFile(description, MeshChoice)) {
         return MESH_FILE;
     }
     return MESH_NONE;
@@ -119,7 +113,7 @@ void showFileButton(const DialogDescription* description, const FileChoice& choi
         return;
     }
     const std::string text = Dialog_valueText(record);
-    const bool set = hasEnding(text, choice);
+    const bool set = Word_namesFile(record);
     IupSetAttribute(button, KOV_Record, reinterpret_cast<const char*>(record));
     IupSetStrAttribute(button, "TITLE",
                        (std::string(choice.title) + (set ? "*..." : "...")).c_str());
@@ -137,8 +131,9 @@ void showFileButton(const DialogDescription* description, const FileChoice& choi
 void load(const DialogDescription* description)
 {
     if (Ihandle* method = Dialog_control(description, "MethodList")) {
-        IupSetAttribute(method, "VALUE",
-                        numericText(description, "Numeric.Method") == "Newton" ? "2" : "1");
+        IupSetAttribute(
+            method, "VALUE",
+            Word_means(numericRecord(description, "Numeric.Method"), "Newton") ? "2" : "1");
     }
     showFileButton(description, MeshChoice);
     showFileButton(description, GuessChoice);
@@ -161,8 +156,7 @@ void load(const DialogDescription* description)
     case MESH_UNIFORM:
         IupSetInt(meshList, MESH_SELECTED, 1);
         setState(meshList, "1", true);
-        // Empty, so that its cue "Uniform" shows: the word is longer than
-        // the five digits the field takes.
+        // Empty, so that its cue "Uniform" shows.
         setState(layerPoints, "", false);
         setState(points, nullptr, true);
         setState(layerList, nullptr, false);
@@ -186,26 +180,25 @@ void load(const DialogDescription* description)
         break;
     }
     }
-    const std::string solver = numericText(description, "Numeric.InnermostSolver");
-    for (int i = 0; i < static_cast<int>(std::size(Solvers)); ++i) {
-        if (solver == Solvers[i]) {
-            IupSetInt(Dialog_control(description, "InnermostSolverList"), "VALUE", i + 1);
+    const std::string solver = Word_meaning(numericRecord(description, "Numeric.InnermostSolver"));
+    for (size_t i = 0; i < Solvers.size(); ++i) {
+        if (solver == Solvers[i].meaning) {
+            IupSetInt(Dialog_control(description, "InnermostSolverList"), "VALUE",
+                      static_cast<int>(i) + 1);
         }
     }
 }
 
+// A word of the section's key: the record keeps its own spelling when it
+// means the same.
 int setNumeric(const DialogDescription* description, const char* key, const char* text,
                int* changed)
 {
-    ParamRecord* record = Dialog_findRecord(description, DIALOG_FROM_NUMERIC, key);
+    ParamRecord* record = numericRecord(description, key);
     if (record == nullptr) {
         return 0;
     }
-    const int revision = record->revision;
-    const int taken = Param_setValueText(record, text, "", 1);
-    if (record->revision != revision) {
-        ++*changed;
-    }
+    const int taken = Word_store(record, text, changed);
     if (!taken) {
         Dialog_showMessage(description, (std::string(key) + ": not accepted: " + text).c_str());
     }
@@ -236,8 +229,8 @@ int store(const DialogDescription* description, int* changed)
         }
     }
     const int item = IupGetInt(solver, "VALUE");
-    if (item >= 1 && item <= static_cast<int>(std::size(Solvers)) &&
-        !setNumeric(description, "Numeric.InnermostSolver", Solvers[item - 1], changed)) {
+    if (item >= 1 && item <= static_cast<int>(Solvers.size()) &&
+        !setNumeric(description, "Numeric.InnermostSolver", Solvers[item - 1].meaning, changed)) {
         return 0;
     }
     if (Device* device = Dialog_device()) {
@@ -258,6 +251,7 @@ int onMeshChange(Ihandle* list, char* /*text*/, int item, int state)
         return IUP_DEFAULT;
     }
     const int old = IupGetInt(list, MESH_SELECTED);
+    const DialogEdit edit(description);
     if (Dialog_store(description) == 0) {
         if (old >= 1) {
             IupSetInt(list, "VALUE", old);
@@ -298,12 +292,10 @@ int onChooseFile(Ihandle* button)
         if (text.empty()) {
             return IUP_DEFAULT;  // a cancelled choice keeps the file
         }
-        if (!hasEnding(text, *choice)) {
-            Dialog_showMessage(
-                description,
-                (std::string(choice->caption) + ": the name must end in " + choice->endings[0] +
-                 ", " + choice->endings[1] + " or " + choice->endings[2] + ": " + text)
-                    .c_str());
+        if (!Word_namesFileOf(choice->key, text.c_str())) {
+            Dialog_showMessage(description, (std::string(choice->caption) +
+                                             ": the name is a word of " + choice->key + ": " + text)
+                                                .c_str());
             return IUP_DEFAULT;
         }
     } else if (choice == &MeshChoice) {
@@ -313,6 +305,7 @@ int onChooseFile(Ihandle* button)
         text = meshList != nullptr && IupGetInt(meshList, MESH_SELECTED) == 2 ? "Layer" : "Uniform";
     }
     ParamRecord* record = Dialog_findRecord(description, DIALOG_FROM_NUMERIC, choice->key);
+    const DialogEdit edit(description);
     bool changed = false;
     int taken = 1;
     if (text.empty()) {
@@ -347,15 +340,16 @@ Ihandle* pair(const char* a, const char* b, Ihandle* first, Ihandle* second)
 Ihandle* layout(const DialogDescription* description)
 {
     Ihandle* method = Dialog_list(description, "MethodList", {"Gummel", "Newton"});
-    Ihandle* solver = Dialog_list(description, "InnermostSolverList",
-                                  {Solvers[0], Solvers[1], Solvers[2], Solvers[3], Solvers[4],
-                                   Solvers[5], Solvers[6], Solvers[7]});
+    Ihandle* solver = Dialog_list(description, "InnermostSolverList", {});
+    for (size_t i = 0; i < Solvers.size(); ++i) {
+        IupSetStrAttribute(solver, std::to_string(i + 1).c_str(), Solvers[i].meaning);
+    }
     IupSetAttribute(solver, "VALUE", nullptr);
     Ihandle* mesh = Dialog_list(description, "MeshList", {"Uniform", "Layer"});
     IupSetCallback(mesh, "ACTION", onMeshChange);
     for (const char* word : {"Points", "LayerPoints"}) {
         Ihandle* field = Dialog_control(description, word);
-        IupSetAttributes(field, "NC=5, MASK=\"/d+\"");
+        IupSetAttribute(field, "MASK", "/d+");
     }
     IupSetAttribute(Dialog_control(description, "LayerPoints"), "CUEBANNER", "Uniform");
     return Dialog_vbox({

@@ -176,6 +176,7 @@ int onModel(Ihandle* button)
     if (record == nullptr) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     bool changed = false;
     const int taken = Dialog_setFileRecord(record, file, &changed);
     Dialog_load(description);

@@ -24,6 +24,7 @@
 #include "layer.h"
 #include "param.h"
 #include "kovraHandles.h"
+#include "words.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ void showTrap(const DialogDescription* description, Layer* layer, int trap)
     if (Ihandle* types = Dialog_control(description, "TypeList")) {
         ParamRecord* type = trapRecord(layer, trap, "Type");
         bind(types, type);
-        IupSetAttribute(types, "VALUE", Dialog_valueText(type) == "Donor" ? "1" : "2");
+        IupSetAttribute(types, "VALUE", Word_means(type, "Acceptor") ? "2" : "1");
     }
 }
 
@@ -214,8 +215,14 @@ void load(const DialogDescription* description)
 // The selected trap's fields into its records: all five are tried first by
 // the value entry's own rules, so a refusal changes nothing and the trap
 // stays written as it was.
+//
+// A trap that is not written (beyond the file's traps, within a count the
+// file gave by its last trap) is written once a value is changed, not by
+// being looked at.
 int storeTrap(const DialogDescription* description, Layer* layer, int trap, int* changed)
 {
+    const bool wasWritten = isWritten(layer, trap);
+    const int before = *changed;
     for (const TrapField& f : TrapFields) {
         if (!Dialog_testText(description, Dialog_control(description, f.word),
                              trapRecord(layer, trap, f.name), f.refusal)) {
@@ -233,17 +240,12 @@ int storeTrap(const DialogDescription* description, Layer* layer, int trap, int*
     Ihandle* types = Dialog_control(description, "TypeList");
     ParamRecord* type = trapRecord(layer, trap, "Type");
     if (present && types != nullptr && type != nullptr) {
-        const int revision = type->revision;
-        if (!Param_setValueText(type, IupGetInt(types, "VALUE") == 1 ? "Donor" : "Acceptor", "",
-                                1)) {
+        if (!Word_store(type, IupGetInt(types, "VALUE") == 1 ? "Donor" : "Acceptor", changed)) {
             Dialog_showMessage(description, "Type: not accepted");
             return 0;
         }
-        if (type->revision != revision) {
-            ++*changed;
-        }
     }
-    setWritten(layer, trap, present, changed);
+    setWritten(layer, trap, present && (wasWritten || *changed != before), changed);
     return 1;
 }
 
@@ -287,6 +289,7 @@ int onTrapSelect(Ihandle* ih, char* /*text*/, int item, int state)
     if (item == old) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     if (Dialog_store(description) == 0) {
         IupSetInt(ih, "VALUE", old);
         return IUP_DEFAULT;
@@ -306,12 +309,14 @@ int onCountSelect(Ihandle* ih, char* /*text*/, int item, int state)
         return IUP_DEFAULT;
     }
     const int n = item >= 1 && item <= TRAPS_MAX ? item : 0;
+    const DialogEdit edit(description);
     int changed = 0;
     // "No trap" beside a model breaks the trap rule: refused, as a typed
     // value that breaks a rule is.
     Device* device = Dialog_device();
     const DeviceSnapshot snapshot(device);
     const std::vector<DeviceRuleBreach> before = Device_ruleBreaches(device);
+    const int old = countOf(layer);
     setCount(layer, n, nullptr);
     const std::string broken = Device_refuseNewBreach(device, snapshot, before, 1);
     if (!broken.empty()) {
@@ -322,6 +327,12 @@ int onCountSelect(Ihandle* ih, char* /*text*/, int item, int state)
     if (!hasModel(layer)) {
         Layer_findParam(layer, "Trap.Count")->revision = 0;
         dropTrapsAbove(layer, n, &changed);
+        // The traps a larger count adds are written as they stand.
+        for (int trap = old + 1; trap <= n; ++trap) {
+            if (Dialog_valueText(trapRecord(layer, trap, "N")) != "0") {
+                setWritten(layer, trap, true, &changed);
+            }
+        }
     }
     Dialog_load(description);
     Dialog_refreshMain();

@@ -1,14 +1,17 @@
-// Urbach tail dialog: the band-tail states of the layer. The "Urbach"
-// toggle decides whether the tail reaches the device file at all: on, the
-// enable record and the eight values are written (also values never
-// edited); off, none of the nine is written, though the layer keeps them.
+// Urbach tail dialog: the band-tail states of the layer. Turning the
+// "Urbach" toggle decides whether the tail reaches the device file: turned
+// on, the enable record and the eight values are written (also values never
+// edited); turned off, the enable record says "No" and none of the eight is
+// written, though the layer keeps them (a material whose tails are on
+// without a word, a-Si, needs the "No"). A toggle left as it was leaves the
+// lines as they are.
 #include <cstring>
-#include <strings.h>
 
 #include "Dialogs.h"
 #include "layer.h"
 #include "param.h"
 #include "kovraHandles.h"
+#include "words.h"
 
 namespace {
 
@@ -44,8 +47,7 @@ void loadToggle(const DialogDescription* description)
     }
     ParamRecord* enable = Layer_findParam(layer, "Urbach.Enable");
     IupSetAttribute(toggle, KOV_Record, reinterpret_cast<const char*>(enable));
-    const std::string text = Dialog_valueText(enable);
-    IupSetAttribute(toggle, "VALUE", strcasecmp(text.c_str(), "Yes") == 0 ? "ON" : "OFF");
+    IupSetAttribute(toggle, "VALUE", Word_means(enable, "Yes") ? "ON" : "OFF");
 }
 
 // The toggle is taken only after every value was: a refused value leaves
@@ -59,14 +61,15 @@ int storeToggle(const DialogDescription* description, int* changed)
         return 0;
     }
     const bool on = IupGetInt(toggle, "VALUE") != 0;
-    const std::string before = Dialog_valueText(enable);
-    const bool wasWritten = enable->revision != 0;
-    if (!Param_setValueText(enable, on ? "Yes" : "No", "", 1)) {
+    if (Word_means(enable, on ? "Yes" : "No")) {
+        return 1;
+    }
+    if (!Word_store(enable, on ? "Yes" : "No", nullptr)) {
         Dialog_showMessage(description, "Urbach: not accepted");
         return 0;
     }
     const int revision = on ? REVISION_WRITTEN : 0;
-    enable->revision = revision;
+    enable->revision = REVISION_WRITTEN;
     for (const DialogField& field : UrbachFields) {
         if (ParamRecord* record = Layer_findParam(layer, field.key)) {
             record->revision = revision;
@@ -74,9 +77,7 @@ int storeToggle(const DialogDescription* description, int* changed)
     }
     // Turning the tail off drops nine lines from the file: a change as much
     // as turning it on.
-    if (Dialog_valueText(enable) != before || wasWritten != on) {
-        ++*changed;
-    }
+    ++*changed;
     return 1;
 }
 

@@ -169,6 +169,7 @@ const DialogDescription* descriptionOf(Ihandle* ih) { return Dialog_descriptionO
 int onAdd(Ihandle* ih)
 {
     if (const DialogDescription* description = descriptionOf(ih)) {
+        const DialogEdit edit(description);
         if (define(description, DEFINE_ADD) == 1) {
             // The new or changed variable stays selected.
             Device* device = Dialog_device();
@@ -189,6 +190,7 @@ int onAdd(Ihandle* ih)
 int onDelete(Ihandle* ih)
 {
     if (const DialogDescription* description = descriptionOf(ih)) {
+        const DialogEdit edit(description);
         if (define(description, DEFINE_DELETE) == 1) {
             fillList(description);
         }
@@ -207,6 +209,7 @@ int onSelect(Ihandle* ih, char* /*text*/, int item, int state)
     if (item == old) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     if (define(description, DEFINE_SELECT) == 0) {
         IupSetInt(ih, "VALUE", old);
         return IUP_DEFAULT;
@@ -219,7 +222,8 @@ int onSelect(Ihandle* ih, char* /*text*/, int item, int state)
 Ihandle* field(const DialogDescription* description, const char* word, const char* tip)
 {
     Ihandle* text = IupText(nullptr);
-    IupSetAttributes(text, "ALIGNMENT=ALEFT, SIZE=96x, NC=40");
+    IupSetAttributes(text, "ALIGNMENT=ALEFT, SIZE=96x");
+    Dialog_takeWholeLines(text);
     IupSetStrAttribute(text, "PARAMTIP", tip);
     char name[96];
     IupSetHandle(Dialog_controlName(description, word, name, sizeof name), text);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "Dialogs.h"
-#include "FileNames.h"
 #include "device.h"
 #include "docHooks.h"
 #include "document.h"
@@ -11,6 +10,7 @@
 #include "param.h"
 #include "kovraHandles.h"
 #include "sourceRules.h"
+#include "words.h"
 
 namespace {
 
@@ -45,18 +45,10 @@ std::string sourceText(const ParamRecord* record)
     return text;
 }
 
-bool isSweep(const ParamRecord* record)
-{
-    return record != nullptr && sourceText(record) == "Sweep";
-}
+bool isSweep(const ParamRecord* record) { return Word_means(record, "Sweep"); }
 
-bool isFile(const ParamRecord* record)
-{
-    if (record == nullptr || isSweep(record)) {
-        return false;
-    }
-    return FileNames_namesVoltageFile(sourceText(record));
-}
+// Any name that is no source word names a bias file, as the engine reads it.
+bool isFile(const ParamRecord* record) { return Word_namesFile(record); }
 
 void setSweepFieldsActive(const DialogDescription* description, bool active)
 {
@@ -118,11 +110,12 @@ int onFile(Ihandle* ih)
     if (answer == 5) {
         return IUP_DEFAULT;
     }
+    const DialogEdit edit(description);
     bool changed = false;
     int taken = 1;
     if (answer == 3) {
-        const std::string file = Dialog_chooseFile(description, "Voltage file",
-                                                   "Kovra voltage files|*.txt;*.dat;*.voltage||");
+        const std::string file = Dialog_chooseFile(
+            description, "Voltage file", "Kovra voltage files|*.txt;*.dat;*.voltage|All files|*||");
         if (file.empty()) {
             return IUP_DEFAULT;  // a cancelled choice keeps the source
         }
@@ -168,12 +161,7 @@ int storeSource(const DialogDescription* description, int* changed)
     if (record == nullptr || toggle == nullptr || isFile(record)) {
         return 1;
     }
-    const int revision = record->revision;
-    const int taken =
-        Param_setValueText(record, IupGetInt(toggle, "VALUE") ? "Sweep" : "None", "", 1);
-    if (record->revision != revision) {
-        ++*changed;
-    }
+    const int taken = Word_store(record, IupGetInt(toggle, "VALUE") ? "Sweep" : "None", changed);
     Dialog_rememberLoaded(Dialog_control(description, "FileBtn"), record);
     // Said at once: the device cannot be saved or run this way.
     if (const std::string conflict = Device_sourceConflict(Dialog_device()); !conflict.empty()) {

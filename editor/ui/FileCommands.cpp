@@ -108,7 +108,6 @@ int save(Document* document, const char* path, SaveTarget how)
         kovraShowMessage("Cannot save file: empty document", "KovraDevice", 2, KOV_WindowMain);
         return 0;
     }
-    Device_setCommandParam(document->device, "Command.Plot", "No", nullptr, nullptr, 0);
     if (!WindowMain_applyFields(1, 0)) {
         // Nothing is written while a field holds a value refused: the user
         // is told which one and why, in one line.

@@ -1,6 +1,6 @@
 #include "LayerStack.h"
 
-#include "kovText.h"
+#include "layer.h"
 
 std::string LayerStack_itemText(int position, const std::string& label, const std::string& material,
                                 const std::string& dopantType)
@@ -9,14 +9,11 @@ std::string LayerStack_itemText(int position, const std::string& label, const st
     if (text.size() > 443) {
         text.resize(443);
     }
-    if (kov_equalsNoCase(dopantType, "A") || kov_equalsNoCase(dopantType, "P") ||
-        kov_equalsNoCase(dopantType, "Acceptor")) {
-        text += " (P)";
-    } else if (kov_equalsNoCase(dopantType, "I") || kov_equalsNoCase(dopantType, "Intrinsic")) {
-        text += " (I)";
-    } else if (kov_equalsNoCase(dopantType, "D") || kov_equalsNoCase(dopantType, "N") ||
-               kov_equalsNoCase(dopantType, "Donor")) {
-        text += " (N)";
+    switch (Dopant_decode(dopantType.c_str())) {
+    case DOPANT_ACCEPTOR: text += " (P)"; break;
+    case DOPANT_INTRINSIC: text += " (I)"; break;
+    case DOPANT_DONOR: text += " (N)"; break;
+    default: break;
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "kovraHandles.h"
+#include "words.h"
 
 ParamRecord* ParamControl_record(Ihandle* control)
 {
@@ -33,8 +34,9 @@ void fill(const ControlRow* table, ParamRecord* const* records, int count, Show 
             continue;
         }
         IupSetAttribute(control, "ACTIVE", "YES");
-        show(control, text);
-        ParamControl_bind(control, Params_find(records, count, row->key));
+        ParamRecord* record = Params_find(records, count, row->key);
+        show(control, text, record);
+        ParamControl_bind(control, record);
     }
 }
 
@@ -42,7 +44,7 @@ void fill(const ControlRow* table, ParamRecord* const* records, int count, Show 
 
 void Params_fillControls(const ControlRow* table, ParamRecord* const* records, int count)
 {
-    fill(table, records, count, [](Ihandle* control, const char* text) {
+    fill(table, records, count, [](Ihandle* control, const char* text, const ParamRecord*) {
         IupSetStrAttribute(control, "VALUE", text);
         IupSetAttribute(control, "CARET", "64");
     });
@@ -50,8 +52,11 @@ void Params_fillControls(const ControlRow* table, ParamRecord* const* records, i
 
 void Params_fillControlsFromTexts(const ControlRow* table, ParamRecord* const* records, int count)
 {
-    fill(table, records, count, [](Ihandle* control, const char* text) {
-        IupSetAttribute(control, "VALUE", std::strcmp(text, "Yes") == 0 ? "ON" : "OFF");
+    fill(table, records, count, [](Ihandle* control, const char* text, const ParamRecord* record) {
+        // A switch is on as the engine reads its word ("Y", "yes").
+        const bool on = Word_keyWords(record->key) != nullptr ? Word_means(record, "Yes")
+                                                              : std::strcmp(text, "Yes") == 0;
+        IupSetAttribute(control, "VALUE", on ? "ON" : "OFF");
     });
 }
 

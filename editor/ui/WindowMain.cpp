@@ -8,6 +8,7 @@
 
 #include "App.h"
 #include "DeviceCanvas.h"
+#include "DialogFrame.h"
 #include "Output.h"
 #include "document.h"
 #include "kovbase.h"
@@ -85,7 +86,8 @@ Ihandle* label(const char* title, const char* attributes)
 Ihandle* valueField(const char* handle, const char* tip)
 {
     Ihandle* ih = named(IupText(nullptr), handle);
-    IupSetAttributes(ih, "EXPAND=HORIZONTAL, ALIGNMENT=ACENTER, SIZE=84x, NC=40");
+    IupSetAttributes(ih, "EXPAND=HORIZONTAL, ALIGNMENT=ACENTER, SIZE=84x");
+    Dialog_takeWholeLines(ih);
     IupSetStrAttribute(ih, "PARAMTIP", tip);
     IupSetCallback(ih, "GETFOCUS_CB", WindowMain_onParamFocus);
     IupSetCallback(ih, "KILLFOCUS_CB", WindowMain_onFieldLeave);
@@ -180,6 +182,7 @@ Ihandle* buildLeftColumn()
 {
     Ihandle* name = named(IupText(nullptr), KOV_DeviceName);
     IupSetAttributes(name, "RASTERSIZE=250x, ALIGNMENT=ACENTER");
+    Dialog_takeWholeLines(name);
     IupSetAttribute(name, "PARAMTIP", "Device Name");
     IupSetAttribute(name, "CUEBANNER", "Device Name");
     IupSetCallback(name, "GETFOCUS_CB", WindowMain_onParamFocus);
@@ -323,6 +326,17 @@ int WindowMain_hasDialog(const char* dialogName)
 {
     auto found = dialogName ? openers().find(dialogName) : openers().end();
     return found != openers().end() && found->second != nullptr;
+}
+
+std::vector<std::string> WindowMain_dialogNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, opener] : openers()) {
+        if (opener != nullptr) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 int WindowMain_openDialog(const char* dialogName)

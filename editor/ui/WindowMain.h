@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "iup.h"
 
@@ -29,6 +30,8 @@ using DialogOpener = void (*)();
 void WindowMain_setDialogOpener(const char* dialogName, DialogOpener opener);
 int WindowMain_openDialog(const char* dialogName);
 int WindowMain_hasDialog(const char* dialogName);
+// The names of every dialog that has a routine, in name order.
+std::vector<std::string> WindowMain_dialogNames();
 
 // ---- start-up and close ------------------------------------------------------
 int WindowMain_prepare();

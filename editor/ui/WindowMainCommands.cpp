@@ -4,7 +4,6 @@
 // examples, the About box and the sibling tools.
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "App.h"
 #include "ChildReaper.h"
@@ -23,6 +22,7 @@
 #include "settings.h"
 #include "kovraHandles.h"
 #include "sourceRules.h"
+#include "words.h"
 
 namespace {
 
@@ -46,17 +46,11 @@ std::string numericValue(Device* device, const char* key)
     return text;
 }
 
-// A switch of the Command or Numeric section is on for the simulator when
-// its value is one of these words, in any letter case.
-bool isYesWord(const std::string& value)
+// What a switch of the Command or Numeric section means to the simulator:
+// "Yes", "No", or "" for a word it does not take.
+std::string switchMeaning(const char* key, const std::string& value)
 {
-    return strcasecmp(value.c_str(), "Yes") == 0 || strcasecmp(value.c_str(), "Y") == 0;
-}
-
-bool isNoWord(const std::string& value)
-{
-    return value.empty() || strcasecmp(value.c_str(), "No") == 0 ||
-           strcasecmp(value.c_str(), "N") == 0 || strcasecmp(value.c_str(), "None") == 0;
+    return Word_meaningOf(key, value.c_str());
 }
 
 // Stores a value of the device's Command or Numeric section and marks the
@@ -249,8 +243,11 @@ int WindowMain_onOutDirHighlight(Ihandle*)
 int WindowMain_onOptionsSaveFull(Ihandle*)
 {
     if (Device* device = currentDevice()) {
-        storeOption(true, "Numeric.SaveFull",
-                    isYesWord(numericValue(device, "Numeric.SaveFull")) ? "No" : "Yes");
+        storeOption(
+            true, "Numeric.SaveFull",
+            switchMeaning("Numeric.SaveFull", numericValue(device, "Numeric.SaveFull")) == "Yes"
+                ? "No"
+                : "Yes");
     }
     WindowMain_updateOptionChecks();
     return IUP_DEFAULT;
@@ -260,10 +257,11 @@ int WindowMain_onOptionsDirDate(Ihandle*)
 {
     // A value the simulator takes for neither is left for the user to mend.
     if (Device* device = currentDevice()) {
-        const std::string value = commandValue(device, "Command.OutDirDate");
-        if (isYesWord(value)) {
+        const std::string meaning =
+            switchMeaning("Command.OutDirDate", commandValue(device, "Command.OutDirDate"));
+        if (meaning == "Yes") {
             storeOption(false, "Command.OutDirDate", "No");
-        } else if (isNoWord(value)) {
+        } else if (meaning == "No") {
             storeOption(false, "Command.OutDirDate", "Yes");
         }
     }
@@ -287,9 +285,12 @@ void WindowMain_updateOptionChecks()
     if (device == nullptr) {
         return;
     }
-    // On as the simulator reads the value: "Yes" or "Y" in any case.
-    setCheck(KOV_OptionsDirDate, isYesWord(commandValue(device, "Command.OutDirDate")));
-    setCheck(KOV_OptionsSaveFull, isYesWord(numericValue(device, "Numeric.SaveFull")));
+    // On as the simulator reads the value.
+    setCheck(
+        KOV_OptionsDirDate,
+        switchMeaning("Command.OutDirDate", commandValue(device, "Command.OutDirDate")) == "Yes");
+    setCheck(KOV_OptionsSaveFull,
+             switchMeaning("Numeric.SaveFull", numericValue(device, "Numeric.SaveFull")) == "Yes");
     setCheck(KOV_OptionsPlot, document->plotAfterRun == 1);
 }
 

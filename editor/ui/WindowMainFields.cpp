@@ -23,6 +23,7 @@
 #include "kovragui.h"
 #include "kovraHandles.h"
 #include "sourceRules.h"
+#include "words.h"
 
 namespace {
 
@@ -134,29 +135,27 @@ void WindowMain_updateVoltageControls()
     char source[PARAM_VALUE_SIZE] = {};
     Device_getVoltageValueText(device, "Voltage.Source", source);
     const char* kept = App_getVoltageFile();
-    bool sweep = false;
-    if (FileNames_namesVoltageFile(source)) {
+    const bool sweep = Word_meaningOf("Voltage.Source", source) == "Sweep";
+    if (Word_namesFileOf("Voltage.Source", source)) {
         ParamControl_bind(list, Device_findVoltageParam(device, "Voltage.Source"));
         IupSetAttribute(list, "APPENDITEM", "Voltage, File");
         IupSetStrAttribute(list, "TIP", source);
         IupSetAttribute(list, "VALUE", "3");
         fillVoltageFields(device);
         showFileInVoltageFields();
-    } else if (kept != nullptr && FileNames_namesVoltageFile(kept)) {
+    } else if (kept != nullptr && Word_namesFileOf("Voltage.Source", kept)) {
         IupSetAttribute(list, "APPENDITEM", "Voltage, File");
         IupSetAttribute(list, "TIP", "");
         fillVoltageFields(device);
-        IupSetAttribute(list, "VALUE", std::strcmp(source, "Sweep") == 0 ? "1" : "2");
-        sweep = std::strcmp(source, "Sweep") == 0;
+        IupSetAttribute(list, "VALUE", sweep ? "1" : "2");
     } else {
         IupSetAttribute(list, "TIP", "");
         IupSetAttribute(list, "ACTIVE", "YES");
-        sweep = std::strcmp(source, "Sweep") == 0;
         IupSetAttribute(list, "VALUE", sweep ? "1" : "2");
         fillVoltageFields(device);
     }
     ParamControl_bind(list, Device_findVoltageParam(device, "Voltage.Source"));
-    voltageFieldsActive(sweep);
+    voltageFieldsActive(sweep && !Word_namesFileOf("Voltage.Source", source));
 }
 
 void WindowMain_showLayer()
@@ -174,8 +173,7 @@ void WindowMain_showLayer()
         ParamControl_bind(name, Params_find(device->records, device->recordCount, "Temperature"));
     }
     Params_fillControls(layerFields, layer->records, layer->count);
-    std::string dopantType = layerValue(layer, "Dopant.Type");
-    if (dopantType == "I" || dopantType == "Intrinsic") {
+    if (Layer_getDopantType(layer) == DOPANT_INTRINSIC) {
         if (Ihandle* doping = IupGetHandle(KOV_WindowMain_Doping)) {
             IupSetAttribute(doping, "VALUE", "");
         }
@@ -209,7 +207,7 @@ void WindowMain_showLayer()
             ParamControl_bind(IupGetHandle(name), record);
         }
         ParamControl_bind(fileToggle, record);
-        bool file = FileNames_namesLightFile(source);
+        const bool file = Word_namesFileOf("Light.Source", source);
         if (fileToggle != nullptr) {
             IupSetStrAttribute(fileToggle, "TIP", file ? source : "");
             IupSetAttribute(fileToggle, "ACTIVE", file ? "YES" : "NO");
@@ -218,7 +216,7 @@ void WindowMain_showLayer()
         bool taken = file;
         for (int i = 0; i < 3; ++i) {
             Ihandle* toggle = IupGetHandle(lightToggles[i]);
-            bool on = !taken && std::strcmp(source, lightWords[i]) == 0;
+            bool on = !taken && Word_meaningOf("Light.Source", source) == lightWords[i];
             taken = taken || on;
             if (toggle != nullptr) {
                 IupSetAttribute(toggle, "VALUE", on ? "ON" : "OFF");
@@ -317,10 +315,9 @@ int storeVoltageSweep(int report, int* changed)
     // "None" shown is "None" saved, also in place of a bias file: the file
     // stays known, and the list's third item brings it back.
     if (item == 1) {
-        result = Param_setValueText(record, "Sweep", nullptr, report);
-    } else if (item == 2 && record->type == PARAM_TEXT &&
-               std::strcmp(record->value.text, "None") != 0) {
-        result = Param_setValueText(record, "None", nullptr, report);
+        result = Word_store(record, "Sweep", nullptr, report);
+    } else if (item == 2) {
+        result = Word_store(record, "None", nullptr, report);
     }
     *changed += record->revision != revision;
     return result;
@@ -356,24 +353,25 @@ int storeLightSource(int report, int* changed)
     if (record == nullptr) {
         return 1;
     }
-    int revision = record->revision;
-    std::string word = "None";
+    const int revision = record->revision;
     Ihandle* fileToggle = IupGetHandle(KOV_WindowMain_LightFile);
+    const bool fileChosen = fileToggle != nullptr && IupGetInt(fileToggle, "VALUE");
     const char* kept = App_getLightFile();
-    if (fileToggle && IupGetInt(fileToggle, "VALUE") && kept != nullptr && kept[0] != '\0') {
-        word = kept;
-    } else if (fileToggle && IupGetInt(fileToggle, "VALUE") &&
-               FileNames_namesLightFile(record->value.text.c_str())) {
-        word = record->value.text;  // the file the device names stays
-    } else {
+    int result = 1;
+    if (fileChosen && kept != nullptr && kept[0] != '\0') {
+        result = Param_setValueText(record, kept, nullptr, report);
+    } else if (!fileChosen || !Word_namesFile(record)) {
+        // A light word, in the device's own spelling while it means the
+        // same; the file the device names stays.
+        const char* word = "None";
         for (int i = 0; i < 3; ++i) {
             if (IupGetInt(IupGetHandle(lightToggles[i]), "VALUE")) {
                 word = lightWords[i];
                 break;
             }
         }
+        result = Word_store(record, word, nullptr, report);
     }
-    int result = Param_setValueText(record, word.c_str(), nullptr, report);
     *changed += record->revision != revision;
     return result;
 }

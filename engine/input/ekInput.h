@@ -22,13 +22,13 @@ struct _ekSection {
     const _ekRecord* records;
 };
 
-// The keys a source word of the excitation needs beside it (Sweep in
-// [Voltage]; Mono, Sweep and EQE in [Light]). A key may be given under an
-// alias (Light.Wavelength for Light.Start); a source that lacks keys is
-// refused naming those alone.
+// The keys a source word of the excitation needs beside it, by the word's
+// meaning (Sweep in [Voltage]; Mono and Sweep, also spelt EQE, in [Light]). A key may be given
+// under an alias (Light.Wavelength for Light.Start); a source that lacks keys is refused naming
+// those alone.
 struct _ekSourceNeeds {
     const wchar_t* sourceKey;   // "Voltage.Source", "Light.Source"
-    const wchar_t* word;        // the source word
+    const wchar_t* word;        // the source word's meaning (kovKeyWords.h)
     const wchar_t* what;        // the source, as a refusal names it
     const wchar_t* keys[4];     // needed keys, null after the last
     const wchar_t* aliases[4];  // a key that stands for each, or null
@@ -87,7 +87,7 @@ public:
     // The most bytes the file of a key may have (0 for a key of no file).
     static size_t sideFileBytes(const wchar_t* key);
     // Every source word that needs keys, with them.
-    static constexpr int SOURCE_NEEDS_COUNT = 4;
+    static constexpr int SOURCE_NEEDS_COUNT = 3;
     static const _ekSourceNeeds SOURCE_NEEDS[SOURCE_NEEDS_COUNT];
 
     // capacity: the number of sections a file may open (SECTIONCOUNT for a run).

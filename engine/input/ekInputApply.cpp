@@ -95,7 +95,7 @@ bool ekInputReader::countLayers(int* count)
         }
         if (!has(name.c_str(), L"Thickness")) {
             return fail(layerLine(number), ek_format(L"layer at line %d: thickness not "
-                                                     L"specified",
+                                                     L"specified: a layer needs Thickness",
                                                      layerLine(number) + 1));
         }
         layers = number;

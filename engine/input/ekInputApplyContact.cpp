@@ -2,6 +2,7 @@
 // their keys' prefix, the layer they touch and two rules of the kind: the
 // anode keeps a kind the file names, the cathode turns Schottky whenever a
 // barrier is given.
+#include <cmath>
 #include <cwchar>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "ekFormat.h"
 #include "ekContact.h"
 #include "ekHelpers.h"
+#include "ekLimits.h"
 #include "ekInputReader.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -40,27 +42,27 @@ bool ekInputReader::applyContact(bool anode)
     uint8_t type = ekContact::TYPE_OHMIC;
     bool typeByFile = false;
     std::wstring word;
-    if (!checkWord(section, key(L"Type").c_str(), {L"Schottky", L"Ohmic"}) ||
-        !checkWord(section, key(L"Tunnel").c_str(), {L"1", L"Yes", L"Y", L"0", L"No", L"N"}) ||
-        !checkWord(section, key(L"Boundary").c_str(), {L"Neumann", L"Dirichlet"}) ||
+    if (!checkWord(section, key(L"Type").c_str()) || !checkWord(section, key(L"Tunnel").c_str()) ||
+        !checkWord(section, key(L"Boundary").c_str()) ||
         !checkRange(section, key(L"Phi").c_str()) || !checkRange(section, key(L"Rn").c_str()) ||
         !checkRange(section, key(L"Rp").c_str()) || !checkRange(section, key(L"Index.n").c_str()) ||
         !checkRange(section, key(L"Index.k").c_str()) ||
         !checkRange(section, key(L"Thickness").c_str())) {
         return false;
     }
-    if (text(section, key(L"Type").c_str(), &word)) {
-        if (isWord(word, {L"Schottky"})) {
+    std::string kind;
+    if (wordOf(section, key(L"Type").c_str(), &kind)) {
+        if (kind == "Schottky") {
             type = ekContact::TYPE_SCHOTTKY;
             typeByFile = true;
-        } else if (isWord(word, {L"Ohmic"})) {
+        } else if (kind == "Ohmic") {
             type = ekContact::TYPE_OHMIC;
             typeByFile = anode;
         }
     }
     double phi = 0.0;
     const bool hasPhi = real(section, key(L"Phi").c_str(), &phi);
-    const bool ohmicByFile = has(section, key(L"Type").c_str()) && isWord(word, {L"Ohmic"});
+    const bool ohmicByFile = kind == "Ohmic";
     // The threshold and a barrier beside it are written with the digits
     // that tell them apart: at six, 0.00861734 reads as the threshold and
     // lies below it.
@@ -120,10 +122,8 @@ bool ekInputReader::applyContact(bool anode)
             }
         }
     }
-    bool tunnel = false;
-    if (text(section, key(L"Tunnel").c_str(), &word)) {
-        tunnel = isWord(word, {L"1", L"Yes", L"Y"});
-    }
+    std::string tunnelWord;
+    const bool tunnel = wordOf(section, key(L"Tunnel").c_str(), &tunnelWord) && tunnelWord == "Yes";
     if (tunnel && type == ekContact::TYPE_OHMIC) {
         unusedValue(section, key(L"Tunnel").c_str(),
                     L"an ohmic contact has no barrier to tunnel through");
@@ -183,10 +183,11 @@ bool ekInputReader::applyContact(bool anode)
 
     uint8_t boundary = contact->getBoundary();
     bool boundarySet = false;
-    if (text(section, key(L"Boundary").c_str(), &word)) {
-        if (isWord(word, {L"Neumann"})) {
+    std::string condition;
+    if (wordOf(section, key(L"Boundary").c_str(), &condition)) {
+        if (condition == "Neumann") {
             boundary = ekContact::BOUNDARY_NEUMANN;
-        } else if (isWord(word, {L"Dirichlet"})) {
+        } else if (condition == "Dirichlet") {
             boundary = ekContact::BOUNDARY_DIRICHLET;
         } else {
             return fail(line, ek_format(L"invalid syntax at line %d: the boundary "
@@ -209,6 +210,10 @@ bool ekInputReader::applyContact(bool anode)
     if (sigma->err != 0) {
         return failReported(line);
     }
+    if (type == ekContact::TYPE_SCHOTTKY) {
+        const int number = anode ? 1 : device->getLayerCount();
+        warnDenseContact(section, layer, ek_format(L"Layer%d", number).c_str(), phi);
+    }
 
     if (boundarySet) {
         contact->setBoundary(boundary);
@@ -223,4 +228,34 @@ bool ekInputReader::applyContact(bool anode)
          nu_numberText(contact->getPhi()) + L" eV   Rn = " + nu_numberText(contact->getRn()) +
          L" cm/s   Rp = " + nu_numberText(contact->getRp()) + L" cm/s\n");
     return true;
+}
+
+void ekInputReader::warnDenseContact(const wchar_t* section, const ekLayer* layer,
+                                     const wchar_t* layerName, double phi) const
+{
+    // A bandgap model gives the gap point by point; the layer's constant
+    // one says nothing about the contact's.
+    if (layer == nullptr || layer->isBandgapScript()) {
+        return;
+    }
+    const double T = device->getT();
+    const double kT = kov_thermalVoltage(T);
+    const double Eg = layer->getBandgap();
+    const double NV = layer->getNV() * std::pow(T / 300.0, 1.5);
+    const double highest = Eg + kT * std::log(ekLimits::DENSITY_MAX / NV);
+    if (!(phi > highest)) {
+        return;
+    }
+    const std::wstring key = std::wstring(section) + L".Phi";
+    const double p0 = NV * std::exp((phi - Eg) / kT);
+    sigma->update(
+        ek_format(L"[WARNING] at line %d: %ls lies %ls eV beyond the %ls eV bandgap of %ls: the "
+                  L"contact holds p0 = NV exp((Phi - Eg)/kT) = %ls holes per cm3, more than the "
+                  L"%ls 1/cm3 a run takes as physical (a Phi of at most %ls eV stays below it)\n",
+                  keyLine(section, key.c_str()) + 1, written(section, key.c_str()).c_str(),
+                  nu_numberText(phi - Eg).c_str(), nu_numberText(Eg).c_str(), layerName,
+                  nu_numberText(p0).c_str(), nu_numberText(ekLimits::DENSITY_MAX).c_str(),
+                  nu_numberText(highest).c_str())
+            .c_str(),
+        2);
 }

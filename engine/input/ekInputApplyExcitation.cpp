@@ -101,13 +101,15 @@ bool ekInputReader::applyVoltage()
     uint8_t type = sweepGiven ? ekExcitation::BIAS_SWEEP : ekExcitation::BIAS_OFF;
 
     std::wstring source, file;
-    if (text(s, L"Voltage.Source", &source)) {
-        if (isWord(source, {L"Sweep"})) {
-            if (!refuseMissing(s, L"Voltage.Source", L"Sweep")) {
+    std::string meaning;
+    if (wordOf(s, L"Voltage.Source", &meaning)) {
+        text(s, L"Voltage.Source", &source);
+        if (meaning == "Sweep") {
+            if (!refuseMissing(s, L"Voltage.Source", kov_toWide(meaning).c_str())) {
                 return false;
             }
             type = ekExcitation::BIAS_SWEEP;
-        } else if (isWord(source, {L"None"})) {
+        } else if (meaning == "None") {
             type = ekExcitation::BIAS_OFF;
         } else if (isThere(resolvePath(source))) {
             file = resolvePath(source);
@@ -231,21 +233,23 @@ bool ekInputReader::applyLight()
     }
 
     std::wstring source, file;
-    if (text(s, L"Light.Source", &source)) {
-        if (isWord(source, {L"AM1.5"})) {
+    std::string meaning;
+    if (wordOf(s, L"Light.Source", &meaning)) {
+        text(s, L"Light.Source", &source);
+        if (meaning == "AM1.5") {
             type = ekExcitation::LIGHT_AM15;
-        } else if (isWord(source, {L"Mono"})) {
-            if (!refuseMissing(s, L"Light.Source", L"Mono")) {
+        } else if (meaning == "Mono") {
+            if (!refuseMissing(s, L"Light.Source", kov_toWide(meaning).c_str())) {
                 return false;
             }
             type = ekExcitation::LIGHT_MONO;
-        } else if (isWord(source, {L"Sweep", L"EQE"})) {
-            if (!refuseMissing(s, L"Light.Source", source.c_str())) {
+        } else if (meaning == "Sweep") {
+            if (!refuseMissing(s, L"Light.Source", kov_toWide(meaning).c_str())) {
                 return false;
             }
             type = ekExcitation::LIGHT_SWEEP;
             qeSweep = true;
-        } else if (isWord(source, {L"None"})) {
+        } else if (meaning == "None") {
             type = ekExcitation::LIGHT_OFF;
         } else if (isThere(resolvePath(source))) {
             file = resolvePath(source);

@@ -169,9 +169,7 @@ bool ekInputReader::buildLayer(int number, const ekLayerInput& in)
     } else {
         layer->updateEnergy(in.Eg, in.Chi, in.NC, in.NV);
     }
-    if (!in.builtIn) {
-        layer->setDirect(in.direct);
-    }
+    layer->chooseDirect(in.direct);
     layer->updatePermittivity(alloy ? mix.mix(&ekLayer::getEps) : in.Eps);
     if (alloy) {
         layer->updateMass(mix.mix(&ekLayer::getMe), mix.mix(&ekLayer::getMhh),
@@ -184,6 +182,7 @@ bool ekInputReader::buildLayer(int number, const ekLayerInput& in)
         return failReported(line);
     }
 
+    warnUrbachNotKept(number, in);
     layer->updateUrbach(in.EA, in.ED, in.GA, in.GD, in.TaunA, in.TaupA, in.TaunD, in.TaupD,
                         in.urbach);
     if (layer->isUrbach()) {

@@ -8,7 +8,9 @@
 
 #include "ElecDevice.h"
 #include "ekFormat.h"
+#include "ekHelpers.h"
 #include "ekInputReader.h"
+#include "ekLimits.h"
 #include "ekLevel.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -35,8 +37,6 @@ constexpr ScriptKey SCRIPT_KEYS[] = {
 };
 
 constexpr size_t SCRIPT_PATH_LENGTH = 1023;
-// Below this density a static trap does not take part in the run.
-constexpr double TRAP_DENSITY_MIN = 1e6;
 // Scale between the file's piezoelectric and polarisation numbers and the
 // layer's.
 constexpr double LATTICE_FILE_SCALE = 1e-4;
@@ -129,20 +129,13 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
     in->NV = realOr(L"NV", templ->getNV());
     in->direct = templ->isDirect();
     std::wstring word;
-    if (!checkWord(s, L"BandgapType", {L"Direct", L"Indirect", L"0", L"1", L"2"})) {
+    std::string meaning;
+    if (!checkWord(s, L"BandgapType")) {
         return false;
     }
-    if (text(s, L"BandgapType", &word)) {
-        const bool direct = isWord(word, {L"Direct", L"1"});
-        if (!in->builtIn) {
-            in->direct = direct;
-        } else if (direct != in->direct) {
-            // A built-in material keeps the gap kind of its absorption law.
-            unusedValue(s, L"BandgapType",
-                        ek_format(L"the built-in material %ls keeps its %ls gap; BandgapType "
-                                  L"applies to materials of the database",
-                                  in->material.c_str(), in->direct ? L"direct" : L"indirect"));
-        }
+    // The gap kind chooses the absorption law, for a built-in material too.
+    if (wordOf(s, L"BandgapType", &meaning)) {
+        in->direct = meaning == "Direct";
     }
     in->bandgapBowing = realOr(L"Bandgap.Bowing", templ->getBandgapBowing());
     in->affinityBowing = realOr(L"Affinity.Bowing", templ->getAffinityBowing());
@@ -157,15 +150,14 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
     in->Mobp = realOr(L"Mobility.P", templ->getMobp());
 
     in->latticeType = templ->getLatticeType();
-    if (text(s, L"Lattice.Type", &word)) {
+    if (wordOf(s, L"Lattice.Type", &meaning)) {
         in->latticeType =
-            isWord(word, {L"Wurtzite"}) ? ekLayer::LATTICE_WURTZITE : ekLayer::LATTICE_NONPOLAR;
+            meaning == "Wurtzite" ? ekLayer::LATTICE_WURTZITE : ekLayer::LATTICE_NONPOLAR;
         // Any other word means a structure without polarisation charges;
         // the common non-polar names say so already, while a misspelt
         // "Wurtzite" would silently lose the charges the user asked for.
-        if (in->latticeType == ekLayer::LATTICE_NONPOLAR &&
-            !isWord(word, {L"Zincblende", L"Zinc-blende", L"Cubic", L"Diamond", L"Rocksalt",
-                           L"None", L"0"})) {
+        text(s, L"Lattice.Type", &word);
+        if (kov_findWord(*kov_findKeyWords(s, L"Lattice.Type"), word.c_str()) == nullptr) {
             changedValue(s, L"Lattice.Type", L"0",
                          L"no polarisation charges: only Wurtzite is a polar structure");
         }
@@ -223,12 +215,11 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
     }
 
     in->urbach = templ->isUrbach();
-    if (!checkWord(s, L"Urbach.Enable",
-                   {L"Yes", L"Y", L"Def", L"Default", L"None", L"No", L"N", L""})) {
+    if (!checkWord(s, L"Urbach.Enable")) {
         return false;
     }
-    if (text(s, L"Urbach.Enable", &word)) {
-        in->urbach = isWord(word, {L"Yes", L"Y", L"Def", L"Default"});
+    if (wordOf(s, L"Urbach.Enable", &meaning)) {
+        in->urbach = meaning == "Yes";
     }
     in->EA = realOr(L"Urbach.EA", templ->getUrbachEA());
     in->ED = realOr(L"Urbach.ED", templ->getUrbachED());
@@ -261,6 +252,8 @@ bool ekInputReader::readLayerIndex(int number, const ekLayer* templ, ekLayerInpu
 {
     const std::wstring sectionName = ek_format(L"Layer%01d", number);
     const wchar_t* s = sectionName.c_str();
+    std::string database;
+    const bool indexDatabase = wordOf(s, L"Index.Database", &database) && database == "Yes";
     std::wstring value;
     const bool hasFile = text(s, L"Index.File", &value);
     if (hasFile && !isWord(value, {L"", L"None"}) && ek_endsWithW(value.c_str(), L".nk") == 0) {
@@ -294,7 +287,7 @@ bool ekInputReader::readLayerIndex(int number, const ekLayer* templ, ekLayerInpu
             return false;
         }
         in->indexSource = ekLayerInput::IndexSource::Model;
-    } else if (text(s, L"Index.Database", &value) && isWord(value, {L"Yes"})) {
+    } else if (indexDatabase) {
         in->indexSource = ekLayerInput::IndexSource::Database;
     }
     // One source gives the index; a second one named beside it is not read.
@@ -303,7 +296,7 @@ bool ekInputReader::readLayerIndex(int number, const ekLayer* templ, ekLayerInpu
         unusedValue(s, L"Index.Model", L"Index.File gives the optical index");
     }
     if (in->indexSource != Source::Database && in->indexSource != Source::Constant &&
-        text(s, L"Index.Database", &value) && isWord(value, {L"Yes"})) {
+        indexDatabase) {
         unusedValue(s, L"Index.Database", L"an index file or model gives the optical index");
     }
     in->indexN = templ->getIndexn();
@@ -366,18 +359,17 @@ bool ekInputReader::readDopant(int number, const ekLayer* templ, ekLayerInput* i
         setDefaultDopant(in, ekLevel::TYPE_DONOR, 1e16);
         return true;
     }
-    std::wstring word;
+    std::string kind;
     in->dopantType = ekLevel::TYPE_DONOR;
-    if (!checkWord(s, L"Dopant.Type",
-                   {L"N", L"D", L"Donor", L"P", L"A", L"Acceptor", L"I", L"Intrinsic"})) {
+    if (!checkWord(s, L"Dopant.Type")) {
         return false;
     }
-    if (text(s, L"Dopant.Type", &word)) {
-        if (isWord(word, {L"N", L"D", L"Donor"})) {
+    if (wordOf(s, L"Dopant.Type", &kind)) {
+        if (kind == "Donor") {
             in->dopantType = ekLevel::TYPE_DONOR;
-        } else if (isWord(word, {L"P", L"A", L"Acceptor"})) {
+        } else if (kind == "Acceptor") {
             in->dopantType = ekLevel::TYPE_ACCEPTOR;
-        } else if (isWord(word, {L"I", L"Intrinsic"})) {
+        } else if (kind == "Intrinsic") {
             setDefaultDopant(in, ekLevel::TYPE_NONE, 0.0);
             return true;
         }
@@ -430,15 +422,15 @@ bool ekInputReader::readTraps(int number, ekLayerInput* in)
         ekLayerInput::Trap trap;
         trap.number = i;
         bool typeGiven = false;
-        std::wstring word;
-        if (!checkWord(s, key(L"Type").c_str(), {L"D", L"Donor", L"A", L"Acceptor"})) {
+        std::string kind;
+        if (!checkWord(s, key(L"Type").c_str())) {
             return false;
         }
-        if (text(s, key(L"Type").c_str(), &word)) {
-            if (isWord(word, {L"D", L"Donor"})) {
+        if (wordOf(s, key(L"Type").c_str(), &kind)) {
+            if (kind == "Donor") {
                 trap.type = ekLevel::TYPE_DONOR;
                 typeGiven = true;
-            } else if (isWord(word, {L"A", L"Acceptor"})) {
+            } else if (kind == "Acceptor") {
                 trap.type = ekLevel::TYPE_ACCEPTOR;
                 typeGiven = true;
             }
@@ -478,11 +470,28 @@ bool ekInputReader::readTraps(int number, ekLayerInput* in)
         trap.F = 1.0;
         real(s, key(L"F").c_str(), &trap.F);
         warnRoundedDegeneracy(s, key(L"F").c_str(), trap.F);
-        if (trap.N >= TRAP_DENSITY_MIN) {
-            in->traps[in->trapsAccepted++] = trap;
-        } else {
+        if (!(trap.N >= ekLimits::LEVEL_DENSITY_MIN)) {
             unusedValue(s, key(L"N").c_str(), L"a trap below 1e6 1/cm3 takes no part in the run");
+            continue;
         }
+        // The layer takes a trap once for its values, whatever its kind.
+        const ekLayerInput::Trap* same = nullptr;
+        for (int j = 0; j < in->trapsAccepted && same == nullptr; ++j) {
+            const ekLayerInput::Trap& t = in->traps[j];
+            if (ek_isEqual(t.N, trap.N) && ek_isEqual(t.Nr, trap.Nr) && ek_isEqual(t.E, trap.E) &&
+                ek_isEqual(t.Taun, trap.Taun) && ek_isEqual(t.Taup, trap.Taup)) {
+                same = &t;
+            }
+        }
+        if (same != nullptr) {
+            unusedValue(s, key(L"Type").c_str(),
+                        ek_format(L"Trap%01d has the same N, Nr, E, Taun and Taup, and a layer "
+                                  L"takes such a trap once, whatever its kind: give the two "
+                                  L"another value, such as N",
+                                  same->number));
+            continue;
+        }
+        in->traps[in->trapsAccepted++] = trap;
     }
     if (in->trapsAccepted > 0) {
         const ekLayerInput::Trap& first = in->traps[0];

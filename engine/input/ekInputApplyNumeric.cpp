@@ -29,27 +29,25 @@ static_assert(sameRange("Numeric.Points", ekLimits::DEVICE_POINTS_MIN,
 bool ekInputReader::applyNumeric()
 {
     const wchar_t* s = L"Numeric";
-    const std::initializer_list<const wchar_t*> yes = {L"Yes", L"Y"};
-    const std::initializer_list<const wchar_t*> no = {L"None", L"No", L"N", L""};
 
     bool verbose = wasVerbose;
     std::wstring word;
-    if (!checkWord(s, L"Numeric.Verbose", {L"Yes", L"Y", L"None", L"No", L"N", L""}) ||
-        !checkWord(s, L"Numeric.SaveFull", {L"Yes", L"Y", L"None", L"No", L"N", L""}) ||
-        !checkWord(s, L"Numeric.Method", {L"Newton", L"Gummel"})) {
+    std::string meaning;
+    if (!checkWord(s, L"Numeric.Verbose") || !checkWord(s, L"Numeric.SaveFull") ||
+        !checkWord(s, L"Numeric.Method")) {
         return false;
     }
-    if (text(s, L"Numeric.Verbose", &word)) {
-        if (isWord(word, yes)) {
+    if (wordOf(s, L"Numeric.Verbose", &meaning)) {
+        if (meaning == "Yes") {
             sigma->setOutputType(nuSigma::OUTPUT_VERBOSE_LOG);
             verbose = true;
-        } else if (isWord(word, no)) {
+        } else if (meaning == "No") {
             sigma->setOutputType(0);
             verbose = false;
         }
     }
-    if (text(s, L"Numeric.SaveFull", &word)) {
-        if (isWord(word, yes)) {
+    if (wordOf(s, L"Numeric.SaveFull", &meaning)) {
+        if (meaning == "Yes") {
             sigma->setSaveFull(true);
             if (verbose && !sigma->isNoWarn()) {
                 sigma->update(L"[WARNING] setting Numeric.SaveFull to 'Yes' implies saving full "
@@ -58,14 +56,14 @@ bool ekInputReader::applyNumeric()
                               2);
                 ek_resetSigma(sigma);
             }
-        } else if (isWord(word, no)) {
+        } else if (meaning == "No") {
             sigma->setSaveFull(false);
         }
     }
-    if (text(s, L"Numeric.Method", &word)) {
-        if (isWord(word, {L"Newton"})) {
+    if (wordOf(s, L"Numeric.Method", &meaning)) {
+        if (meaning == "Newton") {
             param->method = nuParam::METHOD_NEWTON;
-        } else if (isWord(word, {L"Gummel"})) {
+        } else if (meaning == "Gummel") {
             param->setSolverTransport(nuParam::METHOD_GUMMEL);
         }
     }
@@ -74,10 +72,10 @@ bool ekInputReader::applyNumeric()
         return false;
     }
     param->points = static_cast<int>(points);
-    if (text(s, L"Numeric.Mesh", &word)) {
-        if (isWord(word, {L"Layer", L""})) {
+    if (wordOf(s, L"Numeric.Mesh", &meaning)) {
+        if (meaning == "Layer") {
             param->mesh = nuParam::MESH_LAYER;
-        } else if (isWord(word, {L"Uniform"})) {
+        } else if (meaning == "Uniform") {
             param->setMesh(nuParam::MESH_UNIFORM);
         } else {
             // Any other value names a mesh file, which must be there: the
@@ -89,7 +87,8 @@ bool ekInputReader::applyNumeric()
             simulator->setMeshFilename(path.c_str());
         }
     }
-    if (text(s, L"Numeric.Guess", &word) && !word.empty()) {
+    if (wordOf(s, L"Numeric.Guess", &meaning) && text(s, L"Numeric.Guess", &word) &&
+        kov_namesFile(*kov_findKeyWords(s, L"Numeric.Guess"), word.c_str())) {
         std::wstring path;
         if (!existingFile(s, L"Numeric.Guess", &path)) {
             return false;
@@ -108,9 +107,9 @@ bool ekInputReader::applyNumeric()
     }
 
     uint8_t solver = nuParam::SOLVER_DEFAULT;
-    if (text(s, L"Numeric.InnermostSolver", &word)) {
+    if (wordOf(s, L"Numeric.InnermostSolver", &meaning)) {
         // An iterative solver by name, with the ILU preconditioner.
-        const uint8_t nibble = nuParam::iterativeSolverNibble(word.c_str());
+        const uint8_t nibble = nuParam::iterativeSolverNibble(kov_toWide(meaning).c_str());
         if (nibble == 0) {
             const int at = keyLine(s, L"Numeric.InnermostSolver");
             return fail(at, ek_format(L"InnermostSolver not valid at line %d: %ls (innermost "
@@ -176,8 +175,8 @@ bool ekInputReader::applyCommand()
 {
     const wchar_t* s = L"Command";
     std::wstring word;
-    if (!checkWord(s, L"Command.OutDirDate", {L"Yes", L"No"}) ||
-        !checkWord(s, L"Command.Plot", {L"Yes", L"Y", L"None", L"No", L"N", L""})) {
+    std::string meaning;
+    if (!checkWord(s, L"Command.OutDirDate") || !checkWord(s, L"Command.Plot")) {
         return false;
     }
     if (text(s, L"Command.OutDir", &word)) {
@@ -198,17 +197,17 @@ bool ekInputReader::applyCommand()
             return false;  // empty: the run's own folder beside the device file
         }
     }
-    if (text(s, L"Command.OutDirDate", &word)) {
-        if (isWord(word, {L"Yes"})) {
+    if (wordOf(s, L"Command.OutDirDate", &meaning)) {
+        if (meaning == "Yes") {
             param->setOutDirDate(true);
-        } else if (isWord(word, {L"No"})) {
+        } else if (meaning == "No") {
             param->setOutDirDate(false);
         }
     }
-    if (text(s, L"Command.Plot", &word)) {
-        if (isWord(word, {L"Yes", L"Y"})) {
+    if (wordOf(s, L"Command.Plot", &meaning)) {
+        if (meaning == "Yes") {
             param->setPlot(true);
-        } else if (isWord(word, {L"None", L"No", L"N", L""})) {
+        } else if (meaning == "No") {
             param->setPlot(false);
         }
     }

@@ -238,11 +238,6 @@ const _ekSourceNeeds ekInput::SOURCE_NEEDS[SOURCE_NEEDS_COUNT] = {
      L"sweep monochromatic light source",
      {L"Light.Start", L"Light.End", L"Light.Step", L"Light.Flux"},
      {L"Light.Wavelength", nullptr, nullptr, nullptr}},
-    {L"Light.Source",
-     L"EQE",
-     L"sweep monochromatic light source",
-     {L"Light.Start", L"Light.End", L"Light.Step", L"Light.Flux"},
-     {L"Light.Wavelength", nullptr, nullptr, nullptr}},
 };
 
 const _ekSection ekInput::SECTION[] = {{0, L"Device", RECORD_DEVICE},

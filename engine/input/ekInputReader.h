@@ -15,6 +15,7 @@
 #include "ekLevel.h"
 #include "kovKeyLimits.h"
 #include "kovKeyRules.h"
+#include "kovKeyWords.h"
 
 class ekContact;
 
@@ -117,12 +118,18 @@ private:
     void warnCappedEnergies(int number, const ekLayer* layer, const ekLayerInput& in) const;
     bool findIndexFile(const std::wstring& name, std::wstring* found) const;
     bool applyContact(bool anode);
+    // A Schottky contact holds p0 = NV exp((Phi - Eg)/kT) holes on its
+    // layer: a barrier so far beyond the gap that p0 passes the densest
+    // carriers a run takes as physical is warned, naming the highest Phi
+    // that stays below them.
+    void warnDenseContact(const wchar_t* section, const ekLayer* layer, const wchar_t* layerName,
+                          double phi) const;
     bool applyVoltage();
     // Refuses a sweep whose voltages or step break one of its rules,
     // naming the key, its value and the rule.
     bool checkSweep(double start, double end, double step);
     bool applyLight();
-    // A source word (Sweep, Mono, EQE) without every key it needs
+    // A source word meaning Sweep or Mono without every key it needs
     // (ekInput::SOURCE_NEEDS) is refused, naming the keys missing and no
     // other; true when none is.
     bool refuseMissing(const wchar_t* section, const wchar_t* sourceKey, const wchar_t* word);
@@ -200,11 +207,18 @@ private:
     // A key of a number that was given a text that is no number (a quoted
     // word) is refused where it stands, naming what the key accepts.
     bool checkNumberText(int section, int keyPosition);
-    // Refuses a present key whose word is none of words (case ignored).
-    bool checkWord(const wchar_t* section, const wchar_t* key,
-                   std::initializer_list<const wchar_t*> words);
+    // Refuses a present key whose value is none of its words
+    // (kovKeyWords.h, case ignored) where the key takes no other value.
+    bool checkWord(const wchar_t* section, const wchar_t* key);
+    // A present word key: true, and in *meaning what its value means
+    // (kovKeyWords.h): "Donor" for "d"; "" for a value that is no word.
+    bool wordOf(const wchar_t* section, const wchar_t* key, std::string* meaning) const;
     // Layer keys a doped layer does not use, warned.
     void warnUnusedLayerKeys(int number, const ekLayerInput& in) const;
+    // Band-tail values the layer refuses whole (a tail below its smallest
+    // energy or density), warned by the key at fault: the tails are then
+    // off and the layer keeps its material's tail values.
+    void warnUrbachNotKept(int number, const ekLayerInput& in) const;
     // A degeneracy factor that is no whole number, which the level rounds.
     void warnRoundedDegeneracy(const wchar_t* section, const wchar_t* key, double F) const;
 

@@ -9,6 +9,7 @@
 #include "ekAlloyKeys.h"
 #include "ekInputWriter.h"
 #include "ekLayer.h"
+#include "ekLimits.h"
 #include "ekLevel.h"
 #include "ekMaterialDatabase.h"
 #include "nucore.h"
@@ -18,7 +19,6 @@ namespace {
 // The file keeps piezoelectric and polarisation constants 1e4 times larger
 // than the layer does.
 constexpr double LATTICE_FILE_SCALE = 1e4;
-constexpr double TRAP_DENSITY_MIN = 1e6;
 
 const wchar_t* yesNo(bool on) { return on ? L"Yes" : L"No"; }
 
@@ -167,7 +167,7 @@ void ekInputWriter::addLayerTraps(const ekLayer* layer)
     }
     for (int i = 0; i < layer->getTrapCount(); ++i) {
         const ekLevel* trap = layer->getTrap(i);
-        if (trap == nullptr || trap->getN() < TRAP_DENSITY_MIN) {
+        if (trap == nullptr || trap->getN() < ekLimits::LEVEL_DENSITY_MIN) {
             continue;
         }
         const std::wstring prefix = L"Trap" + std::to_wstring(i + 1) + L".";

@@ -8,7 +8,9 @@
 #include <cwctype>
 
 #include "ekInputReader.h"
+#include "ElecDevice.h"
 #include "ekFormat.h"
+#include "ekLimits.h"
 #include "ekLuaModels.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -274,39 +276,123 @@ bool ekInputReader::checkNumberText(int section, int keyPosition)
     return refuseValue(name, key, (limit->integer ? L"a whole number, " : L"a number, ") + range);
 }
 
-bool ekInputReader::checkWord(const wchar_t* section, const wchar_t* key,
-                              std::initializer_list<const wchar_t*> words)
+bool ekInputReader::checkWord(const wchar_t* section, const wchar_t* key)
 {
-    std::wstring word;
-    if (!text(section, key, &word) || isWord(word, words)) {
+    const KovKeyWords* words = kov_findKeyWords(section, key);
+    std::wstring value;
+    if (words == nullptr || words->other != KovOtherValue::REFUSED || !text(section, key, &value) ||
+        kov_findWord(*words, value.c_str()) != nullptr) {
         return true;
     }
     std::wstring accepted;
-    for (const wchar_t* entry : words) {
-        if (entry[0] == L'\0') {
+    for (const KovWord& word : words->words) {
+        if (word.spelling[0] == '\0') {
             continue;  // an empty value is accepted but not offered
         }
-        accepted += (accepted.empty() ? L"" : L", ") + std::wstring(entry);
+        accepted += (accepted.empty() ? L"" : L", ") + kov_toWide(word.spelling);
     }
     return refuseValue(section, key, accepted);
+}
+
+namespace {
+
+// The minority lifetime (s) the dopant level gives a doped layer in low
+// injection: the level's SRH rate with n1 = NC exp(-E/kT) / F (a donor; an
+// acceptor's p1 from NV) is (p - p0) / (Taup (1 + n1/n)), n about N, with
+// E and the lifetimes lowered by 1/(1 + N/Nr) as the run lowers them.
+double dopantMinorityLifetime(const ekLayerInput& in, double temperature)
+{
+    const bool donor = in.dopantType == ekLevel::TYPE_DONOR;
+    const double lowering = 1.0 / (1.0 + in.dopantN / in.dopantNr);
+    const double band = (donor ? in.NC : in.NV) * std::pow(temperature / 300.0, 1.5);
+    const double emission =
+        band * std::exp(-in.dopantE * lowering / kov_thermalVoltage(temperature)) / in.dopantF;
+    return (donor ? in.dopantTaup : in.dopantTaun) * lowering * (1.0 + emission / in.dopantN);
+}
+
+}  // namespace
+
+bool ekInputReader::wordOf(const wchar_t* section, const wchar_t* key, std::string* meaning) const
+{
+    std::wstring value;
+    if (!text(section, key, &value)) {
+        return false;
+    }
+    const KovKeyWords* words = kov_findKeyWords(section, key);
+    const char* found = words != nullptr ? kov_wordMeaning(*words, value.c_str()) : nullptr;
+    *meaning = found != nullptr ? found : "";
+    return true;
 }
 
 void ekInputReader::warnUnusedLayerKeys(int number, const ekLayerInput& in) const
 {
     // The recombination of a doped layer goes through its dopant level, so
     // the layer's own lifetimes take no part in it.
+    const bool model = !in.script[ekLayer::MODEL_DOPING].empty();
     const bool doped =
-        in.dopantType != 0 && (in.dopantN > 0.0 || !in.script[ekLayer::MODEL_DOPING].empty());
+        in.dopantType != ekLevel::TYPE_NONE && (model || in.dopantN > ekLimits::LEVEL_DENSITY_MIN);
     if (!doped) {
         return;
     }
+    const bool donor = in.dopantType == ekLevel::TYPE_DONOR;
+    std::wstring level = donor ? L"Dopant.Taup (1 + n1/n), n1 = NC exp(-E/kT) / F"
+                               : L"Dopant.Taun (1 + p1/p), p1 = NV exp(-E/kT) / F";
+    if (!model) {
+        level += L": " + nu_numberText(dopantMinorityLifetime(in, device->getT())) + L" s here";
+    }
+    const std::wstring why = ek_format(
+        L"a doped layer recombines through its dopant level, at the level's energy: its %ls "
+        L"lifetime is %ls; for a bulk lifetime give a trap at the intrinsic level (Trap1.E=0 "
+        L"with Trap1.Taun and Trap1.Taup) and leave the dopant level out with "
+        L"Dopant.Taun=1000 and Dopant.Taup=1000",
+        donor ? L"hole" : L"electron", level.c_str());
     const std::wstring section = ek_format(L"Layer%01d", number);
     for (const wchar_t* key : {L"Taun", L"Taup"}) {
         if (has(section.c_str(), key)) {
-            unusedValue(section.c_str(), key,
-                        ek_format(L"a doped layer recombines through its dopant level: give "
-                                  L"Dopant.%ls",
-                                  key));
+            unusedValue(section.c_str(), key, why);
         }
+    }
+}
+
+void ekInputReader::warnUrbachNotKept(int number, const ekLayerInput& in) const
+{
+    const std::wstring section = ek_format(L"Layer%01d", number);
+    const wchar_t* s = section.c_str();
+    struct Tail {
+        const wchar_t* side;  // A or D
+        double E, G;
+    };
+    for (const Tail& tail : {Tail{L"A", in.EA, in.GA}, Tail{L"D", in.ED, in.GD}}) {
+        const std::wstring energyKey = std::wstring(L"Urbach.E") + tail.side;
+        const std::wstring densityKey = std::wstring(L"Urbach.G") + tail.side;
+        std::wstring key, rule;
+        if (tail.E < ekLayer::URBACH_ENERGY_MIN) {
+            key = energyKey;
+            rule = energyKey + L" below " + nu_numberText(ekLayer::URBACH_ENERGY_MIN) + L" eV";
+        } else if (tail.E * 0.5 * tail.G < ekLayer::URBACH_PRODUCT_MIN) {
+            key = has(s, densityKey.c_str()) || !has(s, energyKey.c_str()) ? densityKey : energyKey;
+            rule = energyKey + L" x " + densityKey + L" / 2 below " +
+                   nu_numberText(ekLayer::URBACH_PRODUCT_MIN) + L" 1/cm3";
+        } else {
+            continue;
+        }
+        if (!has(s, key.c_str())) {
+            return;  // the material's own values, which its table keeps
+        }
+        rule += L": the layer keeps its material's tail values, Urbach.EA of the absorption "
+                L"edge among them";
+        if (!in.urbach) {
+            unusedValue(s, key.c_str(), rule);
+            return;
+        }
+        sigma->update(
+            ek_format(L"[WARNING] at line %d: %ls switches both Urbach tails off (%ls; for the "
+                      L"other tail alone, give this one a density too small to matter, such as "
+                      L"%ls=0.01, %ls=1e9, Urbach.Taun%ls=1000 and Urbach.Taup%ls=1000)\n",
+                      keyLine(s, key.c_str()) + 1, written(s, key.c_str()).c_str(), rule.c_str(),
+                      energyKey.c_str(), densityKey.c_str(), tail.side, tail.side)
+                .c_str(),
+            2);
+        return;
     }
 }

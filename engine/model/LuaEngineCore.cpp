@@ -213,6 +213,7 @@ bool LuaEngineCore::init()
 
     allocatedBytes = 0;
     exceeded = Bound::None;
+    hookInterval = HOOK_EVERY;
     luaModuleFolders.clear();
     // Our allocator keeps the state under its memory ceiling.
     L = lua_newstate(&LuaEngineCore::allocate, this);
@@ -249,7 +250,7 @@ bool LuaEngineCore::init()
 bool LuaEngineCore::runPrelude()
 {
     StackGuard guard(L);
-    startBudget();
+    Entry entry(*this);
     std::string prelude;
     try {
         prelude = buildPrelude();
@@ -316,7 +317,7 @@ bool LuaEngineCore::run(const char* chunk)
     }
     errorLine = -1;
     StackGuard guard(L);
-    startBudget();
+    Entry entry(*this);
     std::string failure;
     try {
         const char* text = chunk ? chunk : "";
@@ -386,6 +387,7 @@ bool LuaEngineCore::pushCompiledScript(const char* script, size_t length)
     if (luaL_loadbufferx(L, script, length, CHUNK_NAME, "t") != 0) {
         return false;
     }
+    OwnWork bookkeeping(*this);
     if (compiled.size() >= MAX_COMPILED) {
         clearScriptCache();
     }
@@ -421,7 +423,7 @@ bool LuaEngineCore::call(const char* script, const char* function,
     // Called once per mesh point and model: whatever road the call takes,
     // the stack is left as it was found.
     StackGuard guard(L);
-    startBudget();
+    Entry entry(*this);
     std::string failure;
     try {
         if (!script || !pushCompiledScript(script, std::strlen(script))) {
@@ -529,6 +531,7 @@ const char* LuaEngineCore::toString()
         }
         lua_pop(L, 1);
     }
+    OwnWork bookkeeping(*this);
     switch (lua_type(L, -1)) {
     case LUA_TNIL: lua_pushstring(L, "nil"); break;
     case LUA_TBOOLEAN: lua_pushstring(L, lua_toboolean(L, -1) ? "true" : "false"); break;

@@ -4,6 +4,7 @@
 // error texts into engine messages that carry the script line.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -55,14 +56,24 @@ public:
     // A device file from someone else is code: model scripts run in a
     // restricted state. It holds the base functions without any loading of
     // files, bytecode or C code, plus the math, string, table and bit
-    // libraries; no os, io, ffi, debug, jit or package library. require
-    // loads Lua text only, from the folders added by addPackagePath.
-    // Every entry (run, call) is bounded: at most INSTRUCTION_BUDGET
-    // virtual-machine instructions (the compiler is off, so the count holds
-    // for every line), at most MEMORY_CEILING bytes for the whole state, and
-    // the stop test is asked while the script runs.
-    static constexpr long long INSTRUCTION_BUDGET = 200000000LL;
+    // libraries; no os, io, ffi, debug, jit or package library, no
+    // coroutines and no userdata finalisers (newproxy). require loads Lua
+    // text only, from the folders added by addPackagePath. A library
+    // function whose cost the engine does not know is not offered.
+    //
+    // Every entry (run, call) is bounded. Its budget counts steps: one per
+    // virtual-machine instruction (the compiler is off, so the count holds
+    // for every line) and, for the work inside library functions, which no
+    // instruction counts, one per character a pattern tries, per element
+    // moved, compared or visited, and per BYTES_PER_STEP bytes of text made,
+    // scanned or allocated. The whole state may hold MEMORY_CEILING bytes;
+    // an entry may take PROCESSOR_SECONDS of processor time, the bound of
+    // work no step counts (comparing two long strings, say); the stop test
+    // is asked while the script runs.
+    static constexpr long long STEP_BUDGET = 200000000LL;
+    static constexpr long long BYTES_PER_STEP = 4;
     static constexpr size_t MEMORY_CEILING = 256u * 1024u * 1024u;
+    static constexpr int PROCESSOR_SECONDS = 5;
     static constexpr int HOOK_EVERY = 1000;  // instructions between two budget checks
 
     // (Re)creates the state: registry entry, C-function wrapper, the
@@ -107,6 +118,12 @@ public:
     // 0 for a null text.
     static int parseErrorLine(const char* text, std::string& out);
 
+    // Charges steps of a library function's work to the entry running in
+    // L's state and raises the Lua error of a bound that is passed (the
+    // stop test is asked too). Outside an entry, or for a state without an
+    // engine, nothing happens.
+    static void charge(lua_State* L, long long steps);
+
     // Every C function that Lua calls runs through this wrapper: C++
     // exceptions (a C string, luaexception, any std::exception) become Lua
     // errors instead of tearing through the interpreter.
@@ -132,6 +149,33 @@ public:
     nuParam* getParam() const { return param; }
 
 private:
+    // Arms the bounds for one entry (run, call, the prelude) and disarms
+    // them when it ends.
+    class Entry {
+    public:
+        explicit Entry(LuaEngineCore& engine);
+        ~Entry();
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
+    private:
+        LuaEngineCore& engine;
+    };
+    // Lets the engine's own bookkeeping (an error's text, a compiled
+    // chunk's reference) allocate past the memory ceiling: refused outside
+    // a protected call, an allocation would end the process.
+    class OwnWork {
+    public:
+        explicit OwnWork(LuaEngineCore& engine);
+        ~OwnWork();
+        OwnWork(const OwnWork&) = delete;
+        OwnWork& operator=(const OwnWork&) = delete;
+
+    private:
+        LuaEngineCore& engine;
+        bool previous;
+    };
+
     void closeState();
     void setMessage(const char* text);     // narrow, both fields, loaded = false
     void setMessage(const wchar_t* text);  // wide, both fields, loaded = false
@@ -140,10 +184,19 @@ private:
     void clearScriptCache();
     bool runPrelude();
     bool openRestrictedLibraries();
+    bool offerKnownFunctions();
     void startBudget();
+    void endBudget();
+    // Raises the error of a bound that is passed, if any.
+    void checkBounds(lua_State* state);
+    // Makes the count hook look at the bounds before the next instruction
+    // (safe in a signal handler and in the allocator).
+    void requestCheck();
     bool boundFailure(std::string& text) const;
     static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
     static void countHook(lua_State* L, struct lua_Debug* ar);
+    static void onProcessorTick(int signal);
+    static void startProcessorClock(LuaEngineCore* engine);
     static int requireModule(lua_State* L);
     static int boundedPcall(lua_State* L);
     static int boundedXpcall(lua_State* L);
@@ -162,10 +215,15 @@ private:
     // Script files already read during this state's life.
     std::unordered_map<std::wstring, std::string> files;
 
-    // Bounds of the running entry (see INSTRUCTION_BUDGET).
-    enum class Bound { None, Instructions, Memory, Stop };
+    // Bounds of the running entry (see STEP_BUDGET).
+    enum class Bound { None, Steps, Memory, Time, Stop };
     std::function<bool()> stopTest;
     size_t allocatedBytes = 0;
     long long budgetLeft = 0;
     Bound exceeded = Bound::None;
+    bool inEntry = false;
+    bool ownWork = false;
+    // Written by the processor clock's signal handler as well.
+    volatile std::sig_atomic_t timeUp = 0;
+    volatile std::sig_atomic_t hookInterval = HOOK_EVERY;
 };

@@ -1,6 +1,6 @@
 // The restricted state of the Lua engine: which libraries model scripts
 // get, the require of our own that loads Lua text from the device's
-// folders only, and the bounds of every entry (instructions, memory, stop).
+// folders only, and pcall and xpcall that let the bounds' errors pass.
 #include "LuaEngineCore.h"
 
 #include <lua.hpp>
@@ -13,11 +13,6 @@
 #include "nuSigma.h"
 
 namespace {
-
-// Base functions that load files, bytecode or arbitrary chunks, and the
-// coroutine library, whose resume would swallow a bound's error.
-const char* const REMOVED_GLOBALS[] = {"dofile", "loadfile", "load",    "loadstring", "coroutine",
-                                       "module", "require",  "package", "gcinfo"};
 
 // Libraries a script may require by name: they are already open.
 const char* const OPEN_LIBRARIES[] = {LUA_MATHLIBNAME, LUA_STRLIBNAME, LUA_TABLIBNAME,
@@ -67,15 +62,13 @@ bool LuaEngineCore::openRestrictedLibraries()
         openOne(L, luaopen_bit, LUA_BITLIBNAME) != 0) {
         return false;
     }
-    for (const char* name : REMOVED_GLOBALS) {
-        lua_pushnil(L);
-        lua_setfield(L, LUA_GLOBALSINDEX, name);
+    // Only the functions of known cost stay: the loaders of files,
+    // bytecode and chunks (load, loadstring, dofile, string.dump, ...), the
+    // coroutines, whose resume would swallow a bound's error, and newproxy,
+    // whose finalisers run without the instruction hook, are not among them.
+    if (!offerKnownFunctions()) {
+        return false;
     }
-    // string.dump gives bytecode, which nothing here may load anyway.
-    lua_getfield(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
-    lua_pushnil(L);
-    lua_setfield(L, -2, "dump");
-    lua_pop(L, 1);
 
     // Modules loaded so far, kept out of the scripts' reach.
     lua_newtable(L);
@@ -130,6 +123,7 @@ int LuaEngineCore::requireModule(lua_State* L)
     if (found.empty()) {
         return luaL_error(L, "module '%s' not found:%s", name.c_str(), tried.c_str());
     }
+    charge(L, static_cast<long long>(text.size()) / BYTES_PER_STEP);  // read and compiled
     const std::string chunkName = "@" + found;
     // Text only: bytecode is not checked by the loader.
     if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != 0) {
@@ -175,70 +169,4 @@ int LuaEngineCore::boundedXpcall(lua_State* L)
     lua_pushboolean(L, status == 0);
     lua_replace(L, 1);  // the handler's slot
     return lua_gettop(L);
-}
-
-void LuaEngineCore::startBudget()
-{
-    budgetLeft = INSTRUCTION_BUDGET;
-    exceeded = Bound::None;
-}
-
-void LuaEngineCore::countHook(lua_State* L, lua_Debug*)
-{
-    LuaEngineCore* engine = fromState(L);
-    if (!engine) {
-        return;
-    }
-    if (engine->exceeded != Bound::None) {
-        luaL_error(L, "model script stopped");  // a bound already hit, caught and ignored
-        return;
-    }
-    engine->budgetLeft -= HOOK_EVERY;
-    if (engine->budgetLeft < 0) {
-        engine->exceeded = Bound::Instructions;
-        luaL_error(L, "model script stopped");
-        return;
-    }
-    if (engine->stopTest && engine->stopTest()) {
-        engine->exceeded = Bound::Stop;
-        luaL_error(L, "model script stopped");
-    }
-}
-
-void* LuaEngineCore::allocate(void* self, void* block, size_t oldSize, size_t newSize)
-{
-    auto* engine = static_cast<LuaEngineCore*>(self);
-    const size_t old = block ? oldSize : 0;
-    if (newSize == 0) {
-        std::free(block);
-        engine->allocatedBytes -= old;
-        return nullptr;
-    }
-    if (newSize > old && engine->allocatedBytes - old + newSize > MEMORY_CEILING) {
-        engine->exceeded = Bound::Memory;
-        return nullptr;  // Lua raises "not enough memory"
-    }
-    void* grown = std::realloc(block, newSize);
-    if (grown) {
-        engine->allocatedBytes = engine->allocatedBytes - old + newSize;
-    }
-    return grown;
-}
-
-bool LuaEngineCore::boundFailure(std::string& text) const
-{
-    switch (exceeded) {
-    case Bound::None: return false;
-    case Bound::Instructions:
-        text = NU_ERROR_TAG "the script ran past its budget of " +
-               std::to_string(INSTRUCTION_BUDGET / 1000000) +
-               " million instructions (an endless loop?)";
-        return true;
-    case Bound::Memory:
-        text = NU_ERROR_TAG "the script needs more than " +
-               std::to_string(MEMORY_CEILING / (1024 * 1024)) + " MB of memory";
-        return true;
-    case Bound::Stop: text = NU_ERROR_TAG "the script was stopped by the user"; return true;
-    }
-    return false;
 }

@@ -31,7 +31,11 @@ public:
 
     // Positions are mesh indices; the mesh never has this many points.
     static constexpr unsigned int POSITION_LIMIT = 20000;
-    // A barrier below kT/q at 100 K does not block anything: ohmic.
+    // A barrier below kT/q at 100 K does not block anything: ohmic. The one
+    // threshold of a contact's kind, whatever the layer it touches: from it
+    // up to 5 eV a Schottky contact stays Schottky, also where its barrier
+    // leaves the majority carriers of its layer none (a Phi at or above the
+    // gap on a p-type layer, an accumulation contact).
     static constexpr double BARRIER_THRESHOLD = 0.00861734291;
 
     static constexpr int METAL_COUNT = 7;

@@ -223,7 +223,8 @@ bool ekLayer::urbachValid(double ea, double ed, double ga, double gd, double tau
 
 bool ekLayer::urbachTooLow(double ea, double ed, double ga, double gd)
 {
-    return ea < 0.001 || ed < 0.001 || ea * 0.5 * ga < 1e6 || ed * 0.5 * gd < 1e6;
+    return ea < URBACH_ENERGY_MIN || ed < URBACH_ENERGY_MIN || ea * 0.5 * ga < URBACH_PRODUCT_MIN ||
+           ed * 0.5 * gd < URBACH_PRODUCT_MIN;
 }
 
 void ekLayer::reportUrbachDisabled() const { reportInfo(MSG_URBACH_OFF); }
@@ -342,6 +343,13 @@ bool ekLayer::updateLattice(uint8_t type, double a, double b, double c, double e
 void ekLayer::setDirect(bool on)
 {
     if (!isBlocked() && !isStandardMaterial()) {
+        direct = on;
+    }
+}
+
+void ekLayer::chooseDirect(bool on)
+{
+    if (!isBlocked()) {
         direct = on;
     }
 }

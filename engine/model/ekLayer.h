@@ -23,6 +23,11 @@ public:
     static constexpr size_t DATAREF_SIZE = 128;
     static constexpr int MESH_POINTS_MIN = 5;
     static constexpr int MESH_POINTS_MAX = 5000;
+    // Band tails below these are refused whole (updateUrbach keeps the old
+    // values and switches both tails off): each tail's energy (eV) and the
+    // product of its energy and edge density, halved (1/cm3).
+    static constexpr double URBACH_ENERGY_MIN = 0.001;
+    static constexpr double URBACH_PRODUCT_MIN = 1e6;
     // Crystal structure (latticeType): only a wurtzite crystal carries
     // polarisation charges.
     static constexpr uint8_t LATTICE_NONPOLAR = 0x00;
@@ -90,6 +95,10 @@ public:
     // ---- plain stores ----------------------------------------------------------
     // Only a material outside the built-in table may change its gap kind.
     void setDirect(bool on);
+    // The gap kind a device file asks for (BandgapType), of any material:
+    // it chooses the absorption law, and the built-in table marks some
+    // indirect materials direct (GaP, AlAs, 6H-SiC).
+    void chooseDirect(bool on);
     void setTunnel(bool on) { tunnel = on; }
     void updateMesh(int n);
     void resetMobility(double mobn, double mobp);
@@ -261,8 +270,10 @@ protected:
     // values on entry and the script's on Done; graded the last slot.
     LuaRun runLuaModel(ModelKind kind, double z, double step, const double* inputs, double* results,
                        double* graded);
-    // Doping and trap share the checks and the net-level rule.
-    bool levelResultsValid(ModelKind kind, double z, const double* results) const;
+    // Every result of the model in its range; otherwise the refusal, which
+    // names the values, the layer and the script, and false.
+    bool luaResultsValid(ModelKind kind, double z, const double* inputs,
+                         const double* results) const;
     // The information line goes out once per layer and model, at the first
     // point, in verbose mode; the line is only built when it goes out.
     bool wantsLuaInfo(ModelKind kind, bool first) const;

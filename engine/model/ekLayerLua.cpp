@@ -36,11 +36,17 @@ std::wstring infoHead(const wchar_t* model, double z)
            L" um): ";
 }
 
-// The long form of a level model's refusal, listing where and what.
-std::wstring levelRefusal(const wchar_t* head, double z, const double* r)
+// Where a layer model runs, for its messages; the trap model's first input
+// is the trap index.
+ekLuaSite layerSite(const ekLayer* layer, ekLayer::ModelKind kind, double z, const double* inputs)
 {
-    return std::wstring(head) + L":  z = " + ek_luaPosition(z) + L" um   Na = " + num(r[NA]) +
-           L" 1/cm3   Nd = " + num(r[ND]) + L" 1/cm3";
+    ekLuaSite site;
+    site.region = layer->getName();
+    site.z = z;
+    if (kind == ekLayer::MODEL_TRAP) {
+        site.trap = static_cast<int>(inputs[0]);
+    }
+    return site;
 }
 
 // Net level of an acceptor and a donor density: the larger one wins.
@@ -183,8 +189,8 @@ ekLayer::LuaRun ekLayer::runLuaModel(ModelKind kind, double z, double step, cons
         scriptGraded[kind] = false;
         return LuaRun::OwnValues;
     }
-    if (ek_runLuaModel(kind, luaEngine, sigma, script[kind], inputs, results, graded) !=
-        ekLuaOutcome::Done) {
+    if (ek_runLuaModel(kind, luaEngine, sigma, script[kind], layerSite(this, kind, z, inputs),
+                       inputs, results, graded) != ekLuaOutcome::Done) {
         return LuaRun::Failed;
     }
     return LuaRun::Done;
@@ -201,18 +207,13 @@ void ekLayer::reportLuaInfo(ModelKind kind, const wchar_t* line)
     scriptInfoPrinted[kind] = true;
 }
 
-bool ekLayer::levelResultsValid(ModelKind kind, double z, const double* results) const
+bool ekLayer::luaResultsValid(ModelKind kind, double z, const double* inputs,
+                              const double* results) const
 {
     if (ek_luaResultsInRange(kind, results)) {
         return true;
     }
-    const wchar_t* head = kind == MODEL_DOPING ? L"invalid doping parameters (Lua model)"
-                                               : L"invalid trap parameters (Lua model)";
-    if (sigma->debug) {
-        reportError(levelRefusal(head, z, results));
-    } else {
-        reportError(head);
-    }
+    reportError(ek_luaRefusal(kind, results, layerSite(this, kind, z, inputs), script[kind]));
     return false;
 }
 
@@ -235,8 +236,7 @@ bool ekLayer::updateMobilityLua(double z, double step, double thick, double* mob
         *mobp = Mobp;
         return true;
     }
-    if (!ek_luaResultsInRange(EK_LUA_MOBILITY, r)) {
-        reportError(L"invalid mobility (Lua model)");
+    if (!luaResultsValid(MODEL_MOBILITY, z, inputs, r)) {
         return false;
     }
     *mobn = r[0];
@@ -276,10 +276,7 @@ bool ekLayer::updateBandgapLua(double z, double step, double thick, double* eg, 
         *ownValues = true;
         return true;
     }
-    if (!ek_luaResultsInRange(EK_LUA_BANDGAP, r)) {
-        reportError((L"invalid bandgap parameters (Lua model): Eg = " + num(r[0]) +
-                     L" eV   Chi = " + num(r[1]) + L" eV   NC = " + num(r[2]) + L" 1/cm3   NV = " +
-                     num(r[3]) + L"1/cm3"));
+    if (!luaResultsValid(MODEL_BANDGAP, z, inputs, r)) {
         return false;
     }
     *eg = r[0];
@@ -317,8 +314,7 @@ bool ekLayer::updatePermittivityLua(double z, double step, double thick, double*
         *eps = Eps;
         return true;
     }
-    if (!ek_luaResultsInRange(EK_LUA_PERMITTIVITY, r)) {
-        reportError(L"invalid permittivity (Lua model)");
+    if (!luaResultsValid(MODEL_PERMITTIVITY, z, inputs, r)) {
         return false;
     }
     *eps = r[0];
@@ -356,7 +352,7 @@ bool ekLayer::updateDopantLua(double z, double step, double thick, uint8_t* type
     // A graded profile may fall far below the usual density floor.
     const bool isGraded = ek_isEqual(graded, 1.0);
     scriptGraded[MODEL_DOPING] = isGraded;
-    if (!levelResultsValid(MODEL_DOPING, z, r)) {
+    if (!luaResultsValid(MODEL_DOPING, z, inputs, r)) {
         return false;
     }
 
@@ -404,7 +400,7 @@ bool ekLayer::updateTrapLua(double z, double step, double thick, int index, uint
         *W = 0.0;
         return true;
     }
-    if (!levelResultsValid(MODEL_TRAP, z, r)) {
+    if (!luaResultsValid(MODEL_TRAP, z, inputs, r)) {
         return false;
     }
 
@@ -471,8 +467,7 @@ bool ekLayer::updateRecombinationLua(double z, double step, double thick, double
         *taup = Taup;
         return true;
     }
-    if (!ek_luaResultsInRange(EK_LUA_RECOMBINATION, r)) {
-        reportError(L"invalid recombination parameters (Lua model): " + values());
+    if (!luaResultsValid(MODEL_RECOMBINATION, z, inputs, r)) {
         return false;
     }
     *beta = r[0];
@@ -519,9 +514,7 @@ bool ekLayer::updateLatticeLua(double z, double step, double thick, double* a, d
                L" C/m2   c13 = " + num(r[3]) + L" GPa   c33 = " + num(r[4]) + L" GPa   Psp = " +
                num(r[5]) + L" C/m2";
     };
-    if (!ek_luaResultsInRange(EK_LUA_LATTICE, r)) {
-        reportError((L"invalid lattice parameters (Lua model): z = " + ek_luaPosition(z) +
-                     L" um   " + values()));
+    if (!luaResultsValid(MODEL_LATTICE, z, inputs, r)) {
         return false;
     }
     *a = r[0];

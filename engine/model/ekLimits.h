@@ -38,6 +38,14 @@ inline constexpr double NORM_FLOOR = 2.220446049250313e-15;
 inline constexpr int MEAN_ARITHMETIC = 0x10;
 inline constexpr int MEAN_HARMONIC = 0x20;
 
+// The least density (1/cm3) of a level that takes part in a run: a trap
+// from it on, a dopant level above it (at it the layer is undoped).
+inline constexpr double LEVEL_DENSITY_MIN = 1e6;
+
+// The densest carriers a run takes as physical, 1/cm3: a solution point
+// beyond it is warned as unphysical in the result files.
+inline constexpr double DENSITY_MAX = 1e24;
+
 // Dopant and trap kinds (0 is no level).
 inline constexpr unsigned char KIND_DONOR = 0x10;
 inline constexpr unsigned char KIND_ACCEPTOR = 0x20;

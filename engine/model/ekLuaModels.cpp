@@ -27,6 +27,14 @@ constexpr ekLuaRange NO_RANGE{0.0, 0.0};
         DENSITY_RANGE, DENSITY_RANGE, REFERENCE_RANGE, LIFETIME_RANGE, LIFETIME_RANGE, \
             LEVEL_ENERGY_RANGE, DEGENERACY_RANGE                                       \
     }
+#define EK_LEVEL_NAMES                                    \
+    {                                                     \
+        L"Na", L"Nd", L"Nr", L"Taun", L"Taup", L"E", L"F" \
+    }
+#define EK_LEVEL_UNITS                                       \
+    {                                                        \
+        L"1/cm3", L"1/cm3", L"1/cm3", L"s", L"s", L"eV", L"" \
+    }
 
 const ekLuaModel MODELS[EK_LUA_MODEL_COUNT] = {
     {"kov_mobility",
@@ -41,7 +49,10 @@ const ekLuaModel MODELS[EK_LUA_MODEL_COUNT] = {
      4,
      3,
      {{0.001, 1e5}, {0.001, 1e5}, NO_RANGE, NO_RANGE, NO_RANGE, NO_RANGE, NO_RANGE},
-     EK_UNSCALED},
+     EK_UNSCALED,
+     L"invalid mobility (Lua model)",
+     {L"mu_n", L"mu_p"},
+     {L"cm2/Vs", L"cm2/Vs"}},
     {"kov_bandgap",
      L"invalid bandgap model",
      L"invalid bandgap model: %ls",
@@ -54,7 +65,10 @@ const ekLuaModel MODELS[EK_LUA_MODEL_COUNT] = {
      4,
      5,
      {{0.001, 20}, {0.001, 20}, {1e6, 1e24}, {1e6, 1e24}, NO_RANGE, NO_RANGE, NO_RANGE},
-     EK_UNSCALED},
+     EK_UNSCALED,
+     L"invalid bandgap parameters (Lua model)",
+     {L"Eg", L"Chi", L"NC", L"NV"},
+     {L"eV", L"eV", L"1/cm3", L"1/cm3"}},
     {"kov_permittivity",
      L"invalid permittivity model",
      L"invalid permittivity model: %ls",
@@ -67,15 +81,20 @@ const ekLuaModel MODELS[EK_LUA_MODEL_COUNT] = {
      3,
      2,
      {{1, 100}, NO_RANGE, NO_RANGE, NO_RANGE, NO_RANGE, NO_RANGE, NO_RANGE},
-     EK_UNSCALED},
+     EK_UNSCALED,
+     L"invalid permittivity (Lua model)",
+     {L"Eps"},
+     {L""}},
     // The doping model's trailing status is not looked at.
     {"kov_doping", L"invalid doping model", L"invalid doping model: %ls", L"doping model: ",
      nullptr, L"cannot open the doping file", L"insufficient memory for the doping model",
-     L"cannot read the doping file", false, 2, 8, EK_LEVEL_RANGES, EK_UNSCALED},
+     L"cannot read the doping file", false, 2, 8, EK_LEVEL_RANGES, EK_UNSCALED,
+     L"invalid doping parameters (Lua model)", EK_LEVEL_NAMES, EK_LEVEL_UNITS},
     {"kov_trap", L"invalid trap model", L"invalid trap model: %ls", L"trap model: ",
      L"trap model: returned status false", L"cannot open the trap file",
      L"insufficient memory for the trap model", L"cannot read the trap file", false, 3, 8,
-     EK_LEVEL_RANGES, EK_UNSCALED},
+     EK_LEVEL_RANGES, EK_UNSCALED, L"invalid trap parameters (Lua model)", EK_LEVEL_NAMES,
+     EK_LEVEL_UNITS},
     {"kov_recombination",
      L"invalid recombination model",
      L"invalid recombination model: %ls",
@@ -94,7 +113,10 @@ const ekLuaModel MODELS[EK_LUA_MODEL_COUNT] = {
       LIFETIME_RANGE,
       NO_RANGE,
       NO_RANGE},
-     EK_UNSCALED},
+     EK_UNSCALED,
+     L"invalid recombination parameters (Lua model)",
+     {L"Beta", L"Cn", L"Cp", L"Taun", L"Taup"},
+     {L"cm3/s", L"cm6/s", L"cm6/s", L"s", L"s"}},
     // Scripts work in thousandths of the layer's unit for e31, e33 and Psp.
     {"kov_lattice",
      L"invalid lattice model",
@@ -108,7 +130,10 @@ const ekLuaModel MODELS[EK_LUA_MODEL_COUNT] = {
      2,
      7,
      {{0.1, 1}, {-10, 10}, {-10, 10}, {0, 1e4}, {0, 1e4}, {-10, 10}, NO_RANGE},
-     {1, 1000, 1000, 1, 1, 1000, 1}},
+     {1, 1000, 1000, 1, 1, 1000, 1},
+     L"invalid lattice parameters (Lua model)",
+     {L"a", L"e31", L"e33", L"c13", L"c33", L"Psp"},
+     {L"nm", L"C/m2", L"C/m2", L"GPa", L"GPa", L"C/m2"}},
     {"kov_index",
      L"invalid index filename",
      L"invalid index model: %ls",
@@ -121,11 +146,16 @@ const ekLuaModel MODELS[EK_LUA_MODEL_COUNT] = {
      4,
      3,
      {{0, 100}, {0, 100}, NO_RANGE, NO_RANGE, NO_RANGE, NO_RANGE, NO_RANGE},
-     EK_UNSCALED},
+     EK_UNSCALED,
+     L"invalid layer index (script)",
+     {L"n", L"k"},
+     {L"", L""}},
 };
 
 #undef EK_UNSCALED
 #undef EK_LEVEL_RANGES
+#undef EK_LEVEL_NAMES
+#undef EK_LEVEL_UNITS
 
 // The engine's message without its own "[ERROR]   " tag, at most 192
 // characters, so the model's prefix reads as one line.
@@ -140,6 +170,33 @@ std::wstring engineMessage(const LuaEngineCore* engine)
         text.resize(192);
     }
     return text;
+}
+
+bool inRange(const ekLuaRange& r, double value) { return value >= r.low && value <= r.high; }
+
+// "name = value unit", the unit (when there is one) apart from the number.
+std::wstring valueText(const wchar_t* name, double value, const wchar_t* unit)
+{
+    std::wstring text = std::wstring(name) + L" = " + nu_numberText(value);
+    if (unit != nullptr && *unit != 0) {
+        text += L" " + std::wstring(unit);
+    }
+    return text;
+}
+
+// " in [Layer1] at z = 0.25 um (script \"doping.lua\")": which layer or
+// contact, where in it and which script, as every model error ends.
+std::wstring siteText(const ekLuaSite& site, const wchar_t* path)
+{
+    std::wstring text = L" in [" + std::wstring(site.region != nullptr ? site.region : L"") +
+                        L"] at z = " + ek_luaPosition(site.z) + L" um";
+    if (site.trap >= 0) {
+        text += L", trap index " + std::to_wstring(site.trap);
+    }
+    if (site.wavelength >= 0.0) {
+        text += L", wavelength " + nu_numberText(site.wavelength) + L" um";
+    }
+    return text + L" (script \"" + (path != nullptr ? path : L"") + L"\")";
 }
 
 }  // namespace
@@ -162,7 +219,8 @@ bool ek_isLuaScriptUsable(const wchar_t* path)
 }
 
 ekLuaOutcome ek_runLuaModel(int id, LuaEngineCore* engine, nuSigma* sigma, const wchar_t* path,
-                            const double* inputs, double* results, double* graded)
+                            const ekLuaSite& site, const double* inputs, double* results,
+                            double* graded)
 {
     const ekLuaModel& model = ek_luaModel(id);
     if (!engine || !sigma) {
@@ -195,11 +253,11 @@ ekLuaOutcome ek_runLuaModel(int id, LuaEngineCore* engine, nuSigma* sigma, const
     int status = 1;
     if (!engine->call(text->c_str(), model.function, in, out, &status)) {
         // The script is named: a device may run several of them.
-        sigma->error(model.callPrefix + engineMessage(engine) + L" (script \"" + path + L"\")");
+        sigma->error(model.callPrefix + engineMessage(engine) + siteText(site, path));
         return ekLuaOutcome::Failed;
     }
     if (model.statusFalse && status == 0) {
-        sigma->error(model.statusFalse);
+        sigma->error(model.statusFalse + siteText(site, path));
         return ekLuaOutcome::Failed;
     }
     for (int i = 0; i < resultCount - 1; ++i) {
@@ -215,12 +273,28 @@ bool ek_luaResultsInRange(int id, const double* results)
 {
     const ekLuaModel& model = ek_luaModel(id);
     for (int i = 0; i < model.resultCount - 1; ++i) {
-        const ekLuaRange& r = model.range[i];
-        if (!(results[i] >= r.low && results[i] <= r.high)) {
+        if (!inRange(model.range[i], results[i])) {
             return false;
         }
     }
     return true;
+}
+
+std::wstring ek_luaRefusal(int id, const double* results, const ekLuaSite& site,
+                           const wchar_t* path)
+{
+    const ekLuaModel& model = ek_luaModel(id);
+    std::wstring text = std::wstring(model.refusal) + L":";
+    for (int i = 0; i < model.resultCount - 1; ++i) {
+        const wchar_t* unit = model.resultUnit[i];
+        text += (i == 0 ? L" " : L"   ") + valueText(model.resultName[i], results[i], unit);
+        const ekLuaRange& r = model.range[i];
+        if (!inRange(r, results[i])) {
+            text += L" (range " + nu_numberText(r.low) + L" to " + nu_numberText(r.high) +
+                    (*unit != 0 ? L" " + std::wstring(unit) : std::wstring()) + L")";
+        }
+    }
+    return text + siteText(site, path);
 }
 
 std::wstring ek_luaPosition(double z) { return nu_numberText(z < 1e-9 ? 0.0 : z); }

@@ -34,6 +34,11 @@ struct ekLuaModel {
     // The script sees value * scale; its result is divided by it again.
     ekLuaRange range[7];
     double scale[7];
+    const wchar_t* refusal;  // results out of range
+    // Name and unit ("" for none) of each result but the graded one, as the
+    // messages write them.
+    const wchar_t* resultName[7];
+    const wchar_t* resultUnit[7];
 };
 
 // Indices into the table: the layer models in the order of their fields,
@@ -63,15 +68,32 @@ bool ek_isLuaScriptUsable(const wchar_t* path);
 
 enum class ekLuaOutcome { Failed, Done };
 
+// Where a model runs, for its messages: the layer or contact (by name), the
+// position in it, the trap of a trap model and the wavelength of an index
+// model (negative: none).
+struct ekLuaSite {
+    const wchar_t* region = nullptr;
+    double z = 0.0;
+    int trap = -1;
+    double wavelength = -1.0;
+};
+
 // Reads the script file (once per engine), calls the model function with
 // the inputs and fills results. On entry results hold the current values
 // (unscaled); on Done they hold the script's values (unscaled) and
-// *graded the last slot. Every failure is an error line on sigma.
+// *graded the last slot. Every failure is an error line on sigma that
+// names the site and the script.
 ekLuaOutcome ek_runLuaModel(int id, LuaEngineCore* engine, nuSigma* sigma, const wchar_t* path,
-                            const double* inputs, double* results, double* graded);
+                            const ekLuaSite& site, const double* inputs, double* results,
+                            double* graded);
 
 // True when every result but the graded one lies in its range (NaN never).
 bool ek_luaResultsInRange(int id, const double* results);
+
+// The refusal of results out of range: every result with its unit, those
+// outside their range followed by it, then the site and the script.
+std::wstring ek_luaRefusal(int id, const double* results, const ekLuaSite& site,
+                           const wchar_t* path);
 
 // A position as the model lines print it (0 below 1e-9 um).
 std::wstring ek_luaPosition(double z);

@@ -26,7 +26,10 @@ bool isRoot(const std::wstring& folder)
             collapsed += d;
         }
     }
-    return std::filesystem::path(collapsed).lexically_normal() == std::filesystem::path("/");
+    // As the bytes of the file system: a name of any characters, even those
+    // no encoding holds, is compared without a conversion that could fail.
+    return std::filesystem::path(kov_toUtf8(collapsed)).lexically_normal() ==
+           std::filesystem::path("/");
 }
 
 }  // namespace

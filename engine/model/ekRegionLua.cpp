@@ -30,12 +30,16 @@ bool ekRegion::getIndexLua(double z, double thickness, double bandgap, double wa
     const double inputs[] = {z, thickness, bandgap, wavelength};
     double r[2] = {indexN, indexK};
     double graded = 1.0;
-    if (ek_runLuaModel(EK_LUA_INDEX, luaEngine, sigma, indexScript, inputs, r, &graded) !=
+    ekLuaSite site;
+    site.region = name;
+    site.z = z;
+    site.wavelength = wavelength;
+    if (ek_runLuaModel(EK_LUA_INDEX, luaEngine, sigma, indexScript, site, inputs, r, &graded) !=
         ekLuaOutcome::Done) {
         return false;
     }
     if (!ek_luaResultsInRange(EK_LUA_INDEX, r)) {
-        reportError(L"invalid layer index (script)");
+        reportError(ek_luaRefusal(EK_LUA_INDEX, r, site, indexScript));
         return false;
     }
     *n = r[0];

@@ -139,10 +139,6 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
         return 0;
     }
     const bool directTriDiag = (param->solver & nuParam::SOLVER_MASK) == nuParam::SOLVER_TRIDIAG;
-    // Whether a Schottky contact without a barrier counts as ohmic is
-    // settled before the first assembly, so the contacts keep one type
-    // through every step of the iteration.
-    decideContactsOhmic();
     const SystemAssembler newton =
         newtonAssembler != nullptr ? newtonAssembler : &ekSimulator::transportNewton;
 

@@ -126,9 +126,9 @@ struct ekContactState {
     double phi = 0.0;  // barrier /Vt
     double Sn = 0.0;   // surface recombination velocities /velocity scale
     double Sp = 0.0;
-    double ref = 0.0;  // potential at which the contact node's n equals NC (Schottky reference)
-    double Veq = 0.0;  // equilibrium potential of the contact node
-    bool ohmic = true;
+    double ref = 0.0;   // potential at which the contact node's n equals NC (Schottky reference)
+    double Veq = 0.0;   // equilibrium potential of the contact node
+    bool ohmic = true;  // the kind the file gave, kept for the whole run
     bool tunnel = false;
 };
 

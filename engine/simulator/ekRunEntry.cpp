@@ -22,6 +22,7 @@
 #include "ekSimulator.h"
 #include "ekSolvePasses.h"
 #include "ekcore.h"
+#include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "nucore.h"
 
@@ -358,6 +359,9 @@ bool runWhole(ekRun& run, const ekRunRequest& request)
     if (run.isFailed()) {
         return false;
     }
+    run.exchangeFile = kov_toUtf8(run.sigma->commFilename);
+    kov_normalizeSeparatorsA(run.exchangeFile.data());
+    kov_listForSignal(run.exchangeFile.c_str());
 
     ek_runReadSettings(run);
     logNumericSettings(run);

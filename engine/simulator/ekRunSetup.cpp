@@ -1,4 +1,6 @@
 // Set-up steps of a run before the solvers: bias, light and mesh.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <string>
@@ -16,6 +18,7 @@
 #include "ekRunSteps.h"
 #include "ekSimulator.h"
 #include "ekSpectrumAM15.h"
+#include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "nucore.h"
 
@@ -28,6 +31,12 @@ using ekLimits::DEVICE_POINTS_MIN;
 
 ekRun::~ekRun()
 {
+    if (!exchangeFile.empty()) {
+        if (nu_stopRequested()) {
+            ::unlink(exchangeFile.c_str());
+        }
+        kov_unlistForSignal(exchangeFile.c_str());
+    }
     ek_unlockOutputFolder(folderLock);
     delete device;
     delete excitation;

@@ -32,6 +32,10 @@ struct ekRun {
     bool sweep = false;
     bool equilibriumOnly = false;
     int folderLock = -1;  // the output folder's lock, held for the whole run
+    // The exchange file (UTF-8), listed for the driver's signal handler
+    // while the run lasts. A run stopped by a signal removes it at its end:
+    // nobody reads the report lines of a run ended that way.
+    std::string exchangeFile;
 
     ekRun() = default;
     ekRun(const ekRun&) = delete;

@@ -6,6 +6,7 @@
 
 #include "ElecDevice.h"
 #include "ElecSweep.h"
+#include "ekLimits.h"
 #include "ekStructureBuilder.h"
 #include "nucore.h"
 
@@ -101,7 +102,8 @@ bool ekSimulator::isItemValid(double z, double V, double EC, double EV, double F
     auto within = [](double x, double lo, double hi) { return x >= lo && x <= hi; };
     return within(z, 0.0, deviceLength * norm.length) && within(V, -20.0, 20.0) &&
            within(EC, -20.0, 20.0) && within(EV, -20.0, 20.0) && within(Fn, -20.0, 20.0) &&
-           within(Fp, -20.0, 20.0) && within(n, 0.0, 1e24) && within(p, 0.0, 1e24);
+           within(Fp, -20.0, 20.0) && within(n, 0.0, ekLimits::DENSITY_MAX) &&
+           within(p, 0.0, ekLimits::DENSITY_MAX);
 }
 
 bool ekSimulator::isItemValid(int i) const

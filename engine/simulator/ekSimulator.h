@@ -205,12 +205,6 @@ public:
     // True when the installed light brings no photons (below 1000 1/cm2/s).
     bool isDark() const;
 
-    // Charge-neutral potential of a layer (relative to the intrinsic level
-    // of the ni given) with the ionisation terms and fractions.
-    bool initVeq(ekLayer* layer, double N, double Nr, double E, uint8_t kind, double step,
-                 double ni, double NC, double NV, double Fd, double Fa, double* ionA, double* ionD,
-                 double* fracA, double* fracD, double* majority, double* potential);
-
     // ---- result files of the set-up -------------------------------------------------
     // "simulout_input.txt": the material parameters on the mesh.
     bool saveInput();
@@ -300,10 +294,6 @@ public:
     // (ref: potential at which the node's electron density equals NC). The
     // Gummel and Newton boundaries both use it.
     double schottkyBoundaryPotential(int side) const;
-    // A Schottky contact whose barrier blocks nothing (below 0.0086 Vt for
-    // the majority carriers of its node) becomes ohmic for the rest of the
-    // run. Returns the contact's ohmic flag after the test.
-    bool updateContactOhmic(int side);
     // Stores a converged Gummel point (only after a converged point): the
     // per-point quantities, mean current and space charges, and with full
     // saving its distribution file (sweepFlags: sweep-kind flags).
@@ -590,9 +580,6 @@ private:
     MeshGrowth growCoarseMesh();
     // Generation profile of the installed light (spectrum or one line).
     void generationProfileLight();
-    // Both contacts through updateContactOhmic, once before an iteration:
-    // the assemblers read the flags and never change them.
-    void decideContactsOhmic();
     // Stores a whole solution through transportSavePoint: per-point
     // quantities, mean current and space charges. Point k's V, Fn and Fp
     // stand at index k * stride of their arrays (stride 3 with the arrays

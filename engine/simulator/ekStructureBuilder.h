@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ekMeshFields.h"
+#include "ekNeutralLevel.h"
 #include "ekPhysics.h"
 #include "ekStructureValues.h"
 
@@ -76,13 +77,13 @@ private:
     // with the density), lifetimes.
     void dopantValues(const ekLevelValues& level, double Eg, bool graded, uint8_t* kind, double* N,
                       double* E, double* taun, double* taup) const;
-    // Equilibrium potential of point i of a layer (charge neutrality).
-    double pointVeq(int i, int layer, double* majority) const;
-    // Equilibrium potential of a layer from its model values, with its
-    // majority density and signed doping (donors positive).
-    double layerVeqOf(int layer, const ekLayerValues& values, double* majority,
-                      double* signedDoping) const;
-    void computeJunctions();
+    // The point that stands for a layer's bulk: its first point that is not
+    // shared with the layer before.
+    int bulkPoint(int layer) const;
+    // Dopant density of point i, donors positive (normalised).
+    double signedDoping(int i) const;
+    // Junction zones from the neutral bulk of each layer.
+    void computeJunctions(const std::vector<ekNeutralPoint>& bulk);
     bool computePolarisation();
 
     ekMeshFields& mesh;
@@ -101,32 +102,3 @@ private:
 // before, b after; flags 0x10 arithmetic, 0x20 harmonic mean; the mean
 // must lie between the two values, otherwise b.
 double ek_interfaceMean(double a, double b, int flags);
-
-// A layer's dopant and bands, for its charge-neutral potential.
-struct ekNeutralInput {
-    const ekLayer* layer =
-        nullptr;       // its graded doping model lowers the no-dopant limit; may be null
-    double N = 0.0;    // dopant density, 1/cm3
-    double E = 0.0;    // level energy from its band, eV
-    uint8_t kind = 0;  // ekLimits::KIND_DONOR, KIND_ACCEPTOR or 0
-    double ni = 0.0;   // intrinsic density the potential is measured from (normalised)
-    double NC = 0.0;   // band densities (normalised)
-    double NV = 0.0;
-    double Fd = 1.0;  // degeneracy factors of a donor and an acceptor
-    double Fa = 1.0;
-};
-
-// The charge-neutral state of a layer (densities normalised, potential in Vt).
-struct ekNeutralState {
-    double ionA = 0.0;   // ionisation term of the acceptor, exp(E/Vt) Fa / NV
-    double ionD = 0.0;   // ionisation term of the donor, exp(E/Vt) Fd / NC
-    double fracA = 0.0;  // ionised fractions
-    double fracD = 0.0;
-    double majority = 0.0;   // majority carrier density
-    double potential = 0.0;  // relative to the intrinsic level of ni
-};
-
-// Charge-neutral potential of a layer with incomplete ionisation of its
-// dopant. A density up to 1e6 (1e-6 for a graded doping model) is no
-// dopant; a dopant of no kind counts as a donor of 1e10 1/cm3.
-ekNeutralState ek_neutralPotential(const ekNormalisation& norm, const ekNeutralInput& in);

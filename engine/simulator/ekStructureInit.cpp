@@ -13,6 +13,7 @@
 #include "ekContact.h"
 #include "ekHelpers.h"
 #include "ekLayer.h"
+#include "ekNeutralLevel.h"
 #include "ekSimulator.h"
 #include "ekStructureBuilder.h"
 #include "kovbase.h"
@@ -185,7 +186,6 @@ void ekStructureBuilder::storeContacts()
     const ekContact* contacts[2] = {device->getAnode(), device->getCathode()};
     ekContactState* states[2] = {&mesh.anodeState, &mesh.cathodeState};
     const int nodes[2] = {0, last};
-    const int layers[2] = {0, device->getLayerCount() - 1};
     for (int c = 0; c < 2; ++c) {
         ekContactState& s = *states[c];
         const ekContact* contact = contacts[c];
@@ -200,9 +200,11 @@ void ekStructureBuilder::storeContacts()
         }
         // Potential of the contact node at which its electron density equals
         // NC (the band edge at the Fermi level): ln(NC/ni) in the reference
-        // layer, shifted by the node's band offset elsewhere.
+        // layer, shifted by the node's band offset elsewhere. An ohmic
+        // contact sits at the node's neutral level, with every charge the
+        // node holds.
         s.ref = std::log(mesh.mat.NC[i] / mesh.mat.niRef[i]) - mesh.mat.offN[i];
-        s.Veq = pointVeq(i, layers[c], nullptr);
+        s.Veq = ek_neutralPoint(mesh, i).potential;
     }
 }
 
@@ -296,9 +298,7 @@ bool ekStructureBuilder::build()
             mesh.refNV = v.NV * (v.ownBandValues ? mesh.Tfactor : 1.0) / norm.density;
             mesh.refNi = std::sqrt(mesh.refNC * mesh.refNV) * std::exp(-mesh.refEg / 2.0);
         }
-        mesh.layerVeq[l] = layerVeqOf(l, values[l], nullptr, nullptr);
     }
-    computeJunctions();
 
     // Points, layer by layer.
     for (int l = 0; l < layers; ++l) {
@@ -322,6 +322,13 @@ bool ekStructureBuilder::build()
         return false;
     }
     storeContacts();
+    // The layers' neutral bulk, once their points hold every charge.
+    std::vector<ekNeutralPoint> bulk(layers);
+    for (int l = 0; l < layers; ++l) {
+        bulk[l] = ek_neutralPoint(mesh, bulkPoint(l));
+        mesh.layerVeq[l] = bulk[l].potential;
+    }
+    computeJunctions(bulk);
     mesh.layerVeq[0] = mesh.anodeState.Veq;
     mesh.layerVeq[layers - 1] = mesh.cathodeState.Veq;
 
@@ -382,41 +389,4 @@ bool ekSimulator::init()
         sigma->update(line.c_str(), 0);
     }
     return sigma->isOK();
-}
-
-bool ekSimulator::initVeq(ekLayer* layer, double N, double /*Nr*/, double E, uint8_t kind,
-                          double /*step*/, double ni, double NC, double NV, double Fd, double Fa,
-                          double* ionA, double* ionD, double* fracA, double* fracD,
-                          double* majority, double* potential)
-{
-    ekNeutralInput in;
-    in.layer = layer;
-    in.N = N;
-    in.E = E;
-    in.kind = kind;
-    in.ni = ni;
-    in.NC = NC;
-    in.NV = NV;
-    in.Fd = Fd;
-    in.Fa = Fa;
-    const ekNeutralState state = ek_neutralPotential(norm, in);
-    if (ionA) {
-        *ionA = state.ionA;
-    }
-    if (ionD) {
-        *ionD = state.ionD;
-    }
-    if (fracA) {
-        *fracA = state.fracA;
-    }
-    if (fracD) {
-        *fracD = state.fracD;
-    }
-    if (majority) {
-        *majority = state.majority;
-    }
-    if (potential) {
-        *potential = state.potential;
-    }
-    return true;
 }

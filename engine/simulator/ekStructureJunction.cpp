@@ -1,6 +1,5 @@
-// Equilibrium potentials of the layers and the contacts (charge neutrality
-// with incomplete ionisation) and the depletion zones around the junctions
-// that seed the equilibrium solution.
+// The depletion zones around the junctions that seed the equilibrium
+// solution, from the neutral bulk on either side.
 #include <algorithm>
 #include <cmath>
 
@@ -9,102 +8,21 @@
 #include "ekLimits.h"
 #include "ekStructureBuilder.h"
 
-ekNeutralState ek_neutralPotential(const ekNormalisation& norm, const ekNeutralInput& in)
+int ekStructureBuilder::bulkPoint(int l) const
 {
-    ekNeutralState out;
-    const ekLayer* layer = in.layer;
-    const double N = in.N;
-    const double ni = in.ni;
-    const bool graded =
-        layer != nullptr && layer->isDopingScript() && layer->isDopingScriptGraded();
-    double C = 0.0;  // net ionised acceptors minus donors
-    if (N > 1e6 || (graded && N > 1e-6)) {
-        // Ionised fraction x of a level with ionisation term g: x = 1/(1 + g N x),
-        // solved in the form free of cancellation.
-        if (in.kind == 0 || in.kind == ekLimits::KIND_DONOR) {
-            const double Nd = (in.kind == 0 ? 1e10 : N) / norm.density;
-            const double t = std::exp(in.E / norm.Vt) / in.NC;
-            const double x = 2.0 / (1.0 + std::sqrt(1.0 + 4.0 * in.Fd * Nd * t));
-            out.fracD = x;
-            C -= x * Nd;
-            out.ionD = t * in.Fd;
-        } else if (in.kind == ekLimits::KIND_ACCEPTOR) {
-            const double Na = N / norm.density;
-            const double t = std::exp(in.E / norm.Vt) / in.NV;
-            const double x = 2.0 / (1.0 + std::sqrt(1.0 + 4.0 * in.Fa * Na * t));
-            out.fracA = x;
-            C += x * Na;
-            out.ionA = t * in.Fa;
-        }
-    }
-    if (C < 0.0) {
-        out.majority = (std::sqrt(4.0 * ni * ni + C * C) - C) / 2.0;
-        out.potential = std::log(out.majority / ni);
-    } else if (C > 0.0) {
-        out.majority = (std::sqrt(4.0 * ni * ni + C * C) + C) / 2.0;
-        out.potential = std::log(ni / out.majority);
-    } else {
-        out.majority = ni;
-    }
-    return out;
+    // The first point of a later layer is shared with the layer before.
+    const ekLayerGeometry& g = geometry[l];
+    return (l > 0 && g.count > 1) ? g.first + 1 : g.first;
 }
 
-double ekStructureBuilder::layerVeqOf(int l, const ekLayerValues& v, double* majority,
-                                      double* signedDoping) const
+double ekStructureBuilder::signedDoping(int i) const
 {
-    ekLayer* L = device->getLayer(l);
-    double Eg, Chi, NC, NV, ni, offN, offP;
-    bandValues(v, &Eg, &Chi, &NC, &NV, &ni, &offN, &offP);
-    const bool graded = L->isDopingScript() && L->isDopingScriptGraded();
-    uint8_t kind = 0;
-    double N = 0.0, E = 0.0, taun = 0.0, taup = 0.0;
-    dopantValues(v.dopant, Eg, graded, &kind, &N, &E, &taun, &taup);
-    const double F = std::max(1.0, v.dopant.F);
-    const double Ein = kind != 0 ? E * norm.Vt : std::min(v.dopant.E, v.Eg / 2.0);
-    ekNeutralInput in;
-    in.layer = L;
-    in.N = v.dopant.N;
-    in.E = Ein;
-    in.kind = v.dopant.kind;
-    in.ni = ni;
-    in.NC = NC;
-    in.NV = NV;
-    in.Fd = F;
-    in.Fa = F;
-    const ekNeutralState state = ek_neutralPotential(norm, in);
-    if (majority) {
-        *majority = state.majority;
-    }
-    if (signedDoping) {
-        *signedDoping =
-            kind == ekLimits::KIND_ACCEPTOR ? -N : (kind == ekLimits::KIND_DONOR ? N : 0.0);
-    }
-    // psi is measured from the layer's own intrinsic level; the potential
-    // of the solver is referred to the first layer's bands.
-    return state.potential - (offN - offP) / 2.0;
+    const uint8_t kind = mesh.mat.dopantKind[i];
+    const double N = mesh.mat.dopantN[i];
+    return kind == ekLimits::KIND_ACCEPTOR ? -N : (kind == ekLimits::KIND_DONOR ? N : 0.0);
 }
 
-double ekStructureBuilder::pointVeq(int i, int l, double* majority) const
-{
-    const double F = std::max(1.0, mesh.mat.dopantF[i]);
-    ekNeutralInput in;
-    in.layer = device->getLayer(l);
-    in.N = mesh.mat.dopantN[i] * norm.density;
-    in.E = mesh.mat.dopantE[i] * norm.Vt;
-    in.kind = mesh.mat.dopantKind[i];
-    in.ni = mesh.mat.ni[i];
-    in.NC = mesh.mat.NC[i];
-    in.NV = mesh.mat.NV[i];
-    in.Fd = F;
-    in.Fa = F;
-    const ekNeutralState state = ek_neutralPotential(norm, in);
-    if (majority) {
-        *majority = state.majority;
-    }
-    return state.potential - (mesh.mat.offN[i] - mesh.mat.offP[i]) / 2.0;
-}
-
-void ekStructureBuilder::computeJunctions()
+void ekStructureBuilder::computeJunctions(const std::vector<ekNeutralPoint>& bulk)
 {
     const std::vector<ekLayerGeometry>& g = geometry;
     mesh.junctionCount = 0;
@@ -123,9 +41,13 @@ void ekStructureBuilder::computeJunctions()
         const double zi = z0 + t1;
         const bool first = (l == 0);
         const bool nextLast = (l + 1 == layers - 1);
-        double M1 = 0.0, M2 = 0.0, N1 = 0.0, N2 = 0.0;
-        const double phi1 = layerVeqOf(l, values[l], &M1, &N1);
-        const double phi2 = layerVeqOf(l + 1, values[l + 1], &M2, &N2);
+        // Each side's neutral bulk: its majority density and signed doping.
+        const double M1 = std::max(bulk[l].n, bulk[l].p);
+        const double M2 = std::max(bulk[l + 1].n, bulk[l + 1].p);
+        const double N1 = signedDoping(bulkPoint(l));
+        const double N2 = signedDoping(bulkPoint(l + 1));
+        const double phi1 = bulk[l].potential;
+        const double phi2 = bulk[l + 1].potential;
         double b1 = 0.0;
         double b2 = 0.0;
         if (N1 * N2 < 0.0 && M1 > 0.0 && M2 > 0.0) {

@@ -81,7 +81,7 @@ void ekStructureBuilder::bandValues(const ekLayerValues& v, double* Eg, double* 
 void ekStructureBuilder::dopantValues(const ekLevelValues& d, double Eg, bool graded, uint8_t* kind,
                                       double* N, double* E, double* taun, double* taup) const
 {
-    const double threshold = graded ? 1e-6 : 1e6;
+    const double threshold = graded ? 1e-6 : ekLimits::LEVEL_DENSITY_MIN;
     *kind = 0;
     *N = *E = *taun = *taup = 0.0;
     if (!(d.N > threshold) || !ekLimits::isLevelKind(d.kind)) {
@@ -151,7 +151,8 @@ void trapTerms(uint8_t kind, double E, double F, double ni, double* g, double* p
 void ekStructureBuilder::storeTraps(int i, int l, const ekLayerValues& v)
 {
     const ekLayer* L = device->getLayer(l);
-    const double threshold = (L->isTrapScript() && L->isTrapScriptGraded()) ? 1e-6 : 1e6;
+    const double threshold =
+        (L->isTrapScript() && L->isTrapScriptGraded()) ? 1e-6 : ekLimits::LEVEL_DENSITY_MIN;
     for (int t = 0; t < ekMeshFields::TRAPS; ++t) {
         ekTrapArrays& a = mesh.trap[t];
         // The arrays come zero-filled with the mesh (ekMeshFields::allocate

@@ -19,7 +19,7 @@ enum class KovOutside {
 };
 
 // Where a key stands: its section's kind.
-enum class KovKeySection { DEVICE, CONTACT, LAYER, VOLTAGE, LIGHT, NUMERIC };
+enum class KovKeySection { DEVICE, CONTACT, LAYER, VOLTAGE, LIGHT, NUMERIC, COMMAND };
 
 struct KovKeyLimit {
     KovKeySection section;
@@ -199,18 +199,23 @@ constexpr const KovKeyLimit* kov_findKeyLimit(KovKeySection section, const Char*
     return i < 0 ? nullptr : &KOV_KEY_LIMITS[i];
 }
 
-// The same by the section's name in the file ("Anode", "Layer3", "Light")
-// and the key as its records hold it ("Anode.Rn", "Trap2.E",
-// "Voltage.Start"); null for an unknown section or a key without a range.
+// The section kind of a section's name in the file ("Anode", "Layer3",
+// "Light") and, in *bare, the key as that kind's tables write it: a
+// contact's key ("Anode.Rn") after its name and point, any other as the
+// records hold it ("Trap2.E", "Voltage.Start"). False for an unknown
+// section or a contact key of another contact.
 template <typename Char>
-constexpr const KovKeyLimit* kov_findKeyLimit(const Char* sectionName, const Char* key)
+constexpr bool kov_keySectionOf(const Char* sectionName, const Char* key, KovKeySection* section,
+                                const Char** bare)
 {
     using kovKeyLimitsDetail::sameText;
     if (sectionName == nullptr || key == nullptr) {
-        return nullptr;
+        return false;
     }
+    *bare = key;
     if (sameText(sectionName, "Device")) {
-        return kov_findKeyLimit(KovKeySection::DEVICE, key);
+        *section = KovKeySection::DEVICE;
+        return true;
     }
     if (sameText(sectionName, "Anode") || sameText(sectionName, "Cathode")) {
         size_t skip = 0;
@@ -218,24 +223,45 @@ constexpr const KovKeyLimit* kov_findKeyLimit(const Char* sectionName, const Cha
             ++skip;
         }
         if (sectionName[skip] != 0 || key[skip] != '.') {
-            return nullptr;
+            return false;
         }
-        return kov_findKeyLimit(KovKeySection::CONTACT, key + skip + 1);
+        *section = KovKeySection::CONTACT;
+        *bare = key + skip + 1;
+        return true;
     }
     if (sectionName[0] == 'L' && sectionName[1] == 'a' && sectionName[2] == 'y' &&
         sectionName[3] == 'e' && sectionName[4] == 'r') {
-        return kov_findKeyLimit(KovKeySection::LAYER, key);
+        *section = KovKeySection::LAYER;
+        return true;
     }
-    if (sameText(sectionName, "Voltage")) {
-        return kov_findKeyLimit(KovKeySection::VOLTAGE, key);
+    const struct {
+        const char* name;
+        KovKeySection section;
+    } named[] = {{"Voltage", KovKeySection::VOLTAGE},
+                 {"Light", KovKeySection::LIGHT},
+                 {"Numeric", KovKeySection::NUMERIC},
+                 {"Command", KovKeySection::COMMAND}};
+    for (const auto& entry : named) {
+        if (sameText(sectionName, entry.name)) {
+            *section = entry.section;
+            return true;
+        }
     }
-    if (sameText(sectionName, "Light")) {
-        return kov_findKeyLimit(KovKeySection::LIGHT, key);
+    return false;
+}
+
+// The same by the section's name in the file ("Anode", "Layer3", "Light")
+// and the key as its records hold it ("Anode.Rn", "Trap2.E",
+// "Voltage.Start"); null for an unknown section or a key without a range.
+template <typename Char>
+constexpr const KovKeyLimit* kov_findKeyLimit(const Char* sectionName, const Char* key)
+{
+    KovKeySection section{};
+    const Char* bare = nullptr;
+    if (!kov_keySectionOf(sectionName, key, &section, &bare)) {
+        return nullptr;
     }
-    if (sameText(sectionName, "Numeric")) {
-        return kov_findKeyLimit(KovKeySection::NUMERIC, key);
-    }
-    return nullptr;
+    return kov_findKeyLimit(section, bare);
 }
 
 // "from 0.0001 to 1e+08 cm/s": the words both sides use to name a range.

@@ -90,11 +90,11 @@ std::optional<KovRuleBreach> kov_checkUrbachTail(bool acceptor, double energy, d
     }
     const char* energyKey = acceptor ? "Urbach.EA" : "Urbach.ED";
     const char* densityKey = acceptor ? "Urbach.GA" : "Urbach.GD";
-    return breach(
-        acceptor ? KovRule::URBACH_ACCEPTOR : KovRule::URBACH_DONOR, densityKey, energyKey,
-        "at most " + number(2.0 * KOV_URBACH_PRODUCT_MAX / energy) + " 1/cm3/eV with " + energyKey +
-            " = " + number(energy) + " eV: " + energyKey + " x " + densityKey +
-            " / 2, the tail's density, is at most " + number(KOV_URBACH_PRODUCT_MAX) + " 1/cm3");
+    return breach(acceptor ? KovRule::URBACH_ACCEPTOR : KovRule::URBACH_DONOR, densityKey,
+                  energyKey,
+                  "at most " + number(2.0 * KOV_URBACH_PRODUCT_MAX / energy) + " 1/cm3/eV with " +
+                      energyKey + " = " + number(energy) + " eV: " + energyKey + " x " +
+                      densityKey + " / 2 is at most " + number(KOV_URBACH_PRODUCT_MAX) + " 1/cm3");
 }
 
 std::optional<KovRuleBreach> kov_checkLightSweep(double start, double end, double step)

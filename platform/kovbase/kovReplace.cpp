@@ -4,6 +4,7 @@
 // to the disk and renamed over the old file. Any failure leaves the old
 // file as it was and removes the temporary.
 #include "kovbase.h"
+#include "kovSignalFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -105,17 +106,31 @@ int openNamed(const std::string& folder, const std::string& prefix, mode_t mode,
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = randomTempName(folder, prefix);
+        // Listed before it exists: a program ended by a signal leaves none.
+        kov_listForSignal(name.c_str());
         const int fd =
             ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             *named = name;
             return fd;
         }
+        const int error = errno;
+        kov_unlistForSignal(name.c_str());
+        errno = error;
         if (errno != EEXIST) {
             return -1;
         }
     }
     return -1;
+}
+
+// Removes a named temporary and takes it off the signal list.
+void removeTemporary(const std::string& named)
+{
+    if (!named.empty()) {
+        ::unlink(named.c_str());
+        kov_unlistForSignal(named.c_str());
+    }
 }
 
 // Gives the unnamed file a name in its folder, just before the rename.
@@ -126,10 +141,14 @@ bool nameUnnamed(int fd, const std::string& folder, const std::string& prefix, s
     self += std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = randomTempName(folder, prefix);
+        kov_listForSignal(name.c_str());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             *named = name;
             return true;
         }
+        const int error = errno;
+        kov_unlistForSignal(name.c_str());
+        errno = error;
         if (errno != EEXIST) {
             return false;
         }
@@ -182,7 +201,7 @@ bool copyToNamed(int from, const std::string& folder, const std::string& prefix,
         error = errno;
     }
     if (!ok) {
-        ::unlink(named->c_str());
+        removeTemporary(*named);
         named->clear();
         errno = error;
     }
@@ -400,9 +419,7 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, si
         if (fd >= 0) {
             ::close(fd);
         }
-        if (!replacement->named.empty()) {
-            ::unlink(replacement->named.c_str());
-        }
+        removeTemporary(replacement->named);
         delete replacement;
         errno = error;
         return nullptr;
@@ -447,14 +464,13 @@ int kov_replaceCommit(kov_Replacement* replacement, char* reason, size_t reasonS
         error = errno;
     }
     if (!ok) {
-        if (!replacement->named.empty()) {
-            ::unlink(replacement->named.c_str());
-        }
+        removeTemporary(replacement->named);
         setReason(reason, reasonSize, std::strerror(error));
         delete replacement;
         errno = error;
         return 0;
     }
+    kov_unlistForSignal(replacement->named.c_str());
     // The new name itself reaches the disk with the folder.
     const int dir = replacement->sync
                         ? ::open(replacement->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
@@ -474,9 +490,7 @@ void kov_replaceAbandon(kov_Replacement* replacement)
     }
     std::fclose(replacement->stream);
     ::close(replacement->fd);
-    if (!replacement->named.empty()) {
-        ::unlink(replacement->named.c_str());
-    }
+    removeTemporary(replacement->named);
     delete replacement;
 }
 

@@ -75,32 +75,32 @@ TEST_F(Expressions, AFileIsSavedBackWithItsExpressionsAsWritten)
     EXPECT_EQ(saved(), first);
 }
 
-// In examples/variables.kovra Dopant.Taup is $tau / 2: a new $tau gives it
+// In examples/variables.kovra Trap1.Taup is $tau / 2: a new $tau gives it
 // a new value, and the file still says $tau / 2.
 TEST_F(Expressions, AnExpressionFollowsTheVariablesItUses)
 {
     openVariablesExample();
-    ParamRecord* taup = layerRecord(1, "Dopant.Taup");
+    ParamRecord* taup = layerRecord(1, "Trap1.Taup");
     ParamRecord* doping = layerRecord(0, "Dopant.N");  // 1000 * $doping
     ASSERT_DOUBLE_EQ(taup->value.real, 5e-6);
     ASSERT_DOUBLE_EQ(doping->value.real, 1e19);
 
     ASSERT_NE(Device_setVariable(device(), "$tau", "4e-5"), 0) << Device_variableRefusal();
     EXPECT_DOUBLE_EQ(taup->value.real, 2e-5);
-    EXPECT_DOUBLE_EQ(layerRecord(1, "Dopant.Taun")->value.real, 4e-5);
+    EXPECT_DOUBLE_EQ(layerRecord(1, "Trap1.Taun")->value.real, 4e-5);
     EXPECT_EQ(shown(taup), "$tau / 2");
     ASSERT_NE(Device_setVariable(device(), "$doping", "2e15"), 0) << Device_variableRefusal();
     EXPECT_DOUBLE_EQ(doping->value.real, 2e18);
 
     const std::string text = saved();
-    for (const char* line : {"    Dopant.Taup=$tau / 2\n", "    Dopant.N=1000 * $doping\n",
+    for (const char* line : {"    Trap1.Taup=$tau / 2\n", "    Dopant.N=1000 * $doping\n",
                              "    # 27 degrees Celsius, written as an expression.\n"
                              "    Temperature=273.15 + 27\n",
                              "    Voltage.Step=0.7 / 70\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     }
     ASSERT_EQ(Device_load(document(), path.c_str()), 1) << recorder.console();
-    EXPECT_DOUBLE_EQ(layerRecord(1, "Dopant.Taup")->value.real, 2e-5);
+    EXPECT_DOUBLE_EQ(layerRecord(1, "Trap1.Taup")->value.real, 2e-5);
 }
 
 // An expression that uses a variable built from another follows both.
@@ -120,7 +120,7 @@ TEST_F(Expressions, AnExpressionFollowsAVariableThroughAnother)
 TEST_F(Expressions, AnEditOrADeletedVariableEndsTheExpression)
 {
     openVariablesExample();
-    ParamRecord* taup = layerRecord(1, "Dopant.Taup");
+    ParamRecord* taup = layerRecord(1, "Trap1.Taup");
     ParamRecord* step = Device_findVoltageParam(device(), "Voltage.Step");
     const int revision = step->revision;
     // The same number typed over the expression: the file changes.
@@ -128,14 +128,14 @@ TEST_F(Expressions, AnEditOrADeletedVariableEndsTheExpression)
     EXPECT_EQ(shown(step), "0.01");
     EXPECT_NE(step->revision, revision);
 
-    ASSERT_EQ(Param_setValueText(layerRecord(1, "Dopant.Taun"), "1e-5", nullptr, 0), 1);
+    ASSERT_EQ(Param_setValueText(layerRecord(1, "Trap1.Taun"), "1e-5", nullptr, 0), 1);
     ASSERT_NE(Device_setVariable(device(), "$tau", ""), 0) << Device_variableRefusal();
     EXPECT_DOUBLE_EQ(taup->value.real, 5e-6);
     EXPECT_EQ(shown(taup), "5e-06");
 
     const std::string text = saved();
     EXPECT_NE(text.find("    Voltage.Step=0.01\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("    Dopant.Taup=5e-06\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Trap1.Taup=5e-06\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("$tau"), std::string::npos) << text;
 }
 
@@ -143,7 +143,7 @@ TEST_F(Expressions, AnEditOrADeletedVariableEndsTheExpression)
 TEST_F(Expressions, ARefusedExpressionKeepsTheOldOne)
 {
     openVariablesExample();
-    ParamRecord* taup = layerRecord(1, "Dopant.Taup");
+    ParamRecord* taup = layerRecord(1, "Trap1.Taup");
     EXPECT_EQ(Param_setValueText(taup, "$tau * -2", nullptr, 0), 0);
     EXPECT_EQ(shown(taup), "$tau / 2");
     EXPECT_DOUBLE_EQ(taup->value.real, 5e-6);

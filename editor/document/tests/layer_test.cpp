@@ -70,8 +70,13 @@ TEST_F(BuiltinLayer, MaterialsFromTheBuiltInTable)
 
     EXPECT_EQ(Layer_setMaterial(layer, "Silicon", nullptr, DOPANT_DONOR), 1);
     EXPECT_EQ(text(layer, "Material"), "Si");
+    // Any letter case, as the engine reads a material: the name stays as
+    // written and the alloy takes its second end member's row (Ge).
     EXPECT_EQ(Layer_setMaterial(layer, "sige", nullptr, DOPANT_DONOR), 1);
-    EXPECT_EQ(text(layer, "Material"), "Si");  // the built-in list is exact
+    EXPECT_EQ(text(layer, "Material"), "sige");
+    EXPECT_DOUBLE_EQ(value(layer, "Bandgap"), 0.66);
+    EXPECT_EQ(Layer_setMaterial(layer, "Unobtainium", nullptr, DOPANT_DONOR), 1);
+    EXPECT_EQ(text(layer, "Material"), "Si");  // an unknown name
 
     EXPECT_EQ(Layer_setMaterial(layer, "AlGaAs", nullptr, DOPANT_DONOR), 1);
     EXPECT_DOUBLE_EQ(value(layer, "Bandgap"), 1.42);  // GaAs's row
@@ -122,7 +127,7 @@ TEST_F(BuiltinLayer, DopantCodesColoursAndAlloyEndMembers)
     EXPECT_STREQ(b, "GaAs");
     EXPECT_EQ(Material_getBinaries("GaAs", a, b), 0);
     EXPECT_EQ(Material_isKnown("a-Si"), 1);
-    EXPECT_EQ(Material_isKnown("si"), 0);
+    EXPECT_EQ(Material_isKnown("si"), 1);
     EXPECT_EQ(Material_isKnown("Silicon"), 0);
 }
 

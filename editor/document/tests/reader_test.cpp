@@ -4,6 +4,7 @@
 #include <string>
 
 #include "docTestSupport.h"
+#include "words.h"
 
 namespace {
 
@@ -108,7 +109,9 @@ TEST_F(Reader, HeaderBlockVariablesSectionsAndKeys)
     EXPECT_STREQ(d->anode->records[4]->comment, "work function");
     EXPECT_EQ(d->anode->schottky, CONTACT_SCHOTTKY);
     EXPECT_STREQ(d->cathode->records[4]->comment, "kept too");
-    EXPECT_EQ(value(d->light->records[0]), "Sweep");
+    // A word stays as the file spells it and means what the engine reads.
+    EXPECT_EQ(value(d->light->records[0]), "EQE");
+    EXPECT_TRUE(Word_means(d->light->records[0], "Sweep"));
     EXPECT_EQ(Device_variableCount(d), 2);
     EXPECT_STREQ(Document_getFilename(document()), path.c_str());
 }

@@ -65,14 +65,14 @@ TEST_F(SettingsFile, WrittenAndReadBack)
 
 TEST_F(SettingsFile, EachKeyIsCheckedAndABadValueKeepsItsDefault)
 {
-    ASSERT_EQ(read("[Common]\nDefaultMaterial=\"si\"\nDefaultInput=\"/no/such/file\"\n"
+    ASSERT_EQ(read("[Common]\nDefaultMaterial=\"silicium\"\nDefaultInput=\"/no/such/file\"\n"
                    "DeviceColorize=\"mesh\"\n[Recent]\nFileRecent01=\"/x/A.kovra\"\n"
                    "FileRecent03=\"/y/B.kovra\"\nFileRecent04=\"/x/a.kovra\"\n"
                    "FileLastOpenEnable=yes\nFileLastOpen=\"/x/A.kovra\"\n"
                    "[GUI]\nWindowMainWidth=719\nWindowMainHeight=480\nWindowMainMaximized=YES\n"
                    "ViewStatusbar=no\n"),
               1);
-    EXPECT_STREQ(s.DefaultMaterial, "Si");  // "si" is no built-in name
+    EXPECT_STREQ(s.DefaultMaterial, "Si");  // no built-in name
     EXPECT_STREQ(s.DefaultInput, "");       // no such file
     EXPECT_EQ(s.DeviceColorize, COLORIZE_MESH);
     EXPECT_STREQ(s.FileRecent[0], "/x/A.kovra");

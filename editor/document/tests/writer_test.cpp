@@ -94,8 +94,11 @@ TEST_F(Writer, AliasTunnelSchottkyAndModels)
     EXPECT_EQ(Device_setCathodeItem(d, "Cathode.Type", "Schottky", nullptr, &changed, 0), 1);
     EXPECT_EQ(d->cathode->color[0], 210);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(Device_setCathodeItem(d, "Cathode.Type", "schottky", nullptr, &changed, 0), 1);
+    // The kind is read as the engine reads its word, in any letter case.
+    EXPECT_EQ(Device_setCathodeItem(d, "Cathode.Type", "ohmic", nullptr, &changed, 0), 1);
     EXPECT_EQ(d->cathode->color[0], 192);
+    EXPECT_EQ(Device_setCathodeItem(d, "Cathode.Type", "schottky", nullptr, &changed, 0), 1);
+    EXPECT_EQ(d->cathode->color[0], 210);
     // A Schottky cathode is saved with a barrier (the run makes one without
     // a barrier ohmic).
     EXPECT_EQ(Device_setCathodeItem(d, "Cathode.Phi", "0.6", nullptr, nullptr, 0), 1);

@@ -141,28 +141,31 @@ TEST_F(ContactTest, CathodeVelocitiesAreRefusedWithTheEnginesRange)
     }
 }
 
-TEST_F(ContactTest, TypeAndBoundaryShowOnlyExactWordsAndStoreThem)
+TEST_F(ContactTest, TypeAndBoundaryShowTheEngineWordsAndKeepTheirSpelling)
 {
     Contact* a = anode(device());
     ASSERT_EQ(Param_setValueText(Contact_findParam(a, "Anode.Type"), "schottky", "", 0), 1);
-    ASSERT_EQ(Param_setValueText(Contact_findParam(a, "Anode.Boundary"), "Whatever", "", 0), 1);
+    ASSERT_EQ(Param_setValueText(Contact_findParam(a, "Anode.Boundary"), "DIRICHLET", "", 0), 1);
     Document_setModified(document(), 0);
     WindowContact_show();
-    EXPECT_EQ(IupGetInt(ctl(C, "TypeList"), "VALUE"), 1) << "only \"Schottky\" is Schottky";
-    EXPECT_EQ(IupGetInt(ctl(C, "ContactBoundary"), "VALUE"), 2)
-        << "anything but \"Neumann\" is Dirichlet";
-    click(C, "Apply");
-    EXPECT_EQ(contactText(a, "Anode.Type"), "Ohmic");
-    EXPECT_EQ(contactText(a, "Anode.Boundary"), "Dirichlet");
-    EXPECT_TRUE(Document_isModified(document()));
-
-    Document_setModified(document(), 0);
-    IupSetInt(ctl(C, "TypeList"), "VALUE", 2);
+    EXPECT_EQ(IupGetInt(ctl(C, "TypeList"), "VALUE"), 2) << "\"schottky\" is Schottky";
+    EXPECT_EQ(IupGetInt(ctl(C, "ContactBoundary"), "VALUE"), 2) << "\"DIRICHLET\" is Dirichlet";
     type(C, "Phi", "0.8");  // a Schottky contact has a barrier
-    click(C, "OK");
-    EXPECT_EQ(contactText(a, "Anode.Type"), "Schottky");
+    click(C, "Apply");
+    EXPECT_EQ(contactText(a, "Anode.Type"), "schottky") << "the same kind keeps its spelling";
+    EXPECT_EQ(contactText(a, "Anode.Boundary"), "DIRICHLET");
     EXPECT_EQ(a->schottky, CONTACT_SCHOTTKY);
     EXPECT_EQ(a->color[0], ContactColors[1][0]);
+
+    Document_setModified(document(), 0);
+    IupSetInt(ctl(C, "TypeList"), "VALUE", 1);
+    IupSetInt(ctl(C, "ContactBoundary"), "VALUE", 1);
+    type(C, "Phi", "0");  // an ohmic contact has no barrier
+    click(C, "OK");
+    EXPECT_EQ(contactText(a, "Anode.Type"), "Ohmic");
+    EXPECT_EQ(contactText(a, "Anode.Boundary"), "Neumann");
+    EXPECT_EQ(a->schottky, 0);
+    EXPECT_EQ(a->color[0], ContactColors[0][0]);
     EXPECT_TRUE(Document_isModified(document()));
 }
 

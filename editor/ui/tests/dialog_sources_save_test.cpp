@@ -97,13 +97,13 @@ TEST_F(SourcesSaveTest, ASchottkyCathodeWithTheBarrierShownIsSavedAndRuns)
     EXPECT_EQ(log.find("changed to Ohmic"), std::string::npos) << log;
 }
 
-// In examples/variables.kovra Dopant.Taup is $tau / 2: a new $tau set in
-// the Variables dialog gives it a new value, the Doping dialog shows the
+// In examples/variables.kovra Trap1.Taup is $tau / 2: a new $tau set in
+// the Variables dialog gives it a new value, the Traps dialog shows the
 // expression, and the file still says $tau / 2.
 TEST_F(SourcesSaveTest, AVariableChangedInItsDialogReachesTheExpressionsThatUseIt)
 {
     open("variables.kovra");
-    ParamRecord* taup = Layer_findParam(layer(2), "Dopant.Taup");
+    ParamRecord* taup = Layer_findParam(layer(2), "Trap1.Taup");
     ASSERT_DOUBLE_EQ(taup->value.real, 5e-6);
     WindowVariable_show();
     type(VariableDialog, "VariableName", "$tau");
@@ -114,14 +114,14 @@ TEST_F(SourcesSaveTest, AVariableChangedInItsDialogReachesTheExpressionsThatUseI
 
     Dialog_close(&VariableDialog);
     recorder.mainLayer = 2;
-    WindowDoping_show();
-    EXPECT_EQ(value(ctl(DopingDialog, "Taup")), "$tau / 2");
-    click(DopingDialog, "OK");
+    WindowTrap_show();
+    EXPECT_EQ(value(ctl(TrapDialog, "Taup")), "$tau / 2");
+    click(TrapDialog, "OK");
 
     int status = -1;
     std::string log;
     const std::string saved = saveAndRun(&status, &log);
-    EXPECT_NE(saved.find("    Dopant.Taup=$tau / 2\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("    Trap1.Taup=$tau / 2\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("    # 27 degrees Celsius, written as an expression.\n"
                          "    Temperature=273.15 + 27\n"),
               std::string::npos)

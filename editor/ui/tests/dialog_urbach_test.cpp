@@ -90,7 +90,11 @@ TEST_F(DialogTest, UrbachToggleDecidesWhatIsWritten)
     click(U, "OK");
     EXPECT_TRUE(Document_isModified(document())) << "turning the tail off changes the file";
     file = written(layer(1));
-    EXPECT_EQ(file.find("Urbach."), std::string::npos) << file;
+    // Off is said (a-Si has its tails without a word), the values are not.
+    EXPECT_NE(file.find("Urbach.Enable=\"No\""), std::string::npos) << file;
+    for (const char* key : ValueKeys) {
+        EXPECT_EQ(file.find(key), std::string::npos) << key;
+    }
     EXPECT_EQ(recordText(Layer_findParam(layer(1), "Urbach.EA")), "0.07")
         << "the layer keeps its values";
     EXPECT_EQ(recordText(Layer_findParam(layer(1), "Urbach.Enable")), "No");

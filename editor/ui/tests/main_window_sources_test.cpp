@@ -280,8 +280,9 @@ TEST_F(SourcesTest, TheLightAndVoltageDialogsKeepTheSameRule)
 
 // The engine takes the source words in any letter case. A file written by
 // hand or by another program with "sweep" or "am1.5" is shown with its
-// sources as the engine reads them and saved with them, or refused with
-// the conflict named: never saved with a source silently set to None.
+// sources as the engine reads them and saved with them in their own
+// spelling, or refused with the conflict named: never saved with a source
+// silently set to None.
 TEST_F(SourcesTest, SourceWordsInAnyLetterCaseAreShownAndSavedAsTheEngineReadsThem)
 {
     const struct {
@@ -292,12 +293,12 @@ TEST_F(SourcesTest, SourceWordsInAnyLetterCaseAreShownAndSavedAsTheEngineReadsTh
         const char* saved;     // the sources saved, "" when the save is refused
     } cases[] = {
         {"sweep", "am1.5", "1", KOV_WindowMain_LightAM15,
-         "Voltage.Source=\"Sweep\"|Light.Source=\"AM1.5\""},
+         "Voltage.Source=\"sweep\"|Light.Source=\"am1.5\""},
         {"SWEEP", "mono", "1", KOV_WindowMain_LightMono,
-         "Voltage.Source=\"Sweep\"|Light.Source=\"Mono\""},
-        {"sweep", "none", "1", nullptr, "Voltage.Source=\"Sweep\"|Light.Source=\"None\""},
+         "Voltage.Source=\"SWEEP\"|Light.Source=\"mono\""},
+        {"sweep", "none", "1", nullptr, "Voltage.Source=\"sweep\"|Light.Source=\"none\""},
         {"none", "sweep", "2", KOV_WindowMain_LightSweep,
-         "Voltage.Source=\"None\"|Light.Source=\"Sweep\""},
+         "Voltage.Source=\"none\"|Light.Source=\"sweep\""},
         {"NONE", "Am1.5", "2", KOV_WindowMain_LightAM15, ""},
     };
     start();

@@ -46,8 +46,8 @@ TEST_F(ParamControlsTest, FillShowsAndBindsEachRecord)
     EXPECT_EQ(IupGetInt(IupGetHandle("T_Taun"), "ACTIVE"), 1);
 
     const ControlRow toggles[] = {{"T_Urbach", "Urbach.Enable"}, {nullptr, nullptr}};
-    for (const auto& [text, shown] :
-         std::vector<std::pair<const char*, const char*>>{{"Yes", "ON"}, {"No", "OFF"}}) {
+    for (const auto& [text, shown] : std::vector<std::pair<const char*, const char*>>{
+             {"Yes", "ON"}, {"No", "OFF"}, {"y", "ON"}, {"Def", "ON"}, {"none", "OFF"}}) {
         ASSERT_EQ(Layer_setParam(l, "Urbach.Enable", text, nullptr, nullptr, 0), 1);
         Params_fillControlsFromTexts(toggles, l->records, l->count);
         EXPECT_EQ(value(toggle), shown) << text;

@@ -6,6 +6,7 @@
 
 #include "ekContact.h"
 #include "ekLevel.h"
+#include "guideText.h"
 #include "inputTestSupport.h"
 
 using namespace inputtest;
@@ -174,6 +175,35 @@ TEST(LoadLayer, UrbachWordsSwitchTheTailModel)
     }
 }
 
+// BandgapType sets the absorption law's gap kind of every material, the
+// built-in ones too (their table marks GaP, AlAs and 6H-SiC direct), in
+// each of its words, without a warning; a saved file keeps the choice.
+TEST(LoadLayer, BandgapTypeSetsTheGapKindOfEveryMaterial)
+{
+    for (int i = 0; i < ekLayer::MATERIAL_COUNT; ++i) {
+        const std::string material = kov_toUtf8(ekLayer::MATERIAL[i]);
+        for (const auto& [word, direct] :
+             {std::pair{"Direct", true}, std::pair{"1", true}, std::pair{"Indirect", false},
+              std::pair{"0", false}, std::pair{"2", false}}) {
+            SCOPED_TRACE(material + ", BandgapType=" + word);
+            TempFolder scratch;
+            const std::string log = scratch.file("log.txt");
+            DeviceRun run(0, log);
+            ASSERT_TRUE(loadBody(run, scratch,
+                                 oneLayer("    Material=\"" + material + "\"\n    BandgapType=\"" +
+                                          word + "\"\n" + DOPED)));
+            EXPECT_EQ(run.layer(0)->isDirect(), direct);
+            EXPECT_EQ(readText(log).find("BandgapType"), std::string::npos) << readText(log);
+
+            const std::string saved = scratch.file("saved.kovra");
+            ASSERT_TRUE(run.save(saved)) << run.message();
+            DeviceRun again;
+            ASSERT_TRUE(again.load(saved)) << again.message();
+            EXPECT_EQ(again.layer(0)->isDirect(), direct);
+        }
+    }
+}
+
 TEST(LoadDopant, TypesAndTheirDefaults)
 {
     TempFolder scratch;
@@ -313,6 +343,31 @@ TEST(LoadIndex, ABareFileNameIsFoundInTheProgramData)
 }
 
 // A file written on Windows names its files with backslashes.
+// No row of the shipped database carries index data, so Index.Database is
+// refused for every material, as the reference says; an .nk file is the
+// way to a measured index (IndexTable.TheReferenceExampleAbsorbsByItsK).
+TEST(LoadIndex, DatabaseIndexIsRefusedForEveryMaterial)
+{
+    const std::string reference = guide::read("docs/device-file.md");
+    ASSERT_TRUE(guide::says(reference, "so `Yes` is refused for every material"));
+    ASSERT_TRUE(guide::says(reference, "(`no index data in the material database for GaAs`)"));
+    std::vector<std::string> materials = {"Se", "MgO", "SnO2", "In2O3", "ITO"};
+    for (int i = 0; i < ekLayer::MATERIAL_COUNT; ++i) {
+        materials.push_back(kov_toUtf8(ekLayer::MATERIAL[i]));
+    }
+    for (const std::string& material : materials) {
+        TempFolder scratch;
+        DeviceRun run;
+        writeText(scratch.file("device.kovra"),
+                  "# Kovra <SL>\n" + oneLayer("    Material=\"" + material +
+                                              "\"\n    Index.Database=\"Yes\"\n" + DOPED));
+        EXPECT_FALSE(run.load(scratch.file("device.kovra"))) << material;
+        EXPECT_NE(run.message().find("no index data in the material database for " + material),
+                  std::string::npos)
+            << run.message();
+    }
+}
+
 TEST(LoadIndex, AFileNameWithBackslashesIsRead)
 {
     TempFolder scratch;
@@ -625,6 +680,20 @@ TEST(LoadCommand, AShortRelativeOutputFolderOfADeviceGivenByItsBareNameIsMadeThe
 // A folder no run may fill is refused with its line and never made: the
 // root (which exists, so nothing would be made there in any case) and a
 // name of more than 990 characters (which would be made).
+// An output folder named by bytes no character encoding holds is a name
+// like any other: judged, made or refused, never an exception.
+TEST(LoadCommand, AnOutputFolderOfBytesNoEncodingHoldsIsJudgedLikeAnyName)
+{
+    for (const char* name : {"\xff", "a\xfe\xff", "/\xff/..", "\xed\xb2\x80"}) {
+        TempFolder scratch;
+        DeviceRun run;
+        writeText(scratch.file("device.kovra"), "# Kovra <SL>\n" + oneLayer(DOPED) +
+                                                    "[Command]\n    Command.OutDir=\"" +
+                                                    std::string(name) + "\"\n");
+        EXPECT_NO_THROW(run.load(scratch.file("device.kovra"))) << run.message();
+    }
+}
+
 TEST(LoadCommand, AnOutputFolderNoRunMayFillIsRefusedAndNeverMade)
 {
     TempFolder scratch;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "inputTestSupport.h"
+#include "kovKeyWords.h"
 
 using namespace inputtest;
 
@@ -199,12 +200,12 @@ const Refusal REFUSALS[] = {
     // the key blamed, its limit given the others, and the others' lines.
     {"acceptor Urbach tail denser than 1e24", LAYER + "    Urbach.EA=5\n    Urbach.GA=1e24\n",
      "[ERROR]   invalid value at line 7: Urbach.GA = \"1e24\" (accepted: at most 4e+23 1/cm3/eV "
-     "with Urbach.EA = 5 eV: Urbach.EA x Urbach.GA / 2, the tail's density, is at most 1e+24 "
+     "with Urbach.EA = 5 eV: Urbach.EA x Urbach.GA / 2 is at most 1e+24 "
      "1/cm3; Urbach.EA at line 6)\n",
      6},
     {"donor Urbach tail denser than 1e24", LAYER + "    Urbach.GD=1e24\n    Urbach.ED=2.5\n",
      "[ERROR]   invalid value at line 6: Urbach.GD = \"1e24\" (accepted: at most 8e+23 1/cm3/eV "
-     "with Urbach.ED = 2.5 eV: Urbach.ED x Urbach.GD / 2, the tail's density, is at most 1e+24 "
+     "with Urbach.ED = 2.5 eV: Urbach.ED x Urbach.GD / 2 is at most 1e+24 "
      "1/cm3; Urbach.ED at line 7)\n",
      5},
     // InGaAs at x = 0.5: InAs 0.354 eV and 4.9 eV, GaAs 1.42 eV and 4.07 eV,
@@ -391,14 +392,50 @@ const Change CHANGES[] = {
     {"velocity on a cathode of no kind", LAYER + "[Cathode]\n    Rp=100\n",
      "[WARNING] at line 7: Cathode.Rp = \"100\" is not used (an ohmic contact recombines without "
      "limit; surface recombination velocities apply to a Schottky contact)\n"},
+    // The minority lifetime the dopant level gives, (1e-7 / (1 + 1e16/1e19))
+    // (1 + 2.8e19/1e16) for the holes of 1e16 n-type silicon, and (1e-7 /
+    // (1 + 1e17/1e19)) (1 + 1.04e19/1e17) for the electrons of 1e17 p-type.
     {"own lifetime of a doped layer", LAYER + "    Taun=1e-9\n",
      "[WARNING] at line 6: Taun = \"1e-9\" is not used (a doped layer recombines through its "
-     "dopant level: give Dopant.Taun)\n"},
+     "dopant level, at the level's energy: its hole lifetime is Dopant.Taup (1 + n1/n), n1 = NC "
+     "exp(-E/kT) / F: 0.00027982 s here; for a bulk lifetime give a trap at the intrinsic level "
+     "(Trap1.E=0 with Trap1.Taun and Trap1.Taup) and leave the dopant level out with "
+     "Dopant.Taun=1000 and Dopant.Taup=1000)\n"},
+    {"own lifetime of a p-type layer",
+     "[Layer1]\n    Thickness=1\n    Dopant.Type=\"P\"\n    Dopant.N=1e17\n    Taup=1e-9\n",
+     "[WARNING] at line 6: Taup = \"1e-9\" is not used (a doped layer recombines through its "
+     "dopant level, at the level's energy: its electron lifetime is Dopant.Taun (1 + p1/p), p1 = "
+     "NV exp(-E/kT) / F: 1.0396e-05 s here;"},
     {"trap too thin to count",
      LAYER + "    Trap1.Type=\"D\"\n    Trap1.N=1e5\n    Trap1.Nr=1e19\n    Trap1.E=0.2\n"
              "    Trap1.Taun=1e-9\n    Trap1.Taup=1e-9\n",
      "[WARNING] at line 7: Trap1.N = \"1e5\" is not used (a trap below 1e6 1/cm3 takes no part "
      "in the run)\n"},
+    {"trap of the same values as another",
+     LAYER + "    Trap1.Type=\"A\"\n    Trap1.N=1e12\n    Trap1.Nr=1e19\n    Trap1.E=0\n"
+             "    Trap1.Taun=1e-9\n    Trap1.Taup=1e-9\n    Trap2.Type=\"D\"\n    Trap2.N=1e12\n"
+             "    Trap2.Nr=1e19\n    Trap2.E=0\n    Trap2.Taun=1e-9\n    Trap2.Taup=1e-9\n",
+     "[WARNING] at line 12: Trap2.Type = \"D\" is not used (Trap1 has the same N, Nr, E, Taun and "
+     "Taup, and a layer takes such a trap once, whatever its kind: give the two another value, "
+     "such as N)\n"},
+    // Band tails below their least energy or density are refused whole:
+    // asked for, one tail alone switches both off; not asked for, the
+    // values are not kept either.
+    {"one Urbach tail",
+     LAYER + "    Urbach.Enable=\"Yes\"\n    Urbach.EA=0.03\n    Urbach.GA=1e20\n"
+             "    Urbach.GD=0\n",
+     "[WARNING] at line 9: Urbach.GD = \"0\" switches both Urbach tails off (Urbach.ED x "
+     "Urbach.GD / 2 below 1e+06 1/cm3: the layer keeps its material's tail values, Urbach.EA of "
+     "the absorption edge among them; for the other tail alone, give this one a density too "
+     "small to matter, such as Urbach.ED=0.01, Urbach.GD=1e9, Urbach.TaunD=1000 and "
+     "Urbach.TaupD=1000)\n"},
+    {"Urbach tail energy too small",
+     "[Layer1]\n    Material=\"a-Si\"\n    Thickness=1\n    Dopant.N=1e16\n    Urbach.EA=0.0005\n",
+     "[WARNING] at line 6: Urbach.EA = \"0.0005\" switches both Urbach tails off (Urbach.EA below "
+     "0.001 eV:"},
+    {"Urbach values kept from no tail", LAYER + "    Urbach.EA=0\n",
+     "[WARNING] at line 6: Urbach.EA = \"0\" is not used (Urbach.EA below 0.001 eV: the layer "
+     "keeps its material's tail values, Urbach.EA of the absorption edge among them)\n"},
     {"lattice structure that is no known word", LAYER + "    Lattice.Type=\"Wurzite\"\n",
      "[WARNING] at line 6: Lattice.Type = \"Wurzite\" changed to 0 (no polarisation charges: "
      "only Wurtzite is a polar structure)\n"},
@@ -473,16 +510,6 @@ const Change CHANGES[] = {
      "[WARNING] at line 11: Light.Wavelength = \"0.6\" gives no light (monochromatic light needs "
      "both Light.Wavelength and Light.Flux, or Light.Source): the run has no light\n"},
     // Layer keys a material does not use.
-    {"gap kind of a built-in material",
-     "[Layer1]\n    Material=\"Si\"\n    Thickness=1\n    BandgapType=\"Direct\"\n"
-     "    Dopant.Type=\"N\"\n    Dopant.N=1e16\n",
-     "[WARNING] at line 5: BandgapType = \"Direct\" is not used (the built-in material Si keeps "
-     "its indirect gap; BandgapType applies to materials of the database)\n"},
-    {"gap kind of a built-in direct material",
-     "[Layer1]\n    Material=\"GaAs\"\n    Thickness=1\n    BandgapType=\"0\"\n"
-     "    Dopant.Type=\"N\"\n    Dopant.N=1e16\n",
-     "[WARNING] at line 5: BandgapType = \"0\" is not used (the built-in material GaAs keeps its "
-     "direct gap; BandgapType applies to materials of the database)\n"},
     {"composition of a material that is no alloy", LAYER + "    Composition.x=0.3\n",
      "[WARNING] at line 6: Composition.x = \"0.3\" is not used (Si is no alloy: composition and "
      "bowing weight the two end members of an alloy (AlGaAs, InGaAs, InGaP, AlGaN, InGaN, "
@@ -521,6 +548,18 @@ const Change CHANGES[] = {
      "[WARNING] at line 7: Cathode.Type = \"Ohmic\" changed to Schottky (Cathode.Phi = "
      "0.008617343 eV at line 8 is a barrier: a barrier of at least 0.00861734291 eV always makes "
      "the cathode Schottky)\n"},
+    // A barrier so far beyond the gap that the holes at the contact pass
+    // 1e24 1/cm3: p0 = NV exp((Phi - Eg)/kT) of silicon (NV = 1.04e19 at
+    // 300 K, scaled by (T/300)^1.5), kT = 0.02585202874 eV x T/300.
+    {"barrier beyond the gap", LAYER + "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=1.42\n",
+     "[WARNING] at line 8: Anode.Phi = \"1.42\" lies 0.3 eV beyond the 1.12 eV bandgap of Layer1: "
+     "the contact holds p0 = NV exp((Phi - Eg)/kT) = 1.13974e+24 holes per cm3, more than the "
+     "1e+24 1/cm3 a run takes as physical (a Phi of at most 1.41662 eV stays below it)\n"},
+    {"cathode barrier beyond the gap at 400 K",
+     LAYER + "[Device]\n    Temperature=400\n[Cathode]\n    Cathode.Phi=1.6\n",
+     "[WARNING] at line 9: Cathode.Phi = \"1.6\" lies 0.48 eV beyond the 1.12 eV bandgap of "
+     "Layer1: the contact holds p0 = NV exp((Phi - Eg)/kT) = 1.78718e+25 holes per cm3, more than "
+     "the 1e+24 1/cm3 a run takes as physical (a Phi of at most 1.50062 eV stays below it)\n"},
     {"tunnelling at an ohmic contact", LAYER + "[Anode]\n    Anode.Tunnel=\"Yes\"\n",
      "[WARNING] at line 7: Anode.Tunnel = \"Yes\" is not used (an ohmic contact has no barrier "
      "to tunnel through)\n"},
@@ -750,8 +789,9 @@ TEST(InputChangedValue, AValidFileIsLoadedWithoutWarning)
 }
 
 // A source word given without a key it needs is refused naming that key
-// alone (and what the source takes), for every source word and every key
-// of the table the reader refuses by; a key's alias stands for it.
+// alone (and what the source takes), for every spelling of every source
+// word and every key of the table the reader refuses by; a key's alias
+// stands for it.
 TEST(SourceNeeds, ARefusalNamesOnlyTheMissingKey)
 {
     const std::map<std::wstring, std::string> values = {
@@ -767,43 +807,56 @@ TEST(SourceNeeds, ARefusalNamesOnlyTheMissingKey)
         for (int i = 0; i < 4 && needs.keys[i] != nullptr; ++i) {
             keys.emplace_back(needs.keys[i]);
         }
+        // Every spelling of the word (EQE is a Sweep of the light).
+        std::vector<std::string> spellings;
+        const KovKeyWords* words =
+            kov_findKeyWords(section == "Voltage" ? KovKeySection::VOLTAGE : KovKeySection::LIGHT,
+                             sourceKey.c_str());
+        ASSERT_NE(words, nullptr) << kov_toUtf8(sourceKey);
+        for (const KovWord& word : words->words) {
+            if (kov_toWide(word.meaning) == needs.word) {
+                spellings.emplace_back(word.spelling);
+            }
+        }
+        ASSERT_FALSE(spellings.empty()) << kov_toUtf8(needs.word);
         std::string takes;
         for (size_t i = 0; i < keys.size(); ++i) {
             takes += (i == 0 ? "" : (i + 1 == keys.size() ? " and " : ", ")) + kov_toUtf8(keys[i]);
         }
-        for (size_t left = 0; left < keys.size(); ++left) {
-            const std::string missing = kov_toUtf8(keys[left]);
-            SCOPED_TRACE(kov_toUtf8(sourceKey) + "=" + kov_toUtf8(needs.word) + " without " +
-                         missing);
-            // The voltage sweep a light source may need, then the section.
-            std::string body =
-                LAYER + (section == "Light" ? "[Voltage]\n    Voltage.Source=\"Sweep\"\n"
-                                              "    Voltage.Start=0\n    Voltage.End=0.2\n"
-                                              "    Voltage.Step=0.1\n"
-                                            : "");
-            body += "[" + section + "]\n    " + kov_toUtf8(sourceKey) + "=\"" +
-                    kov_toUtf8(needs.word) + "\"\n";
-            for (size_t i = 0; i < keys.size(); ++i) {
-                if (i != left) {
-                    body += "    " + kov_toUtf8(keys[i]) + "=" + values.at(keys[i]) + "\n";
+        for (const std::string& spelling : spellings) {
+            for (size_t left = 0; left < keys.size(); ++left) {
+                const std::string missing = kov_toUtf8(keys[left]);
+                SCOPED_TRACE(kov_toUtf8(sourceKey) + "=" + spelling + " without " + missing);
+                // The voltage sweep a light source may need, then the section.
+                std::string body =
+                    LAYER + (section == "Light" ? "[Voltage]\n    Voltage.Source=\"Sweep\"\n"
+                                                  "    Voltage.Start=0\n    Voltage.End=0.2\n"
+                                                  "    Voltage.Step=0.1\n"
+                                                : "");
+                body +=
+                    "[" + section + "]\n    " + kov_toUtf8(sourceKey) + "=\"" + spelling + "\"\n";
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    if (i != left) {
+                        body += "    " + kov_toUtf8(keys[i]) + "=" + values.at(keys[i]) + "\n";
+                    }
                 }
-            }
-            const int sourceLine = section == "Light" ? 12 : 7;
-            DeviceRun run;
-            EXPECT_FALSE(run.load(deviceFile(scratch, body)));
-            EXPECT_EQ(run.message(), "[ERROR]   " + kov_toUtf8(needs.what) + " " + missing +
-                                         " not specified at line " + std::to_string(sourceLine) +
-                                         ": " + kov_toUtf8(sourceKey) + " = \"" +
-                                         kov_toUtf8(needs.word) + "\" needs " + missing +
-                                         " (it takes " + takes + ")\n");
-            EXPECT_EQ(run.line, sourceLine - 1);
-            // Given under its alias, the key is there.
-            if (needs.aliases[left] != nullptr) {
-                DeviceRun aliased;
-                EXPECT_TRUE(aliased.load(
-                    deviceFile(scratch, body + "    " + kov_toUtf8(needs.aliases[left]) + "=" +
-                                            values.at(needs.aliases[left]) + "\n")))
-                    << aliased.message();
+                const int sourceLine = section == "Light" ? 12 : 7;
+                DeviceRun run;
+                EXPECT_FALSE(run.load(deviceFile(scratch, body)));
+                EXPECT_EQ(run.message(), "[ERROR]   " + kov_toUtf8(needs.what) + " " + missing +
+                                             " not specified at line " +
+                                             std::to_string(sourceLine) + ": " +
+                                             kov_toUtf8(sourceKey) + " = \"" + spelling +
+                                             "\" needs " + missing + " (it takes " + takes + ")\n");
+                EXPECT_EQ(run.line, sourceLine - 1);
+                // Given under its alias, the key is there.
+                if (needs.aliases[left] != nullptr) {
+                    DeviceRun aliased;
+                    EXPECT_TRUE(aliased.load(
+                        deviceFile(scratch, body + "    " + kov_toUtf8(needs.aliases[left]) + "=" +
+                                                values.at(needs.aliases[left]) + "\n")))
+                        << aliased.message();
+                }
             }
         }
     }

@@ -96,7 +96,8 @@ const Refusal REFUSALS[] = {
      2},
     {"temperature.kovra",
      "[ERROR]   invalid value at line 4: Temperature = \"5000\" (accepted: from 1 to 2000 K)\n", 3},
-    {"thickness-missing.kovra", "[ERROR]   layer at line 6: thickness not specified\n", 5},
+    {"thickness-missing.kovra",
+     "[ERROR]   layer at line 6: thickness not specified: a layer needs Thickness\n", 5},
     {"no-layers.kovra",
      "[ERROR]   invalid device: no layers (a device file describes its layers in sections "
      "[Layer1], [Layer2] and so on)\n",

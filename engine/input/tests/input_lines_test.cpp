@@ -210,7 +210,8 @@ TEST(LoadSections, ALayerMessageNamesThatLayersHeader)
     TempFolder scratch;
     DeviceRun run;
     EXPECT_FALSE(run.load(deviceFile(scratch, "[layer2]\n    Dopant.N=1e16\n" + LAYER)));
-    EXPECT_EQ(run.message(), "[ERROR]   layer at line 2: thickness not specified\n");
+    EXPECT_EQ(run.message(),
+              "[ERROR]   layer at line 2: thickness not specified: a layer needs Thickness\n");
     EXPECT_EQ(run.line, 1);
 }
 

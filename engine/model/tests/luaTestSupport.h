@@ -1,11 +1,15 @@
 // Shared by the Lua engine and model tests: a scratch folder that disappears
-// with the test, and the paths of the fixture and example scripts.
+// with the test, the paths of the fixture and example scripts, and a call of
+// a script given by its body.
 #pragma once
+
+#include <time.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "LuaEngineCore.h"
 #include "tempFolder.h"
 
 namespace luatest {
@@ -46,5 +50,37 @@ private:
     TempFolder root{"kovra_lua_"};
     std::filesystem::path folderPath;
 };
+
+struct CallOutcome {
+    bool ok = false;
+    double value = 0.0;
+    std::string message;
+    double processorSeconds = 0.0;  // of this thread: a busy machine does not stretch it
+};
+
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs kov_f() of a script whose body is `body` (with its return), expecting
+// two results.
+inline CallOutcome callBody(LuaEngineCore& engine, const std::string& body)
+{
+    const std::string script = "function kov_f()\n" + body + "\nend\n";
+    double value = -1.0, graded = 0.0;
+    double* out[LuaEngineCore::MAX_OUTPUTS] = {&value, &graded};
+    const double* in[LuaEngineCore::MAX_INPUTS] = {};
+    int status = 0;
+    CallOutcome o;
+    const double start = threadSeconds();
+    o.ok = engine.call(script.c_str(), "kov_f", in, out, &status);
+    o.processorSeconds = threadSeconds() - start;
+    o.value = value;
+    o.message = engine.getMessageA();
+    return o;
+}
 
 }  // namespace luatest

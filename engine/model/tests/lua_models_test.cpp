@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ekHelpers.h"
 #include "ekLayer.h"
 #include "ekLevel.h"
+#include "ekLuaModels.h"
 #include "kovText.h"
 #include "luaTestSupport.h"
 #include "nuSigma.h"
@@ -96,7 +98,7 @@ const ModelHarness HARNESSES[] = {
          return Values{l.getMobn(), l.getMobp()};
      },
      {1350, 480},
-     L"[ERROR]   invalid mobility (Lua model)\n",
+     L"[ERROR]   invalid mobility (Lua model): ",
      L"[ERROR]   mobility model: ",
      true},
     {"bandgap",
@@ -123,7 +125,7 @@ const ModelHarness HARNESSES[] = {
      },
      [](const ekLayer& l) { return Values{l.getEps()}; },
      {12.9},
-     L"[ERROR]   invalid permittivity (Lua model)\n",
+     L"[ERROR]   invalid permittivity (Lua model): ",
      L"[ERROR]   permittivity model: ",
      true},
     {"doping",
@@ -138,7 +140,7 @@ const ModelHarness HARNESSES[] = {
      },
      [](const ekLayer& l) { return levelValues(l.getDopant()); },
      {0x10, 2e17, 1e19, 0.05, 1e-7, 2e-7, 2},
-     L"[ERROR]   invalid doping parameters (Lua model)\n",
+     L"[ERROR]   invalid doping parameters (Lua model): ",
      L"[ERROR]   doping model: ",
      false},
     {"trap",
@@ -156,7 +158,7 @@ const ModelHarness HARNESSES[] = {
      },
      [](const ekLayer& l) { return levelValues(l.getTrap(0)); },
      {0x20, 1e14, 1e19, 0.4, 1e-8, 2e-8, 2},
-     L"[ERROR]   invalid trap parameters (Lua model)\n",
+     L"[ERROR]   invalid trap parameters (Lua model): ",
      L"[ERROR]   trap model: ",
      true},
     {"recombination",
@@ -186,7 +188,7 @@ const ModelHarness HARNESSES[] = {
      },
      // The script works in thousandths for e31, e33 and Psp.
      {0.3189, -0.034, 0.067, 106, 398, -0.0029},
-     L"[ERROR]   invalid lattice parameters (Lua model)",
+     L"[ERROR]   invalid lattice parameters (Lua model): ",
      L"[ERROR]   lattice model: ",
      true},
 };
@@ -246,14 +248,17 @@ TEST_P(LuaModelFixtures, FailingScriptsReportWithTheModelPrefix)
     EXPECT_FALSE(h.evaluate(layer, 0.0, 0.01, out));
     // The failing script is named: a device may run several.
     EXPECT_TRUE(kov_startsWith(
-        message(), std::wstring(h.prefix) + L"invalid number of returned values (script \""));
+        message(), std::wstring(h.prefix) + L"invalid number of returned values in [LayerX] at "))
+        << std::string(message().begin(), message().end());
     EXPECT_NE(message().find(L"_cases.lua\")"), std::wstring::npos);
 
     scenario("status");
     const bool ok = h.evaluate(layer, 0.0, 0.01, out);
     if (h.checksStatus) {
         EXPECT_FALSE(ok);
-        EXPECT_EQ(message(), std::wstring(h.prefix) + L"returned status false\n");
+        EXPECT_TRUE(kov_startsWith(
+            message(), std::wstring(h.prefix) + L"returned status false in [LayerX] at z = 0 um"))
+            << std::string(message().begin(), message().end());
         expectValues(h.own(layer), before, "layer");
     } else {
         EXPECT_TRUE(ok);  // the doping model ignores the status
@@ -485,19 +490,103 @@ TEST_F(LuaModelTest, DopingFormsTheNetLevelAtEveryPoint)
     }
 }
 
-TEST_F(LuaModelTest, DopingRefusalListsDensitiesInDebugMode)
+// The refusal of every model names each value with its unit apart from the
+// number, the range of the one out of range, the layer, where in it and the
+// script: one case per model of the engine's model table.
+struct RefusalCase {
+    int model;  // ekLuaModelId
+    const char* fixture;
+    std::function<bool(ekLayer&)> evaluate;  // at z = 0.25 um
+    std::vector<std::wstring> says;
+};
+
+TEST_F(LuaModelTest, EveryModelsRefusalNamesTheValuesTheLayerAndTheScript)
 {
-    ASSERT_TRUE(layer.updateDopingScript(
-        (luatest::fixtureDir() / "doping_cases.lua").wstring().c_str(), true));
-    scenario("range");
-    sigma.debug = true;
-    uint8_t type;
+    uint8_t type = 0;
     double N, Nr, E, W, tn, tp, F;
-    EXPECT_FALSE(layer.updateDopantLua(0.25, 0.01, 1.0, &type, &N, &Nr, &E, &W, &tn, &tp, &F));
-    EXPECT_TRUE(kov_startsWith(
-        message(), L"[ERROR]   invalid doping parameters (Lua model):  z = 0.25 um   Na = "))
-        << std::string(message().begin(), message().end());
-    EXPECT_NE(message().find(L"Nd = "), std::wstring::npos);
+    const RefusalCase cases[] = {
+        {EK_LUA_MOBILITY,
+         "mobility_cases.lua",
+         [](ekLayer& l) {
+             double mn, mp;
+             return l.updateMobilityLua(0.25, 0.01, 1.0, &mn, &mp);
+         },
+         {L"[ERROR]   invalid mobility (Lua model): mu_n = 0.0005 cm2/Vs (range 0.001 to 100000 "
+          L"cm2/Vs)   mu_p = 480 cm2/Vs in"}},
+        {EK_LUA_BANDGAP,
+         "bandgap_cases.lua",
+         [](ekLayer& l) {
+             double eg, chi, nc, nv;
+             bool own;
+             return l.updateBandgapLua(0.25, 0.01, 1.0, &eg, &chi, &nc, &nv, &own);
+         },
+         {L"Eg = 1.42 eV   Chi = 4.07 eV   NC = 100000 1/cm3 (range 1e+06 to 1e+24 1/cm3)",
+          L"NV = 1.04e+19 1/cm3 in"}},
+        {EK_LUA_PERMITTIVITY,
+         "permittivity_cases.lua",
+         [](ekLayer& l) {
+             double eps;
+             return l.updatePermittivityLua(0.25, 0.01, 1.0, &eps);
+         },
+         {L"invalid permittivity (Lua model): Eps = 0.5 (range 1 to 100) in"}},
+        {EK_LUA_DOPING,
+         "doping_cases.lua",
+         [&](ekLayer& l) {
+             return l.updateDopantLua(0.25, 0.01, 1.0, &type, &N, &Nr, &E, &W, &tn, &tp, &F);
+         },
+         {L"invalid doping parameters (Lua model): Na = 1e+17 1/cm3   Nd = 3e+17 1/cm3",
+          L"E = 0.05 eV   F = 20 (range 1 to 16) in"}},
+        {EK_LUA_TRAP,
+         "trap_cases.lua",
+         [&](ekLayer& l) {
+             return l.updateTrapLua(0.25, 0.01, 1.0, 1, &type, &N, &Nr, &E, &W, &tn, &tp, &F);
+         },
+         {L"invalid trap parameters (Lua model): Na = 1e+15 1/cm3", L"E = 25 eV (range 0 to 20 eV)",
+          L"at z = 0.25 um, trap index 1 (script"}},
+        {EK_LUA_RECOMBINATION,
+         "recombination_cases.lua",
+         [](ekLayer& l) {
+             double b, cn, cp, tn2, tp2;
+             return l.updateRecombinationLua(0.25, 0.01, 1.0, &b, &cn, &cp, &tn2, &tp2);
+         },
+         {L"Beta = 1e-05 cm3/s (range 1e-22 to 1e-06 cm3/s)   Cn = 2.8e-31 cm6/s"}},
+        {EK_LUA_LATTICE,
+         "lattice_cases.lua",
+         [](ekLayer& l) {
+             double a, e31, e33, c13, c33, psp;
+             return l.updateLatticeLua(0.25, 0.01, 1.0, &a, &e31, &e33, &c13, &c33, &psp);
+         },
+         {L"a = 1.5 nm (range 0.1 to 1 nm)   e31 = -0.034 C/m2"}},
+        {EK_LUA_INDEX,
+         "index_cases.lua",
+         [](ekLayer& l) {
+             double n, k;
+             return l.getIndex(0.25, 1.0, 1.12, 0.6, &n, &k, true);
+         },
+         {L"invalid layer index (script): n = 120 (range 0 to 100)   k = 0.1 in",
+          L"at z = 0.25 um, wavelength 0.6 um (script"}},
+    };
+    ASSERT_EQ(std::size(cases), static_cast<size_t>(EK_LUA_MODEL_COUNT));
+    layer.setName(L"Absorber");
+    for (const RefusalCase& c : cases) {
+        ek_resetSigma(&sigma);
+        const std::wstring script = (luatest::fixtureDir() / c.fixture).wstring();
+        if (c.model == EK_LUA_INDEX) {
+            ASSERT_TRUE(layer.updateIndexScript(script.c_str(), true));
+        } else {
+            ASSERT_TRUE(
+                layer.updateScript(static_cast<ekLayer::ModelKind>(c.model), script.c_str(), true));
+        }
+        scenario("range");
+        EXPECT_FALSE(c.evaluate(layer)) << c.fixture;
+        const std::wstring said = message();
+        const std::string shown(said.begin(), said.end());
+        for (const std::wstring& part : c.says) {
+            EXPECT_NE(said.find(part), std::wstring::npos) << shown;
+        }
+        EXPECT_NE(said.find(L" in [Absorber] at z = 0.25 um"), std::wstring::npos) << shown;
+        EXPECT_NE(said.find(L"(script \"" + script + L"\")"), std::wstring::npos) << shown;
+    }
 }
 
 TEST_F(LuaModelTest, TrapModelGetsTheTrapIndexAndMayBeEmpty)
@@ -565,7 +654,7 @@ TEST_F(LuaIndexTest, FailuresHaveTheirMessages)
         const char* scenario;
         const wchar_t* message;
     } cases[] = {
-        {"range", L"[ERROR]   invalid layer index (script)\n"},
+        {"range", L"[ERROR]   invalid layer index (script): n = 120 (range 0 to 100)"},
         {"status", L"[ERROR]   index model: returned status false"},
         {"few", L"[ERROR]   index model: invalid number of returned values"},
         {"error", L"[ERROR]   index model: at line "},

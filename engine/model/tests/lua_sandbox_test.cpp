@@ -2,7 +2,6 @@
 // in can neither reach the system nor run without bound.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -12,29 +11,8 @@
 
 namespace {
 
-struct Outcome {
-    bool ok = false;
-    double value = 0.0;
-    std::string message;
-    double seconds = 0.0;
-};
-
-// Runs kov_f() of a script whose body is `body`, expecting two results.
-Outcome callBody(LuaEngineCore& engine, const std::string& body)
-{
-    const std::string script = "function kov_f()\n" + body + "\nend\n";
-    double value = -1.0, graded = 0.0;
-    double* out[LuaEngineCore::MAX_OUTPUTS] = {&value, &graded};
-    const double* in[LuaEngineCore::MAX_INPUTS] = {};
-    int status = 0;
-    Outcome o;
-    const auto start = std::chrono::steady_clock::now();
-    o.ok = engine.call(script.c_str(), "kov_f", in, out, &status);
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    o.value = value;
-    o.message = engine.getMessageA();
-    return o;
-}
+using luatest::callBody;
+using Outcome = luatest::CallOutcome;
 
 class LuaSandbox : public ::testing::Test {
 protected:
@@ -118,7 +96,7 @@ TEST_P(LuaSandboxBounds, EndTheScriptWithTheirMessage)
     const Outcome o = callBody(engine, std::string(GetParam().body) + "\nreturn 1, 0");
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find(GetParam().says), std::string::npos) << o.message;
-    EXPECT_LT(o.seconds, 30.0);
+    EXPECT_LT(o.processorSeconds, 30.0);
     // The next call starts with a fresh budget.
     const Outcome next =
         callBody(engine, "local s = 0 for i = 1, 1000 do s = s + i end return s, 0");
@@ -128,16 +106,16 @@ TEST_P(LuaSandboxBounds, EndTheScriptWithTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LuaSandboxBounds,
-    testing::Values(Runaway{"EndlessLoop", "while true do end", "million instructions"},
+    testing::Values(Runaway{"EndlessLoop", "while true do end", "million steps"},
                     Runaway{"EndlessRecursionCaught",
                             "local function f() while true do end end\nwhile true do pcall(f) end",
-                            "million instructions"},
+                            "million steps"},
                     Runaway{"EndlessXpcall",
                             "while true do xpcall(function() while true do end end, print) end",
-                            "million instructions"},
+                            "million steps"},
                     Runaway{"GrowingTable",
-                            "local t = {} local i = 0 while true do i = i + 1 t[i] = "
-                            "string.rep('x', 65536) .. i end",
+                            "local s = string.rep('x', 65536) local t = {} local i = 0 "
+                            "while true do i = i + 1 t[i] = s .. i end",
                             "MB of memory"},
                     Runaway{"OneHugeString", "local s = string.rep('x', 2^30)", "MB of memory"},
                     Runaway{"MemoryCaught", "while true do pcall(string.rep, 'x', 2^30) end",
@@ -159,7 +137,7 @@ TEST_F(LuaSandbox, RunOfAChunkIsBoundedToo)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(engine.run("while true do end"));
     testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string(engine.getMessageA()).find("million instructions"), std::string::npos)
+    EXPECT_NE(std::string(engine.getMessageA()).find("million steps"), std::string::npos)
         << engine.getMessageA();
 }
 

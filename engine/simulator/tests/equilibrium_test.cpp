@@ -226,49 +226,18 @@ TEST_P(SchottkyContact, ContactPotentialFollowsTheBarrier)
     EXPECT_NEAR(sim.getMesh().sol.n[0] / (NC * std::exp(-c.phi / Vt)), 1.0, 1e-8);
 }
 
+// The contact stays Schottky at every barrier: the lowest one on n-type
+// (electrons accumulate), at and beyond the gap on p-type (the holes meet
+// no barrier and accumulate).
 INSTANTIATE_TEST_SUITE_P(DonorAndAcceptor, SchottkyContact,
-                         ::testing::Values(SchottkyCase{0x10, 0.6}, SchottkyCase{0x20, 0.6},
-                                           SchottkyCase{0x20, 0.3}),
+                         ::testing::Values(SchottkyCase{0x10, 0.6}, SchottkyCase{0x10, 0.0087},
+                                           SchottkyCase{0x20, 0.6}, SchottkyCase{0x20, 0.3},
+                                           SchottkyCase{0x20, 1.12}, SchottkyCase{0x20, 1.2}),
                          NamedByPrint());
-
-// Reaches the simulator's contact state without pretending the object is
-// of another class.
-struct ContactAccess : ekSimulator {
-    static ekContactState& anode(ekSimulator* sim)
-    {
-        return (sim->*(&ContactAccess::mesh)).anodeState;
-    }
-};
 
 struct SolverAccess : ekSimulator {
     static void clearEquilibrium(ekSimulator* sim) { sim->*(&SolverAccess::equilibriumSolved) = 0; }
 };
-
-TEST(SchottkyContactOhmic, BarrierBelowThresholdTurnsOhmicForGood)
-{
-    // p-type node: a barrier at the bandgap leaves the holes none.
-    SimulatorDevice d;
-    ContactSpec anode;
-    anode.type = ekContact::TYPE_SCHOTTKY;
-    anode.phi = 1.2;
-    ASSERT_TRUE(d.build(siliconJunction(1e16, 1e16, 100, 1.0), anode));
-    ASSERT_FALSE(d.sim->getMesh().anodeState.ohmic);
-    d.solveEquilibrium();
-    ASSERT_TRUE(d.converged()) << d.sigma.message;
-    EXPECT_TRUE(d.sim->getMesh().anodeState.ohmic);
-
-    // n-type node: a barrier of 0.005 Vt turns ohmic, 0.5 Vt does not.
-    SimulatorDevice n;
-    ASSERT_TRUE(n.build({{L"Si", 0x10, 1e16, 1.0, 100}, {L"Si", 0x10, 1e16, 1.0, 100}}));
-    ekContactState& state = ContactAccess::anode(n.sim.get());
-    state.ohmic = false;
-    state.phi = 0.5;
-    EXPECT_FALSE(n.sim->updateContactOhmic(0));
-    state.phi = 0.005;
-    EXPECT_TRUE(n.sim->updateContactOhmic(0));
-    state.phi = 0.5;
-    EXPECT_TRUE(n.sim->updateContactOhmic(0));  // stays ohmic for the run
-}
 
 TEST(EquilibriumSave, WritesTheEquilibriumDistribution)
 {
@@ -401,51 +370,6 @@ TEST(EquilibriumReport, StopRequestEndsTheSolve)
     EXPECT_TRUE(contains(d.log(), "[INFO]    simulation at equilibrium stopped by the user\n"));
     EXPECT_FALSE(d.sim->isConvergenceAchieved());
     EXPECT_EQ(d.sim->getFilenameEE()[0], L'\0');
-}
-
-// Charge-neutral potential of a layer: densities in 1/cm3 in, normalised
-// (N0 = 1e15) densities and potential (Vt) out.
-TEST(LayerNeutralPotential, ClosedFormsAndEdgeCases)
-{
-    nuSigma sigma;
-    nuParam param;
-    ekSimulator sim(&sigma, &param);
-    const double Vt = sim.getNorm().Vt;
-    const double ni = 1e-5, NC = 2.8e4, NV = 1.04e4;  // normalised
-    struct Case {
-        const char* what;
-        double N;
-        double E;  // eV
-        uint8_t kind;
-        double potential;  // expected, Vt
-    };
-    // Shallow levels under bands of huge density are fully ionised:
-    // potential ln(N/ni).
-    const Case cases[] = {
-        {"donor", 1e16, 1e-9, 0x10, std::log(10.0 / ni)},
-        {"acceptor", 1e16, 1e-9, 0x20, -std::log(10.0 / ni)},
-        {"undoped counts as a donor of 1e10", 1e7, 1e-9, 0x00,
-         std::log(1e-5 / ni * 1.618033988749895)},
-        {"1e6 exactly is no doping", 1e6, 1e-9, 0x10, 0.0},
-    };
-    for (const Case& c : cases) {
-        double ionA = -1, ionD = -1, fracA = -1, fracD = -1, majority = -1, potential = -1;
-        EXPECT_TRUE(sim.initVeq(nullptr, c.N, 1e22, c.E, c.kind, 0.1, ni, 1e12, 1e12, 1.0, 1.0,
-                                &ionA, &ionD, &fracA, &fracD, &majority, &potential));
-        EXPECT_NEAR(potential, c.potential, 1e-6 * (1.0 + std::fabs(c.potential))) << c.what;
-    }
-    // A deep donor is ionised in part: the fraction x solves
-    // x (1 + F N x exp(E/Vt)/NC) = 1.
-    double ionA, ionD, fracA, fracD, majority, potential;
-    sim.initVeq(nullptr, 1e18, 1e22, 0.05, 0x10, 0.1, ni, NC, NV, 2.0, 2.0, &ionA, &ionD, &fracA,
-                &fracD, &majority, &potential);
-    const double g = 2.0 * std::exp(0.05 / Vt) / NC;
-    EXPECT_EQ(fracA, 0.0);
-    EXPECT_LT(fracD, 0.9);
-    EXPECT_NEAR(fracD * (1.0 + g * 1000.0 * fracD), 1.0, 1e-12);
-    EXPECT_NEAR(ionD, g, 1e-12 * g);
-    EXPECT_NEAR(majority, fracD * 1000.0, 1e-9);
-    EXPECT_NEAR(potential, std::log(majority / ni), 1e-9);
 }
 
 TEST(EquilibriumRefusals, BiasOrBrokenDeviceIsRefused)

@@ -8,22 +8,15 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "runFixture.h"
+#include "guideRuns.h"
 
 namespace {
 
-constexpr double Q = 1.602176634e-19;              // C
-constexpr double VT300 = 0.02585202874;            // kT/q at 300 K, V
-constexpr double SI_EG = 1.12;                     // eV, the built-in silicon
-constexpr double SI_NC = 2.8e19, SI_NV = 1.04e19;  // 1/cm3 at 300 K
-constexpr double SI_MOBN = 1000, SI_MOBP = 500;    // cm2/Vs
+using namespace guiderun;
 
-double thermalVoltage(double T) { return VT300 * T / 300.0; }
-
-// Columns of a distribution file.
-enum Dist { D_EC = 6, D_EV = 7, D_FN = 4, D_FP = 5, D_N = 8, D_P = 9, D_NDX = 11, D_RSRH = 23 };
 // Columns of the input data on the mesh (written with -debug).
 enum Input { I_EG = 1, I_NC = 3, I_NV = 4, I_NI = 5, I_MOBN = 6, I_MOBP = 7 };
 
@@ -40,66 +33,70 @@ protected:
         log = ::testing::internal::GetCapturedStdout();
         return ok;
     }
-
-    static std::string nameOf(const std::wstring& name) { return {name.begin(), name.end()}; }
 };
 
-std::string siliconLayer(int number, const char* type, double N, double thickness,
-                         const std::string& extra = "")
+// A trap 0.25 eV from the intrinsic level, the dopant level's own
+// recombination made negligible beside it; the long lifetime on the side of
+// the band the level is nearer, so that its place sets the rate.
+std::string trapKeys(const char* kind, const std::string& taun, const std::string& taup)
 {
-    return "[Layer" + std::to_string(number) +
-           "]\n    Material=\"Si\"\n    Thickness=" + std::to_string(thickness) +
-           "\n    Dopant.Type=\"" + type + "\"\n    Dopant.N=" + std::to_string(N) +
-           "\n    Mesh.Points=200\n" + extra;
+    return std::string("    Dopant.Taun=1000\n    Dopant.Taup=1000\n    Trap1.Type=\"") + kind +
+           "\"\n    Trap1.N=1e12\n    Trap1.Nr=1e22\n    Trap1.E=0.25\n    Trap1.Taun=" + taun +
+           "\n    Trap1.Taup=" + taup + "\n";
 }
 
-// An acceptor-like trap 0.25 eV above the intrinsic level, the dopant
-// level's own recombination made negligible beside it.
-const std::string TRAP = "    Dopant.Taun=1000\n    Dopant.Taup=1000\n"
-                         "    Trap1.Type=\"Acceptor\"\n    Trap1.N=1e12\n    Trap1.Nr=1e22\n"
-                         "    Trap1.E=0.25\n    Trap1.Taun=1e-8\n    Trap1.Taup=3e-7\n";
-
 // The SRH rate of the distribution at a forward bias is the trap's, with
-// n1 = ni exp(E/kT) and p1 = ni exp(-E/kT): E counted from the intrinsic
-// level Ei of the layer, not from midgap (Ec + Ev)/2, which lies 12.8 meV
-// above Ei in silicon and would put the rate percents away.
+// n1 = ni exp(E/kT) and p1 = ni exp(-E/kT) for an acceptor-like trap E
+// above the intrinsic level Ei of the layer, n1 = ni exp(-E/kT) and p1 = ni
+// exp(E/kT) for a donor-like one E below it: counted from Ei, not from
+// midgap (Ec + Ev)/2, which lies 12.8 meV above Ei in silicon and would put
+// the rate percents away.
 TEST_F(GuideModels, TrapEnergyIsCountedFromTheIntrinsicLevel)
 {
-    const std::string device =
-        "# Kovra <SL>\n" + siliconLayer(1, "P", 1e16, 1.0, TRAP) +
-        siliconLayer(2, "N", 1e16, 1.0, TRAP) +
-        "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0.3\n    Voltage.Step=0.1\n"
-        "[Command]\n    Command.OutDir=\".\"\n";
-    std::wstring names[5];
-    ASSERT_TRUE(run(write("trap.kovra", device), names)) << log;
-    // ni from the equilibrium, where n p = ni^2 at every point.
-    const auto equilibrium = rows(nameOf(names[0]));
-    ASSERT_FALSE(equilibrium.empty());
-    const double ni = std::sqrt(equilibrium[10][D_N] * equilibrium[10][D_P]);
-    const double Vt = thermalVoltage(300);
-    EXPECT_NEAR(ni, std::sqrt(SI_NC * SI_NV) * std::exp(-SI_EG / (2 * Vt)), 1e-9 * ni);
+    ASSERT_TRUE(guide::says(guide::read("docs/device-file.md"),
+                            "12.8 meV below it in silicon and about 38 meV above it in GaAs. A "
+                            "donor-like trap sits E below Ei, an acceptor-like trap E above it."));
+    for (const auto& [kind, side, tn, tp] :
+         {std::tuple{"Acceptor", 1.0, "1e-8", "3e-7"}, std::tuple{"Donor", -1.0, "3e-7", "1e-8"}}) {
+        SCOPED_TRACE(kind);
+        const std::string device =
+            "# Kovra <SL>\n" + siliconLayer(1, "P", 1e16, 1.0, 200, trapKeys(kind, tn, tp)) +
+            siliconLayer(2, "N", 1e16, 1.0, 200, trapKeys(kind, tn, tp)) +
+            "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0.3\n    Voltage.Step=0.1\n"
+            "[Command]\n    Command.OutDir=\".\"\n";
+        std::wstring names[5];
+        ASSERT_TRUE(run(write(std::string(kind) + "/trap.kovra", device), names)) << log;
+        // ni from the equilibrium, where n p = ni^2 at every point.
+        const auto equilibrium = rows(narrow(names[0]));
+        ASSERT_FALSE(equilibrium.empty());
+        const double ni = std::sqrt(equilibrium[10][D_N] * equilibrium[10][D_P]);
+        const double Vt = thermalVoltage(300);
+        EXPECT_NEAR(ni, std::sqrt(SI_NC * SI_NV) * std::exp(-SI_EG / (2 * Vt)), 1e-9 * ni);
 
-    const double factor = 1.0 / (1.0 + 1e12 / 1e22);  // the trap's 1/(1 + N/Nr)
-    const double E = 0.25 * factor, taun = 1e-8 * factor, taup = 3e-7 * factor;
-    auto srh = [&](double n, double p, double shift) {
-        const double n1 = ni * std::exp((E + shift) / Vt), p1 = ni * std::exp(-(E + shift) / Vt);
-        return (n * p - ni * ni) / (taup * (n + n1) + taun * (p + p1));
-    };
-    // Ei - (Ec + Ev)/2 = (kT/2) ln(NV/NC).
-    const double midgapShift = 0.5 * Vt * std::log(SI_NV / SI_NC);
-    EXPECT_NEAR(midgapShift, -0.0128, 0.0001);
+        const double factor = 1.0 / (1.0 + 1e12 / 1e22);  // the trap's 1/(1 + N/Nr)
+        const double E = side * 0.25 * factor, taun = std::stod(tn) * factor,
+                     taup = std::stod(tp) * factor;
+        auto srh = [&](double n, double p, double shift) {
+            const double n1 = ni * std::exp((E + shift) / Vt);
+            const double p1 = ni * std::exp(-(E + shift) / Vt);
+            return (n * p - ni * ni) / (taup * (n + n1) + taun * (p + p1));
+        };
+        // Ei - (Ec + Ev)/2 = (kT/2) ln(NV/NC).
+        const double midgapShift = 0.5 * Vt * std::log(SI_NV / SI_NC);
+        EXPECT_NEAR(midgapShift, -0.0128, 0.0001);
 
-    int checked = 0;
-    for (const auto& row : rows(nameOf(names[1]))) {
-        const double R = row[D_RSRH];
-        if (!(R > 1e14)) {
-            continue;  // the neutral ends, where the rate is near the rounding of n p - ni^2
+        int checked = 0;
+        for (const auto& row : rows(narrow(names[1]))) {
+            const double R = row[D_RSRH];
+            if (!(R > 1e14)) {
+                continue;  // the neutral ends, where the rate is near the rounding of n p - ni^2
+            }
+            EXPECT_NEAR(R, srh(row[D_N], row[D_P], 0.0), 1e-6 * R);
+            EXPECT_GT(std::fabs(srh(row[D_N], row[D_P], -midgapShift) / R - 1.0), 1e-3);
+            ++checked;
         }
-        EXPECT_NEAR(R, srh(row[D_N], row[D_P], 0.0), 1e-6 * R);
-        EXPECT_GT(std::fabs(srh(row[D_N], row[D_P], -midgapShift) / R - 1.0), 1e-3);
-        ++checked;
+        EXPECT_GT(checked, 100);
     }
-    EXPECT_GT(checked, 100);
 }
 
 // The band densities scale as (T/300)^1.5; the gap and the mobilities
@@ -109,7 +106,7 @@ TEST_F(GuideModels, TemperatureScalesTheBandDensitiesOnly)
 {
     for (const double T : {200.0, 300.0, 400.0}) {
         const std::string device = "# Kovra <SL>\n[Device]\n    Temperature=" + std::to_string(T) +
-                                   "\n" + siliconLayer(1, "N", 1e16, 1.0) +
+                                   "\n" + siliconLayer(1, "N", 1e16, 1.0, 200) +
                                    "[Command]\n    Command.OutDir=\".\"\n";
         ASSERT_TRUE(runDebug(write("temperature.kovra", device))) << log;
         const auto input = rows(at("simulout_input.txt"));
@@ -139,7 +136,7 @@ TEST_F(GuideModels, SchottkyCurrentIsThermionicEmission)
     for (const double T : {300.0, 400.0}) {
         const std::string device =
             "# Kovra <SL>\n[Device]\n    Temperature=" + std::to_string(T) + "\n" +
-            siliconLayer(1, "N", 1e16, 1.0, "    Dopant.Taun=1000\n    Dopant.Taup=1000\n") +
+            siliconLayer(1, "N", 1e16, 1.0, 200, "    Dopant.Taun=1000\n    Dopant.Taup=1000\n") +
             "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=0.45\n    Anode.Rn=1e3\n"
             "    Anode.Rp=1e-4\n"
             "[Voltage]\n    Voltage.Start=-0.4\n    Voltage.End=0\n    Voltage.Step=0.1\n"
@@ -171,8 +168,8 @@ TEST_F(GuideModels, SchottkyCurrentIsThermionicEmission)
 // forward at the first and backward at the last, as a magnitude.
 TEST_F(GuideModels, CapacitanceIsTheSlopeOfTheWrittenCharge)
 {
-    const std::string device = "# Kovra <SL>\n" + siliconLayer(1, "P", 1e19, 0.5) +
-                               siliconLayer(2, "N", 1e16, 2.0) +
+    const std::string device = "# Kovra <SL>\n" + siliconLayer(1, "P", 1e19, 0.5, 200) +
+                               siliconLayer(2, "N", 1e16, 2.0, 200) +
                                "[Voltage]\n    Voltage.Start=-1\n    Voltage.End=0.2\n"
                                "    Voltage.Step=0.05\n[Command]\n    Command.OutDir=\".\"\n";
     ASSERT_TRUE(run(write("cv.kovra", device))) << log;
@@ -287,7 +284,7 @@ TEST_F(GuideModels, ADopantAtTheBandEdgeIsNotFullyIonised)
             "\n    Dopant.E=0\n[Command]\n    Command.OutDir=\".\"\n";
         std::wstring names[5];
         ASSERT_TRUE(run(write(folder + "/device.kovra", device), names)) << log;
-        const auto dist = rows(nameOf(names[0]));
+        const auto dist = rows(narrow(names[0]));
         ASSERT_GT(dist.size(), 10u);
         const auto& middle = dist[dist.size() / 2];
         const double n = c.NC / 2 * (std::sqrt(1 + 4 * c.N / c.NC) - 1);
@@ -295,6 +292,25 @@ TEST_F(GuideModels, ADopantAtTheBandEdgeIsNotFullyIonised)
         EXPECT_NEAR(middle[D_NDX] / c.N, 1 / (1 + n / c.NC), 1e-4);
         EXPECT_NEAR(middle[D_NDX] / c.N, c.guide, 0.005);
     }
+}
+
+// The figures the runs above confirm stand in the guide as they check them.
+TEST(GuideModelFigures, StandInTheGuide)
+{
+    const std::string reference = guide::read("docs/device-file.md");
+    for (const char* phrase :
+         {"scales NC and NV of every layer as (T/300)^1.5",
+          "(0.97 for Si at 1e18, 0.85 for GaAs at 1e17, 0.38 for GaAs at 2e18",
+          "(498 A/cm2/K2 for silicon at the default Rn = 1e7 cm/s",
+          "absorb 1 - exp(-alpha d) = 23.9 % at 1.0 um (k = 0.00103, alpha = 130 /cm)"}) {
+        EXPECT_TRUE(guide::says(reference, phrase)) << phrase;
+    }
+    // 21 um of silicon, k0 = 0.05, at 1.0 um by the indirect law.
+    const double E = 1.239842, x = (E - SI_EG) / SI_EG;
+    const double k = 0.05 * x * x * 2 * SI_EG / E, alpha = 4 * M_PI * k / 1e-4;
+    EXPECT_NEAR(k, 0.00103, 0.000005);
+    EXPECT_NEAR(alpha, 130, 0.5);
+    EXPECT_NEAR(1 - std::exp(-alpha * 21e-4), 0.239, 0.0005);
 }
 
 }  // namespace

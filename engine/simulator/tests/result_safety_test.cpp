@@ -15,6 +15,7 @@
 #include "caseName.h"
 #include "ekResultWriter.h"
 #include "fileSizeLimit.h"
+#include "kovSignalFiles.h"
 #include "nucore.h"
 #include "runEntryTestSupport.h"
 
@@ -250,6 +251,29 @@ TEST(ResultWriter, ADiscardedFileLeavesNeitherItsTextNorAnOlderFile)
     EXPECT_EQ(f, nullptr);
     EXPECT_FALSE(scratch.exists("simulout_cv.txt"));
     EXPECT_FALSE(hasTemporaryFiles(scratch.folder()));
+}
+
+// A program ended by a signal leaves no file that was still being written:
+// its temporary has no name while it is written (or, where the file system
+// gives none, a name listed for the signal handler); the earlier file and
+// the files completed before stay.
+TEST(ResultWriter, AFileBeingWrittenGoesWithAProgramEndedByASignal)
+{
+    TempFolder scratch;
+    scratch.write("simulout_cv.txt", "old\n");
+    nuSigma sigma;
+    FILE* done = ekResult::open(scratch.wideFile("simulout_jv.txt"));
+    ASSERT_NE(done, nullptr);
+    ASSERT_TRUE(ekResult::close(done, &sigma));
+    FILE* f = ekResult::open(scratch.wideFile("simulout_cv.txt"));
+    ASSERT_NE(f, nullptr);
+    kov_FileWriteW(f, L"half a file\n");
+    std::fflush(f);
+    kov_removeListedForSignal();  // what the driver's handler does
+    EXPECT_FALSE(hasTemporaryFiles(scratch.folder()));
+    EXPECT_EQ(readText(scratch.folder() / "simulout_cv.txt"), "old\n");
+    EXPECT_TRUE(scratch.exists("simulout_jv.txt"));
+    ekResult::discard(f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,16 @@
 #include "ekcore.h"
 #include "tempFolder.h"
 #include "tableRows.h"
+
+// A number as a device file's value, with all its digits.
+inline std::string keyValue(double x)
+{
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s.precision(17);
+    s << x;
+    return s.str();
+}
 
 class RunFixture : public ::testing::Test {
 protected:

@@ -3,14 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "caseName.h"
+#include "ekResultWriter.h"
+#include "kovProcess.h"
 #include "kovraVersion.h"
 #include "runEntryTestSupport.h"
+#include "waitUntil.h"
 
 namespace {
 
@@ -170,36 +179,144 @@ TEST(RunEntryDriver, ResultHeaderCarriesTheDriverVersion)
         << dist.substr(0, 300);
 }
 
-// SIGINT and SIGTERM end a long sweep the way a "Stop" line does: soon,
-// with a stop line and a failed status, never by the signal itself.
-class RunEntryDriverSignals : public testing::TestWithParam<const char*> {};
+// SIGINT and SIGTERM end any run within a second, wherever it is: a step
+// that stops in order says so, one that does not (a reading that never
+// ends) is cut short; either way no temporary file and no exchange file is
+// left. Each run is signalled once it is provably inside its long call.
+struct StopCase {
+    const char* name;
+    // The device file cell.kovra and the files it names.
+    std::function<void(const TempFolder&)> write;
+    // True once the driver (output so far, process id) is inside the call.
+    std::function<bool(const std::string&, int)> inside;
+    // A reader may refuse the file at once instead of reading it.
+    bool mayRefuseFirst = false;
+};
 
-TEST_P(RunEntryDriverSignals, SignalStopsTheRunInOrder)
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+std::string withMobilityModel(std::string device)
 {
-    TempFolder scratch;
-    scratch.write("sweep.kovra",
-                  junctionFile(kov_toUtf8(scratch.wideFolder()), 400, 400, "",
-                               "[Voltage]\n    Voltage.Source=\"Sweep\"\n    Voltage.Start=0\n"
-                               "    Voltage.End=0.5\n    Voltage.Step=0.0002\n"));
-    // The driver runs in the background; the signal follows once the
-    // driver has put its handler in place (bit 14 of SigCgt: SIGTERM, set
-    // after SIGINT), asked for every 50 ms for up to 20 s.
-    const std::string script =
-        std::string(KOVRA_BIN_DIR) + "/kovracomp -run " + quoted(scratch.wideFile("sweep.kovra")) +
-        " & pid=$!; handled() { m=$(awk '/^SigCgt/ {print $2}' /proc/$pid/status 2>/dev/null);"
-        " [ $(( 0x${m:-0} >> 14 & 1 )) -eq 1 ]; }; i=0;"
-        " until handled || [ $i -ge 400 ]; do sleep 0.05; i=$((i+1)); done;"
-        " kill -" +
-        std::string(GetParam()) + " $pid; wait $pid";
-    const double start = kov_clockMs();
-    const Finished run = runDriver("--version >/dev/null; " + script);
-    const double elapsed = kov_clockMs() - start;
-    EXPECT_EQ(run.status, 1) << run.out;  // not 128 + signal: the run ended itself
-    EXPECT_NE(run.out.find("stopped by the user"), std::string::npos) << run.out;
-    EXPECT_LT(elapsed, 20000.0);
+    const std::string doping = "    Dopant.N=1e17\n";
+    return device.replace(device.find(doping), doping.size(),
+                          doping + "    Mobility.Model=\"mob.lua\"\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, RunEntryDriverSignals, testing::Values("INT", "TERM"),
-                         NamedByPrint());
+// Whether the process has the file open whose path holds name.
+bool holdsOpen(int pid, const std::string& name)
+{
+    std::error_code error;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        if (std::filesystem::read_symlink(entry.path(), error).string().find(name) !=
+            std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const StopCase STOP_CASES[] = {
+    {"InsideAModelScriptsLongPattern",
+     [](const TempFolder& f) {
+         f.write("cell.kovra", withMobilityModel(junctionFile(".", 200, 200)));
+         // A match that would run for minutes: the signal comes long
+         // before its budget ends it.
+         f.write("mob.lua", "function kov_mobility(z, t, T, N)\n"
+                            "  print('inside the model')\n"
+                            "  string.rep('a', 1500):find(string.rep('a*', 3) .. 'b')\n"
+                            "  return 1000, 400, true\n"
+                            "end\n");
+     },
+     [](const std::string& out, int) { return out.find("inside the model") != std::string::npos; }},
+    {"InsideALongSweep",
+     [](const TempFolder& f) {
+         f.write("cell.kovra",
+                 junctionFile(".", 400, 400, "",
+                              "[Voltage]\n    Voltage.Source=\"Sweep\"\n    Voltage.Start=0\n"
+                              "    Voltage.End=0.5\n    Voltage.Step=0.0002\n"));
+     },
+     [](const std::string& out, int) { return out.find("points done") != std::string::npos; }},
+    // A file that reports no size and reads for ever (hours of data).
+    {"InsideAReadingWithoutEnd",
+     [](const TempFolder& f) {
+         f.write("cell.kovra",
+                 junctionFile(".", 100, 100, "",
+                              "[Voltage]\n    Voltage.Source=\"/proc/self/pagemap\"\n"));
+     },
+     [](const std::string&, int pid) { return holdsOpen(pid, "pagemap"); }, true},
+};
+
+class RunEntryDriverStops : public testing::TestWithParam<std::tuple<StopCase, const char*>> {};
+
+TEST_P(RunEntryDriverStops, EndWithinTheDeadlineLeavingNoTemporary)
+{
+    const StopCase& c = std::get<0>(GetParam());
+    const std::string signalName = std::get<1>(GetParam());
+    TempFolder scratch;
+    c.write(scratch);
+    int pid = -1;
+    int output = -1;
+    ASSERT_EQ(kov_startProcessArgs(
+                  scratch.path().c_str(),
+                  {std::string(KOVRA_BIN_DIR) + "/kovracomp", "-run", "cell.kovra", "-comm"}, &pid,
+                  &output),
+              1);
+    std::string out;
+    const auto readOutput = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(output, buffer, sizeof buffer)) > 0) {
+            out.append(buffer, static_cast<size_t>(n));
+        }
+    };
+    int status = -1;
+    bool ended = false;
+    const bool inside = waitUntil([&] {
+        readOutput();
+        ended = kov_processRunning(pid, &status) == 0;
+        return ended || c.inside(out, pid);
+    });
+    if (ended) {
+        readOutput();
+        ASSERT_TRUE(c.mayRefuseFirst) << "the run ended before its long call:\n" << out;
+        EXPECT_EQ(status, 1) << out;  // refused at once, with its reason
+        EXPECT_NE(out.find("[ERROR]"), std::string::npos) << out;
+    } else {
+        ASSERT_TRUE(inside) << out;
+        // Made by the run's first report lines: it must go with the run.
+        const bool exchangeMade = scratch.exists("simulcomm.txt");
+        ::kill(pid, signalName == "INT" ? SIGINT : SIGTERM);
+        const auto signalled = std::chrono::steady_clock::now();
+        ended = waitUntil([&] {
+            readOutput();
+            return kov_processRunning(pid, &status) == 0;
+        });
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        if (!ended) {
+            kov_processKill(pid, 0);
+        }
+        ASSERT_TRUE(ended) << "still running " << seconds << " s after SIG" << signalName << ":\n"
+                           << out;
+        readOutput();
+        EXPECT_EQ(status, 1) << out;  // not 128 + signal: the run ended itself
+        EXPECT_NE(out.find("stopped by the user"), std::string::npos) << out;
+        EXPECT_TRUE(!exchangeMade || !scratch.exists("simulcomm.txt"));
+    }
+    ::close(output);
+    for (const std::string& name : scratch.names()) {
+        EXPECT_EQ(name.find(".kovtmp"), std::string::npos) << name;
+        EXPECT_NE(name, "simulcomm.txt");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunEntryDriverStops,
+                         testing::Combine(testing::ValuesIn(STOP_CASES),
+                                          testing::Values("INT", "TERM")),
+                         [](const testing::TestParamInfo<std::tuple<StopCase, const char*>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_SIG" +
+                                    std::get<1>(info.param);
+                         });
 
 }  // namespace

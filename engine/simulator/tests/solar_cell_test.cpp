@@ -316,7 +316,7 @@ TEST_F(SolarCellTest, ASpectrumFileOfNoLightIsSaid)
         const std::string folder = std::string("spectrum-") + c.name;
         write(folder + "/spectrum.txt", c.spectrum);
         ASSERT_TRUE(run(write(folder + "/cell.kovra", text))) << log;
-        const std::string said = "[WARNING] at line 60: Light.Source = \"" +
+        const std::string said = "[WARNING] at line 69: Light.Source = \"" +
                                  (scratch / folder / "spectrum.txt").string() +
                                  "\" gives no light (the photon flux of its bins totals ";
         const size_t at = log.find(said);

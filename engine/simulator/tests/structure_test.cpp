@@ -230,29 +230,27 @@ TEST_F(StructureTest, EquilibriumIsChargeNeutralAndRecombinationFree)
     p->addTrap(L"T1", 0x20, 3e15, 1e19, 0.2, 0.0, 1e-8, 1e-9, 2.0, false);
     n->addTrap(L"T2", 0x10, 1e16, 1e19, 0.3, 0.0, 1e-9, 1e-8, 1.0, false);
     n->addTrap(L"T3", 0x20, 2e15, 1e19, 0.1, 0.0, 1e-9, 1e-9, 1.0, false);
-    // Tails of 4e15 1/cm3 in all, small against the dopant as the traps are.
-    p->updateUrbach(0.03, 0.04, 1e17, 1e17, 1e-9, 1e-9, 1e-9, 1e-9, true);
+    // Tails of some 1e18 1/cm3 in all, beyond the dopant.
+    p->updateUrbach(0.03, 0.04, 1e19, 1e19, 1e-9, 1e-9, 1e-9, 1e-9, true);
     build(nuParam::MESH_LAYER, 1000);
     ASSERT_TRUE(sigma.isOK());
-    const ekMaterialArrays& m = sim.getMesh().mat;
     const int N = sim.getPoints();
     const int iface = sim.getMesh().getInterfaceIndex(0);
     for (int i = 0; i < N; ++i) {
         const int layer = sim.getMesh().getPointLayer(i);
-        // Inside each layer, far from the junction, the layer's equilibrium
-        // potential is charge neutral.
-        if (std::abs(i - iface) > 40 && i > 0 && i < N - 1) {
-            const double V = sim.getMesh().getLayerVeq(layer);
+        // Inside each layer, away from the junction, the layer's equilibrium
+        // potential (and at the ends the contact's) is neutral with the
+        // dopant, the traps and the tails together.
+        if (std::abs(i - iface) > 40) {
+            const double V = i == 0       ? sim.getMesh().anodeState.Veq
+                             : i == N - 1 ? sim.getMesh().cathodeState.Veq
+                                          : sim.getMesh().getLayerVeq(layer);
             const double ne = ek_electronDensity(sim.getMesh(), V, 0.0, i);
             const double pe = ek_holeDensity(sim.getMesh(), V, 0.0, i);
             ekTrappedCharge q;
             sim.trappedCharge(ne, pe, i, &q);
             const double rho = pe - ne + q.Nd - q.Na + q.Qd - q.Qa;
-            // Only the dopant enters the neutrality of initVeq; traps and
-            // tails are small against it here.
-            EXPECT_LT(std::fabs(rho), 0.2 * m.dopantN[i]) << i;
-            const double net = (m.dopantKind[i] == 0x10 ? 1 : -1) * (q.Nd - q.Na);
-            EXPECT_NEAR(std::fabs(pe - ne), net, 1e-6 * net) << i;
+            EXPECT_LT(std::fabs(rho), 1e-9 * (ne + pe + q.Nd + q.Na + q.Qd + q.Qa)) << i;
         }
         // No net recombination at equilibrium, whatever the potential: each
         // rate is rounding noise against its value at a small split of the
@@ -753,6 +751,50 @@ TEST_F(StructureTest, GradedLatticeScriptGivesAUniformBoundCharge)
     for (int i = 2; i < sim.getPoints() - 2; ++i) {
         EXPECT_NEAR(m.polTotal[i], expected, 1e-9 * expected) << i;
         EXPECT_NEAR(m.polPiezo[i], 0.0, 1e-12 * expected) << i;
+    }
+}
+
+// The neutral level of a one-layer device, at its contacts and in its bulk:
+// a dopant level ionised as x = 1/(1 + F (n/NC) exp(E'/kT)) with n = x N
+// (the minority carriers negligible), E' = E/(1 + N/Nr); no dopant (or one
+// of 1e6 1/cm3, which counts as none) leaves the layer intrinsic.
+TEST_F(StructureTest, NeutralLevelOfALayerInClosedForm)
+{
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        double N, E, F;
+    };
+    const Case cases[] = {
+        {"shallow donor", 0x10, 1e16, 0.0, 1.0}, {"shallow acceptor", 0x20, 1e16, 0.0, 1.0},
+        {"deep donor", 0x10, 1e18, 0.05, 2.0},   {"deep acceptor", 0x20, 1e18, 0.05, 4.0},
+        {"no dopant", 0x00, 0.0, 0.0, 1.0},      {"1e6 is no dopant", 0x10, 1e6, 0.0, 1.0},
+    };
+    const double Nr = 1e20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (device.getLayerCount() > 0) {
+            device.removeLayer(0);
+        }
+        ekLayer* L = addLayer(L"Si", 1.0, c.kind, c.N, 100);
+        ASSERT_TRUE(L->updateDopant(c.kind, c.N, Nr, c.E, 0.0, 1e-7, 1e-7, c.F));
+        build(nuParam::MESH_LAYER, 1000);
+        ASSERT_TRUE(sigma.isOK());
+        const ekMaterialArrays& m = sim.getMesh().mat;
+        const double Vt = sim.getNorm().Vt;
+        const double ni = m.ni[0] * 1e15;
+        const double band = (c.kind == 0x20 ? m.NV[0] : m.NC[0]) * 1e15;
+        double majority = ni;
+        if (c.N > 1e6) {
+            // x (1 + a x) = 1, a = F N exp(E'/kT) / band.
+            const double a = c.F * c.N * std::exp(c.E / (1.0 + c.N / Nr) / Vt) / band;
+            majority = c.N * 2.0 / (1.0 + std::sqrt(1.0 + 4.0 * a));
+        }
+        const double V = (c.kind == 0x20 ? -1.0 : 1.0) * std::log(majority / ni);
+        const ekMeshFields& mesh = sim.getMesh();
+        EXPECT_NEAR(mesh.getLayerVeq(0), V, 1e-6);
+        EXPECT_NEAR(mesh.anodeState.Veq, V, 1e-6);
+        EXPECT_NEAR(mesh.cathodeState.Veq, V, 1e-6);
     }
 }
 

@@ -66,10 +66,10 @@ class SweepLimit : public SweepMessages, public ::testing::WithParamInterface<Li
 // 48.4 V and steps up to 0.484 V.
 const Limit LIMITS[] = {
     {"StepAboveAFifthOfTheBandgap", "Voltage.Step=0.01", "Voltage.Step=0.5",
-     "[ERROR]   invalid value at line 57: Voltage.Step = \"0.5\" (accepted: at most 0.484 V, a "
+     "[ERROR]   invalid value at line 66: Voltage.Step = \"0.5\" (accepted: at most 0.484 V, a "
      "fifth of the bandgap of Layer1, 2.42 eV)\n"},
     {"EndBeyondTwentyBandgaps", "Voltage.End=0", "Voltage.End=60",
-     "[ERROR]   invalid value at line 56: Voltage.End = \"60\" (accepted: from -48.4 to 48.4 V, "
+     "[ERROR]   invalid value at line 65: Voltage.End = \"60\" (accepted: from -48.4 to 48.4 V, "
      "20 times the bandgap of Layer1, 2.42 eV)\n"},
 };
 

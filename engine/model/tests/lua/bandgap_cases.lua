@@ -1,7 +1,8 @@
 -- Test fixture: kov_bandgap answers as the global `scenario` asks.
 function kov_bandgap(z, thickness, T, N)
   if scenario == "range" then
-    return 1.42, 4.07, 1e5, 9e18, false
+    -- NC is out of range; NV (in range) must not read as 1e191 in the refusal
+    return 1.42, 4.07, 1e5, 1.04e19, false
   elseif scenario == "error" then
     error("bandgap table missing")
   elseif scenario == "status" then
