@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -116,7 +115,7 @@ TEST(CalcFilesFuzz, MutatedExpressionFilesRunOrFailCleanly)
     TempFolder folder;
     const Budget budget(600);
     FuzzMutator mutator(seedOf(20261211u), TOKENS);
-    const auto started = std::chrono::steady_clock::now();
+    const FuzzClock started;
     const std::string input = folder.file("lines.txt");
     const std::string output = folder.file("out.txt");
     int ran = 0;
@@ -143,8 +142,7 @@ TEST(CalcFilesFuzz, MutatedExpressionFilesRunOrFailCleanly)
                                                            << readAll(output);
         }
         ++ran;
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
-            budget.seconds) {
+        if (started.seconds() > budget.seconds) {
             break;
         }
     }
@@ -157,7 +155,7 @@ TEST_F(CalcSessionFuzz, MutatedSessionsAndHistoryReplayIntoValidText)
 {
     const Budget budget(150);
     FuzzMutator mutator(seedOf(20261212u), TOKENS);
-    const auto started = std::chrono::steady_clock::now();
+    const FuzzClock started;
     kov_Parser* parser = App_getParser();
     ASSERT_NE(parser, nullptr);
     int ran = 0;
@@ -193,8 +191,7 @@ TEST_F(CalcSessionFuzz, MutatedSessionsAndHistoryReplayIntoValidText)
         EXPECT_LE(parser->count, KOV_PARSER_HISTORY);
         EXPECT_TRUE(validUtf8(Console_text(console))) << "case " << i;
         ++ran;
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
-            budget.seconds) {
+        if (started.seconds() > budget.seconds) {
             break;
         }
     }

@@ -354,7 +354,10 @@ TEST(InputReference, DefaultsAreWhatARunTakes)
             }
             const auto stated = statedValue(cell);
             if (!stated) {
-                EXPECT_TRUE(key == "Voltage.Source" || key == "Numeric.Verbose")
+                // The boundary's default is chosen at equilibrium
+                // (BoundaryDefault.IsDirichletBesideTrapsElseNeumann).
+                EXPECT_TRUE(key == "Voltage.Source" || key == "Numeric.Verbose" ||
+                            key == "Anode.Boundary" || key == "Cathode.Boundary")
                     << "a default in words that no test checks";
                 continue;
             }

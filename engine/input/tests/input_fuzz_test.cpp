@@ -7,7 +7,6 @@
 // within a few seconds.
 // KOVRA_FUZZ_CASES and KOVRA_FUZZ_SEED in the environment allow a longer
 // search by hand (the time cap then grows with the case count).
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -120,11 +119,10 @@ TEST(InputFuzz, MutatedDeviceFilesNeverCrashTheReader)
     const double timeCap =
         FUZZ_TIME_SCALE * TIME_CAP_SECONDS * std::max(1.0, double(caseCount) / CASES);
     FuzzMutator mutator(static_cast<unsigned>(fuzzSetting("KOVRA_FUZZ_SEED", SEED)));
-    const auto start = std::chrono::steady_clock::now();
+    const FuzzClock start;
     int cases = 0, loaded = 0;
     for (; cases < caseCount; ++cases) {
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed = start.seconds();
         if (elapsed > timeCap) {
             break;
         }

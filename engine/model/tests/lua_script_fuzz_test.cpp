@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,7 +168,7 @@ TEST(LuaScriptFuzz, MutatedModelScriptsNeverCrashOrReachTheSystem)
     };
     const double cap =
         FUZZ_TIME_SCALE * TIME_CAP_SECONDS * std::max(1.0, static_cast<double>(cases) / CASES);
-    const auto start = std::chrono::steady_clock::now();
+    const FuzzClock start;
     long done = 0, succeeded = 0;
     for (; done < cases; ++done) {
         const ModelScript& script = scripts[static_cast<size_t>(done) % scripts.size()];
@@ -185,8 +184,8 @@ TEST(LuaScriptFuzz, MutatedModelScriptsNeverCrashOrReachTheSystem)
         ASSERT_TRUE(callModel(engine, script.text, script.function, script.outputs))
             << "case " << done << " left the state broken: " << engine.getMessageA() << "\n"
             << mutant;
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        if (spent.count() > cap) {
+        const double spent = start.seconds();
+        if (spent > cap) {
             break;
         }
     }

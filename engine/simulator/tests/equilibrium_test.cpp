@@ -405,4 +405,49 @@ TEST(EquilibriumSolvers, DirectAndIterativeSolversAgree)
     }
 }
 
+// An ohmic contact whose file leaves its boundary open holds the layer's
+// neutral level (Dirichlet) beside traps, whose charge a zero field at the
+// contact would leave unbalanced, and a zero field (Neumann) elsewhere; a
+// boundary the file gives is kept.
+struct BoundaryDefaultCase {
+    const char* name;
+    double firstTrap, lastTrap;  // 1/cm3
+    uint8_t given;               // the anode's boundary in the file, 0 for none
+    uint8_t anode, cathode;      // the boundaries the equilibrium holds
+};
+
+void PrintTo(const BoundaryDefaultCase& c, std::ostream* os) { *os << c.name; }
+
+class BoundaryDefault : public ::testing::TestWithParam<BoundaryDefaultCase> {};
+
+TEST_P(BoundaryDefault, IsDirichletBesideTrapsElseNeumann)
+{
+    const BoundaryDefaultCase c = GetParam();
+    std::vector<LayerSpec> layers = siliconJunction(1e16, 1e16, 100, 1.0);
+    layers.front().trapN = c.firstTrap;
+    layers.back().trapN = c.lastTrap;
+    ContactSpec anode;
+    anode.boundary = c.given;
+    SimulatorDevice d;
+    ASSERT_TRUE(d.build(layers, anode)) << d.sigma.message;
+    d.solveEquilibrium();
+    ASSERT_TRUE(d.converged()) << d.sigma.message;
+    EXPECT_EQ(d.device->getAnode()->getBoundary(), c.anode);
+    EXPECT_EQ(d.device->getCathode()->getBoundary(), c.cathode);
+}
+
+constexpr uint8_t DIRICHLET = ekContact::BOUNDARY_DIRICHLET;
+constexpr uint8_t NEUMANN = ekContact::BOUNDARY_NEUMANN;
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, BoundaryDefault,
+    ::testing::Values(BoundaryDefaultCase{"no traps", 0.0, 0.0, 0, NEUMANN, NEUMANN},
+                      BoundaryDefaultCase{"trap at the anode", 1e14, 0.0, 0, DIRICHLET, NEUMANN},
+                      BoundaryDefaultCase{"trap at the cathode", 0.0, 1e14, 0, NEUMANN, DIRICHLET},
+                      BoundaryDefaultCase{"given Neumann beside a trap", 1e14, 1e14, NEUMANN,
+                                          NEUMANN, DIRICHLET},
+                      BoundaryDefaultCase{"given Dirichlet without traps", 0.0, 0.0, DIRICHLET,
+                                          DIRICHLET, NEUMANN}),
+    NamedByPrint());
+
 }  // namespace

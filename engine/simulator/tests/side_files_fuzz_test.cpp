@@ -8,7 +8,6 @@
 // sanitized build runs the same cases).
 // KOVRA_FUZZ_CASES and KOVRA_FUZZ_SEED in the environment allow a longer
 // search by hand.
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -125,7 +124,7 @@ TEST_F(SideFilesFuzz, MutatedSideFilesNeverCrashOrHangARun)
 
     const long cases = fuzzSetting("KOVRA_FUZZ_CASES", CASES);
     FuzzMutator mutator(static_cast<unsigned>(fuzzSetting("KOVRA_FUZZ_SEED", SEED)));
-    const auto start = std::chrono::steady_clock::now();
+    const FuzzClock start;
     const double cap = FUZZ_TIME_SCALE * TIME_CAP_SECONDS * static_cast<double>(cases) / CASES;
     long done = 0;
     for (; done < cases; ++done) {
@@ -147,8 +146,8 @@ TEST_F(SideFilesFuzz, MutatedSideFilesNeverCrashOrHangARun)
                 << log;
         }
         write(target.name, target.text);
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        if (spent.count() > cap) {
+        const double spent = start.seconds();
+        if (spent > cap) {
             break;
         }
     }

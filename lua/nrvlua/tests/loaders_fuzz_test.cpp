@@ -15,7 +15,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "fuzzMutator.h"
@@ -132,7 +131,7 @@ TEST(NrvluaLoadersFuzz, MutatedFilesLoadOrAreRefusedByTheModule)
     const double timeCap =
         FUZZ_TIME_SCALE * TIME_CAP_SECONDS * std::max(1.0, double(caseCount) / CASES);
     FuzzMutator mutator(static_cast<unsigned>(fuzzSetting("KOVRA_FUZZ_SEED", SEED)));
-    const auto started = std::chrono::steady_clock::now();
+    const FuzzClock started;
     const std::string file = folder.file("fuzz.bin"), labels = folder.file("labels.idx");
     int ran = 0;
     for (int i = 0; i < caseCount; ++i) {
@@ -163,8 +162,7 @@ TEST(NrvluaLoadersFuzz, MutatedFilesLoadOrAreRefusedByTheModule)
             break;
         }
         ++ran;
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
-            timeCap) {
+        if (started.seconds() > timeCap) {
             break;
         }
     }

@@ -3,6 +3,8 @@
 // allow a longer or another search by hand.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 
 // The value of the environment variable name as a number, else fallback.
@@ -19,3 +21,28 @@ constexpr double FUZZ_TIME_SCALE = 5.0;
 #else
 constexpr double FUZZ_TIME_SCALE = 1.0;
 #endif
+
+// Seconds of processor time spent by this process and the children it has
+// reaped. A fuzz test caps its running time on this clock, not the wall
+// clock: on a machine busy with other work the test waits longer but runs
+// as many cases, so its count of cases does not depend on the load.
+class FuzzClock {
+public:
+    FuzzClock() : started(spent()) {}
+    double seconds() const { return spent() - started; }
+
+private:
+    static double spent()
+    {
+        double total = 0.0;
+        for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+            rusage usage{};
+            if (getrusage(who, &usage) == 0) {
+                total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+            }
+        }
+        return total;
+    }
+    double started;
+};

@@ -9,7 +9,6 @@
 // search by hand (the time cap then grows with the case count).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -192,11 +191,10 @@ TEST(ResultFileFuzz, MutatedResultFilesGiveChartsOrAMessage)
     // A small row limit, so that the refusal is reached as well.
     ResultLimits limits;
     limits.maxRows = 150;
-    const auto start = std::chrono::steady_clock::now();
+    const FuzzClock start;
     int cases = 0, read = 0, charts = 0;
     for (; cases < caseCount; ++cases) {
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
-            timeCap) {
+        if (start.seconds() > timeCap) {
             break;
         }
         const std::string text =
