@@ -1,8 +1,6 @@
 // The command-line modes of KovraCalc.
 #include "CalcCommandLine.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -39,46 +37,46 @@ Evaluation evaluate(const std::string& text, kov_Parser* parser)
     return e;
 }
 
-// The output file of "-out": every write is checked, and the close too,
-// since a full disk often shows only when the buffer is flushed.
+// The output file of "-out": written beside the file through the safe
+// replace and renamed over it once every answer is in, so that a run whose
+// file the disk does not take (full) leaves the file of an earlier run
+// whole, and says so.
 class OutputFile {
 public:
-    explicit OutputFile(const char* name)
-        : fileName(name), file(CalcFile_open(name, "w", &openFailure))
+    explicit OutputFile(const char* name) : fileName(name)
     {
+        openFailure = CalcFile_refusal(name);
+        if (openFailure.empty()) {
+            char reason[256] = "";
+            replacement = kov_replaceBeginA(name, 0, reason, sizeof reason);
+            openFailure = reason;
+        }
     }
-    ~OutputFile() { kov_FileClose(&file); }
-    bool opened() const { return file != nullptr; }
+    ~OutputFile() { kov_replaceAbandon(replacement); }
+    bool opened() const { return replacement != nullptr; }
     void write(const std::string& text)
     {
-        if (file != nullptr && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-            failed = true;
-        }
+        std::fwrite(text.data(), 1, text.size(), kov_replaceStream(replacement));
     }
-    // True when every byte reached the file.
+    // True when every byte reached the file; else why not in failure().
     bool close()
     {
-        if (file == nullptr) {
-            return !failed;
-        }
-        if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-            failed = true;
-        }
-        if (std::fclose(file) != 0) {
-            failed = true;
-        }
-        file = nullptr;
-        return !failed;
+        char reason[256] = "";
+        const bool written = kov_replaceCommit(replacement, reason, sizeof reason) == 1;
+        replacement = nullptr;
+        closeFailure = reason;
+        return written;
     }
     const char* name() const { return fileName; }
-    // Why the file could not be opened.
+    // Why the file could not be opened, or written at the close.
     const std::string& refusal() const { return openFailure; }
+    const std::string& failure() const { return closeFailure; }
 
 private:
     const char* fileName;
     std::string openFailure;
-    FILE* file;
-    bool failed = false;
+    std::string closeFailure;
+    kov_Replacement* replacement = nullptr;
 };
 
 // The options the program knows, as they are written.
@@ -218,35 +216,6 @@ int CalcCommandLine_wrong(const std::string& problem)
     return 1;
 }
 
-bool CalcCommandLine_displayAvailable(std::string* reason)
-{
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && value[0] != '\0';
-    };
-    // A platform chosen by hand (offscreen, vnc, ...) needs no display.
-    if (set("QT_QPA_PLATFORM") || set("WAYLAND_DISPLAY")) {
-        return true;
-    }
-    if (!set("DISPLAY")) {
-        *reason = "no display (DISPLAY is not set)";
-        return false;
-    }
-    // A local X display ":N" listens on its socket; one that is gone would
-    // abort the windowing layer as surely as none at all.
-    const std::string display = std::getenv("DISPLAY");
-    if (display[0] == ':') {
-        const std::string number = display.substr(1, display.find('.') - 1);
-        const std::string socket = "/tmp/.X11-unix/X" + number;
-        struct stat info {};
-        if (::stat(socket.c_str(), &info) != 0) {
-            *reason = "no X server answers on display " + display;
-            return false;
-        }
-    }
-    return true;
-}
-
 int CalcCommandLine_version()
 {
     kov_printf("KovraCalc %s\n", KOVRA_VERSION_TEXT);
@@ -368,7 +337,7 @@ int CalcCommandLine_run(int argc, char** argv)
     }
     kov_ParserDelete(&parser);
     if (out && !out->close()) {
-        kov_printf("\n! Cannot write file '%s'\n", out->name());
+        kov_printf("\n! Cannot write file '%s': %s\n", out->name(), out->failure().c_str());
         return 1;
     }
     return last == 1 ? 0 : 1;

@@ -26,11 +26,6 @@ int CalcCommandLine_help();
 // listed) and returns 1.
 int CalcCommandLine_wrong(const std::string& problem);
 
-// Whether the window can open here: false, with the reason, when there is
-// no display to show it on (started from a text console or over ssh
-// without X), where the windowing layer would otherwise abort the program.
-bool CalcCommandLine_displayAvailable(std::string* reason);
-
 // "-test FILE": 0 when the self-test of FILE passed, else 1 (also, said,
 // for a file name shorter than 4 or longer than 1023 characters).
 int CalcCommandLine_test(const char* fileName);

@@ -43,16 +43,15 @@ std::string CalcFile_refusal(const char* fileName)
     return kindOf(info.st_mode);
 }
 
-FILE* CalcFile_open(const char* fileName, const char* mode, std::string* reason)
+FILE* CalcFile_open(const char* fileName, std::string* reason)
 {
     const std::string name = diskName(fileName);
-    const bool writing = mode != nullptr && mode[0] == 'w';
-    if (name.empty() || mode == nullptr) {
+    if (name.empty()) {
         *reason = "no file name";
         return nullptr;
     }
-    // Refused before opening: opening a FIFO for writing would empty nothing
-    // but wait for a reader, and a folder cannot be opened at all.
+    // Refused before opening: opening a FIFO would wait for a writer, and a
+    // folder cannot be read as a file.
     std::string refusal = CalcFile_refusal(name.c_str());
     if (!refusal.empty()) {
         *reason = refusal;
@@ -60,10 +59,9 @@ FILE* CalcFile_open(const char* fileName, const char* mode, std::string* reason)
     }
     // Not blocking while opening: something that became a FIFO since the
     // check would otherwise wait here for its other end.
-    const int flags = (writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
-    const int fd = ::open(name.c_str(), flags, 0666);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *reason = errno == ENXIO ? "it is a FIFO" : std::strerror(errno);
+        *reason = std::strerror(errno);
         return nullptr;
     }
     struct stat info {};
@@ -73,7 +71,7 @@ FILE* CalcFile_open(const char* fileName, const char* mode, std::string* reason)
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = ::fdopen(fd, writing ? "w" : "r");
+    FILE* file = ::fdopen(fd, "r");
     if (file == nullptr) {
         *reason = std::strerror(errno);
         ::close(fd);
@@ -125,7 +123,7 @@ CalcFileRead CalcFile_read(const char* fileName, const CalcFileLimits& limits)
         read.stop = why;
         read.reason = words;
     };
-    FILE* file = CalcFile_open(fileName, "r", &read.reason);
+    FILE* file = CalcFile_open(fileName, &read.reason);
     if (file == nullptr) {
         read.stop = CalcFileStop::UNREADABLE;
         return read;

@@ -11,10 +11,11 @@
 // calculator will not use it ("it is a FIFO", "it is a folder", ...).
 std::string CalcFile_refusal(const char* fileName);
 
-// Opens fileName for reading (mode "r") or writing ("w") as fopen does,
-// but refuses what is not a regular file without waiting for a writer or a
-// reader at its other end. NULL with the reason in *reason on failure.
-FILE* CalcFile_open(const char* fileName, const char* mode, std::string* reason);
+// Opens fileName for reading as fopen does, but refuses what is not a
+// regular file without waiting for a writer at its other end. NULL with the
+// reason in *reason on failure. The calculator writes its files through
+// the safe replace (kov_replaceFileA), never in place.
+FILE* CalcFile_open(const char* fileName, std::string* reason);
 
 // The limits a reader stops at: every calculator file is read with them,
 // so no file, however large, is held whole or read to its end.

@@ -31,14 +31,16 @@ int CalcSession_save(const char* fileName, const kov_Parser* parser, std::string
         }
         text += parser->history[i];
     }
-    FILE* file = CalcFile_open(fileName, "w", &why);
-    if (file != nullptr) {
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        const bool closed = std::fclose(file) == 0;
-        if (written && closed) {
+    // Replaced whole, through the safe replace: a save that fails (a full
+    // disk, a read-only file or folder) leaves the session saved before.
+    why = CalcFile_refusal(fileName);
+    char replaceFailure[256] = "";
+    if (why.empty()) {
+        if (kov_replaceFileA(fileName, text.data(), text.size(), replaceFailure,
+                             sizeof replaceFailure) == 1) {
             return 1;
         }
-        why = "the disk did not take it";
+        why = replaceFailure;
     }
     if (reason != nullptr) {
         *reason = why;

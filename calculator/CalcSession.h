@@ -15,9 +15,10 @@ constexpr const char* CALC_SESSION_EXTENSION = ".kovracalc";
 // unless it already ends with it. Empty for an empty name.
 std::string CalcSession_fileName(const char* chosen);
 
-// Writes history entries 0..count-1; 1 on success, 0 when the file cannot
-// be written (nothing is written then; the reason, when asked for, in
-// *reason) or there is no history.
+// Writes history entries 0..count-1, replacing the file whole; 1 on
+// success, 0 when the file cannot be written (the file saved before stays
+// as it was; the reason, when asked for, in *reason) or there is no
+// history.
 int CalcSession_save(const char* fileName, const kov_Parser* parser, std::string* reason = nullptr);
 
 // Reads the lines to replay with the limits of CALC_EXPRESSION_LIMITS: at

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     case CalcMode::WRONG: status = CalcCommandLine_wrong(problem); break;
     case CalcMode::WINDOW: {
         std::string reason;
-        if (!CalcCommandLine_displayAvailable(&reason)) {
+        if (!kov_displayAvailable(&reason)) {
             kov_printf("\n! Cannot open the KovraCalc window: %s\n", reason.c_str());
             break;
         }

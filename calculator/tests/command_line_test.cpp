@@ -359,7 +359,8 @@ TEST_F(CalcCommandLine, FilesThatCannotBeOpenedAreReported)
 {
     std::string out;
     EXPECT_EQ(runProgram({"-run", "1+1", "-out", "/no/such/folder/out.txt"}, &out), 1);
-    EXPECT_EQ(out, "\n! Cannot create file '/no/such/folder/out.txt': No such file or directory\n");
+    EXPECT_EQ(out, "\n! Cannot create file '/no/such/folder/out.txt': cannot write in folder "
+                   "'/no/such/folder': No such file or directory\n");
     const std::string locked = file("locked.txt", "1+1\n");
     chmod(locked.c_str(), 0);
     if (access(locked.c_str(), R_OK) == 0) {
@@ -402,9 +403,10 @@ TEST_F(CalcCommandLine, AFullDiskFailsTheRunWithAMessage)
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(status1, 1);
-    EXPECT_EQ(out1, "\n>> 1+1\n   2\n\n! Cannot write file '" + output + "'\n");
+    EXPECT_EQ(out1, "\n>> 1+1\n   2\n\n! Cannot write file '" + output + "': File too large\n");
     EXPECT_EQ(status2, 1);
-    EXPECT_EQ(out2, ">> 1+1\n   2\n>> 2+2\n   4\n\n! Cannot write file '" + output + "'\n");
+    EXPECT_EQ(out2, ">> 1+1\n   2\n>> 2+2\n   4\n\n! Cannot write file '" + output +
+                        "': File too large\n");
 }
 
 // Opening the output empties it: when it is the input (by name, through a

@@ -82,6 +82,25 @@ TEST_F(SessionStateTest, ASessionReplaysTheSameWhateverStateItIsOpenedOver)
     EXPECT_EQ(ownStatus, "Session opened: " + own + ": 5 lines replayed");
 }
 
+// A value the format cannot show is still a value: typed with ';' it is
+// stored and its line recorded, and a session holding such a line replays
+// past it (it once stopped there, x never stored).
+TEST_F(SessionStateTest, AValueTooLargeForTheFormatIsKeptAndTheSessionGoesOn)
+{
+    enter("format:hex");
+    enter("x=1e300;");
+    enter("x/1e299");
+    EXPECT_EQ(Console_text(console), "format:hex\nformat: hex\nx=1e300;\nx/1e299\n0xA\n");
+    EXPECT_EQ(App_getParser()->count, 3);
+    const std::string session =
+        config.write("big.kovracalc", "format:bin\nbig=2^70;\nbig/2^68\nbig");
+    ASSERT_EQ(open(session), 1);
+    EXPECT_EQ(status(), "Session opened: " + session + ": 4 lines replayed");
+    EXPECT_EQ(Console_text(console),
+              "format:bin\nformat: bin\nbig=2^70;\nbig/2^68\n0b100\nbig\n"
+              "1.1805916207174113e+21 (the value is too large for format bin)\n");
+}
+
 // A session longer than a session holds says how many lines were replayed
 // and that the rest was left out; one that cannot be read says which limit
 // it met, or that it is empty, and changes nothing.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kovbase.h"
+
 namespace {
 
 constexpr int MAX_REPORT_LINES = 1025;
@@ -121,13 +123,11 @@ std::string RunnerReports_plotListPath(const std::string& eeName, const std::str
 
 bool RunnerReports_writePlotList(const std::string& path, const RunResults& results)
 {
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = true;
+    std::string text;
     for (const std::string& line : RunnerReports_plotLines(results)) {
-        ok = std::fprintf(file, "%s\n", line.c_str()) >= 0 && ok;
+        text += line;
+        text += '\n';
     }
-    return std::fclose(file) == 0 && ok;
+    // Replaced whole: a list the disk does not take leaves the one before.
+    return kov_replaceFileA(path.c_str(), text.data(), text.size()) == 1;
 }

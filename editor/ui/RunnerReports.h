@@ -53,5 +53,6 @@ std::vector<std::string> RunnerReports_plotLines(const RunResults& results);
 std::string RunnerReports_plotListPath(const std::string& eeName,
                                        const std::string& fallbackFolder);
 
-// Writes the plot list; false when it cannot be written.
+// Writes the plot list, replacing the file whole; false when it cannot be
+// written (the list written before then stays as it was).
 bool RunnerReports_writePlotList(const std::string& path, const RunResults& results);

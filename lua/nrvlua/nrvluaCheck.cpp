@@ -75,35 +75,11 @@ int intArg(lua_State* L, int k, const char* function, int offset)
     return int(std::trunc(lua_tonumber(L, k)) - offset);
 }
 
-void* handleValue(lua_State* L, int k)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(lua_tointeger(L, k)));
-}
-
-namespace {
-kov_hash_table* tableOf(lua_State* L, const char* key)
-{
-    lua_getfield(L, LUA_REGISTRYINDEX, key);
-    auto* table = static_cast<kov_hash_table*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return table;
-}
-}  // namespace
-
-void* lookup(lua_State* L, const char* key, void* handle)
-{
-    if (!handle) {
-        return nullptr;
-    }
-    kov_hash_table* table = tableOf(L, key);
-    return table ? kov_hash_table_find_pointer(table, handle) : nullptr;
-}
-
-void* lookupArg(lua_State* L, const char* key, int k) { return lookup(L, key, handleValue(L, k)); }
+void* lookupArg(lua_State* L, Kind kind, int k) { return lookup(L, kind, handleArg(L, k)); }
 
 nrv_tensor* tensorArg(lua_State* L, int k, const char* function)
 {
-    auto* t = static_cast<nrv_tensor*>(lookupArg(L, NRVLUA_TENSORS, k));
+    auto* t = static_cast<nrv_tensor*>(lookupArg(L, Kind::TENSOR, k));
     if (!t) {
         Lua_error(L, "nrvlua.%s: invalid argument #%d (nil tensor)", function, k);
     }
@@ -112,7 +88,7 @@ nrv_tensor* tensorArg(lua_State* L, int k, const char* function)
 
 nrv_network* networkArg(lua_State* L, int k, const char* function)
 {
-    auto* n = static_cast<nrv_network*>(lookupArg(L, NRVLUA_NETWORKS, k));
+    auto* n = static_cast<nrv_network*>(lookupArg(L, Kind::NETWORK, k));
     if (!n) {
         Lua_error(L, "nrvlua.%s: invalid argument #%d (nil NRV)", function, k);
     }
@@ -121,7 +97,7 @@ nrv_network* networkArg(lua_State* L, int k, const char* function)
 
 nrv_layer* layerArg(lua_State* L, int k, const char* function)
 {
-    auto* l = static_cast<nrv_layer*>(lookupArg(L, NRVLUA_LAYERS, k));
+    auto* l = static_cast<nrv_layer*>(lookupArg(L, Kind::LAYER, k));
     if (!l) {
         Lua_error(L, "nrvlua.%s: invalid argument #%d (nil layer)", function, k);
     }
@@ -130,7 +106,7 @@ nrv_layer* layerArg(lua_State* L, int k, const char* function)
 
 nrv_tensor* optionalTensorArg(lua_State* L, int k, const char* function)
 {
-    if (lua_gettop(L) < k || !handleValue(L, k)) {
+    if (lua_gettop(L) < k || lua_tonumber(L, k) == 0) {
         return nullptr;
     }
     return tensorArg(L, k, function);
@@ -170,33 +146,16 @@ float rateArg(lua_State* L, int k, const char* function)
 
 void checkOpen(lua_State* L, const char* function)
 {
-    for (const char* key : {NRVLUA_TENSORS, NRVLUA_NETWORKS}) {
-        if (!tableOf(L, key)) {
-            Lua_error(L, "nrvlua.%s: failed: 'module closed'", function);
-        }
+    if (!handlesOpen(L)) {
+        Lua_error(L, "nrvlua.%s: failed: 'module closed'", function);
     }
 }
 
-bool enter(lua_State* L, const char* key, void* object)
+int pushSaveFailure(lua_State* L, const char* reason)
 {
-    kov_hash_table* table = tableOf(L, key);
-    if (!table) {
-        return false;
-    }
-    kov_hash_table_add_pointer(table, object);  // an entry already there stays once
-    return true;
-}
-
-void removeEntry(lua_State* L, const char* key, void* object)
-{
-    if (kov_hash_table* table = tableOf(L, key)) {
-        kov_hash_table_remove_pointer(table, object, 0);
-    }
-}
-
-void pushHandle(lua_State* L, const void* object)
-{
-    lua_pushinteger(L, static_cast<lua_Integer>(reinterpret_cast<intptr_t>(object)));
+    lua_pushinteger(L, 0);
+    lua_pushstring(L, reason);
+    return 2;
 }
 
 void checkStatus(lua_State* L, const nrv_network* n, const char* function)

@@ -5,14 +5,7 @@
 #include <lua.hpp>
 
 #include "nrvcore.h"
-
-// Registry keys of the handle tables.
-#define NRVLUA_TENSORS "pointers_table_tensors"
-#define NRVLUA_LAYERS "pointers_table_layers"
-#define NRVLUA_NETWORKS "pointers_table_nrv"
-// Tensors that live networks own and hand out (outputs and sample views):
-// only argmax takes them.
-#define NRVLUA_OWNED "pointers_table_owned"
+#include "nrvluaHandles.h"
 
 // Lua 5.1 type codes the checks use.
 enum {
@@ -47,11 +40,8 @@ int intArg(lua_State* L, int k, const char* function, int offset = 0);
 // Whether argument k, less offset, fits intArg.
 bool intFits(lua_State* L, int k, int offset = 0);
 
-// Handle of argument k: 0 stands for no object.
-void* handleValue(lua_State* L, int k);
-// The object of a handle when it is in the table under key, else null.
-void* lookup(lua_State* L, const char* key, void* handle);
-void* lookupArg(lua_State* L, const char* key, int k);
+// The object of kind that argument k names, else null.
+void* lookupArg(lua_State* L, Kind kind, int k);
 // Lookups that raise "nrvlua.<function>: invalid argument #k (nil ...)".
 nrv_tensor* tensorArg(lua_State* L, int k, const char* function);
 nrv_network* networkArg(lua_State* L, int k, const char* function);
@@ -82,10 +72,9 @@ float rateArg(lua_State* L, int k, const char* function);
 // makes anything, as every other kept function refuses its handles.
 void checkOpen(lua_State* L, const char* function);
 
-// Handle tables: false when the table was never created (or is closed).
-bool enter(lua_State* L, const char* key, void* object);
-void removeEntry(lua_State* L, const char* key, void* object);
-void pushHandle(lua_State* L, const void* object);
+// The results of a save the disk did not take (tensor_save, save): 0, as
+// scripts test it, and the reason in words as a second value.
+int pushSaveFailure(lua_State* L, const char* reason);
 
 // Raises "nrvlua.<function>: failed: '<message>'" when the network's (or
 // tensor's) last operation failed.

@@ -16,11 +16,6 @@ const char CLEANUP_KEY[] = "__gc_modules_cleanup";
 // the first and freed by the close of the last.
 const char OPEN_COUNT_KEY[] = "nrvlua_open_count";
 
-const char* const HANDLE_TABLES[] = {NRVLUA_TENSORS, NRVLUA_LAYERS, NRVLUA_NETWORKS, NRVLUA_OWNED};
-
-// Table capacity the handle tables start with.
-constexpr int HASH_TABLE_SIZE = 128;
-
 // The 61 functions in the order scripts list them.
 const char* const FUNCTION_ORDER[] = {"version",
                                       "randn",
@@ -173,20 +168,6 @@ void setOpenCount(lua_State* L, int count)
     lua_setfield(L, LUA_REGISTRYINDEX, OPEN_COUNT_KEY);
 }
 
-// Destroys the table under key with the given destructor for its entries,
-// and clears the key, so no later call can reach the freed table.
-void closeTable(lua_State* L, const char* key, void (*destructor)(void*))
-{
-    lua_getfield(L, LUA_REGISTRYINDEX, key);
-    auto* table = static_cast<kov_hash_table*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    if (table) {
-        kov_hash_table_destroy(table, destructor);
-    }
-    lua_pushnil(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, key);
-}
-
 }  // namespace
 
 int Lua_closeModule(lua_State* L)
@@ -194,11 +175,7 @@ int Lua_closeModule(lua_State* L)
     const int remaining = openCount(L) - 1;
     setOpenCount(L, remaining > 0 ? remaining : 0);
     if (remaining <= 0) {
-        closeTable(L, NRVLUA_TENSORS, nrv_tensor_destroy);
-        closeTable(L, NRVLUA_NETWORKS, nrv_destroy);
-        // Layers and owned tensors went with their networks.
-        closeTable(L, NRVLUA_LAYERS, nullptr);
-        closeTable(L, NRVLUA_OWNED, nullptr);
+        nrvlua::closeHandles(L);
     }
     nrv_close();
     return 0;
@@ -255,12 +232,7 @@ extern "C" __attribute__((visibility("default"))) int luaopen_nrvlua(lua_State* 
     // them would strand every handle already given out.
     const int opens = openCount(L);
     if (opens == 0) {
-        for (const char* key : HANDLE_TABLES) {
-            if (kov_hash_table* table = kov_hash_table_create(HASH_TABLE_SIZE)) {
-                lua_pushlightuserdata(L, table);
-                lua_setfield(L, LUA_REGISTRYINDEX, key);
-            }
-        }
+        nrvlua::openHandles(L);
     }
     setOpenCount(L, opens + 1);
     nrv_open();

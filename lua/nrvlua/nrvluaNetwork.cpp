@@ -10,15 +10,13 @@ namespace {
 constexpr size_t FAILURE_SIZE = 320;
 
 // A network enters its table with the tensors it owns, which argmax accepts.
-bool enterNetwork(lua_State* L, nrv_network* n)
+Handle enterNetwork(lua_State* L, nrv_network* n)
 {
-    if (!enter(L, NRVLUA_NETWORKS, n)) {
-        return false;
+    const Handle handle = enter(L, Kind::NETWORK, n);
+    for (int i = 0; handle != 0 && i < nrv_owned_tensor_count(n); ++i) {
+        enter(L, Kind::OWNED, nrv_owned_tensor(n, i));
     }
-    for (int i = 0; i < nrv_owned_tensor_count(n); ++i) {
-        enter(L, NRVLUA_OWNED, nrv_owned_tensor(n, i));
-    }
-    return true;
+    return handle;
 }
 
 // Steps shared by create and load once the library has answered.
@@ -27,14 +25,16 @@ int finishConstruction(lua_State* L, nrv_network* n, const char* function)
     if (!n) {
         Lua_error(L, "nrvlua.%s: failed", function);
     }
-    if ((n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED || !enterNetwork(L, n)) {
+    const Handle handle =
+        (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED ? 0 : enterNetwork(L, n);
+    if (handle == 0) {
         char failure[FAILURE_SIZE] = {};
         std::snprintf(failure, sizeof failure, "nrvlua.%s: failed: '%s'", function,
                       n->status ? n->message : "no network table");
         nrv_destroy(n);
         Lua_error(L, "%s", failure);
     }
-    pushHandle(L, n);
+    pushHandle(L, handle);
     return 1;
 }
 
@@ -76,8 +76,17 @@ int save(lua_State* L)
     Lua_checkArgType(L, 3, NRVLUA_BOOLEAN);
     nrv_network* n = networkArg(L, 1, "save");
     const char* file = fileArg(L, 2, "save");
-    lua_pushinteger(L, nrv_save(n, file, lua_toboolean(L, 3) != 0));
-    return 1;
+    if (nrv_save(n, file, lua_toboolean(L, 3) != 0) == 1) {
+        lua_pushinteger(L, 1);
+        return 1;
+    }
+    // A network not yet compiled has nothing to save: a misuse, refused
+    // as every other call on one is. A file the disk did not take is a
+    // result a script tests, with its reason.
+    if (!nrv_is_compiled(n)) {
+        checkStatus(L, n, "save");
+    }
+    return pushSaveFailure(L, n->message);
 }
 
 int destroy(lua_State* L)
@@ -87,12 +96,12 @@ int destroy(lua_State* L)
     nrv_network* n = networkArg(L, 1, "destroy");
     // Its layers and owned tensors go with it: their handles must not reach freed memory.
     for (int i = 0; i < nrv_layer_count(n); ++i) {
-        removeEntry(L, NRVLUA_LAYERS, nrv_get_layer(n, i));
+        removeEntry(L, Kind::LAYER, nrv_get_layer(n, i));
     }
     for (int i = 0; i < nrv_owned_tensor_count(n); ++i) {
-        removeEntry(L, NRVLUA_OWNED, nrv_owned_tensor(n, i));
+        removeEntry(L, Kind::OWNED, nrv_owned_tensor(n, i));
     }
-    removeEntry(L, NRVLUA_NETWORKS, n);
+    removeEntry(L, Kind::NETWORK, n);
     nrv_destroy(n);
     return 0;
 }
@@ -134,7 +143,7 @@ int add_layer(lua_State* L)
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer: failed: '%s'", n->message);
     }
-    enter(L, NRVLUA_LAYERS, layer);
+    enter(L, Kind::LAYER, layer);
     lua_pushvalue(L, 1);
     return 1;
 }
@@ -162,8 +171,7 @@ int add_layer_conv(lua_State* L)
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer_conv: failed: '%s'", n->message);
     }
-    enter(L, NRVLUA_LAYERS, layer);
-    pushHandle(L, layer);
+    pushHandle(L, enter(L, Kind::LAYER, layer));
     return 1;
 }
 
@@ -249,7 +257,7 @@ int get_output(lua_State* L)
 {
     checkCount(L, "get_output", 1, 1, "(should be 1)");
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
-    pushHandle(L, nrv_get_output(networkArg(L, 1, "get_output")));
+    pushHandle(L, handleOf(L, Kind::OWNED, nrv_get_output(networkArg(L, 1, "get_output"))));
     return 1;
 }
 

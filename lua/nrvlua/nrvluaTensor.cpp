@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kovText.h"
+#include "kovbase.h"
 #include "nrvluaCheck.h"
 
 namespace nrvlua {
@@ -11,6 +11,17 @@ namespace {
 
 // Elements a Lua table or tensor handed between the two sides may hold.
 constexpr size_t MAX_TABLE_SIZE = size_t(1) << 27;
+
+// A tensor the library made, entered under a new handle; 0 (the tensor
+// destroyed) when the module's tables are gone.
+Handle keepTensor(lua_State* L, nrv_tensor* t)
+{
+    const Handle handle = enter(L, Kind::TENSOR, t);
+    if (t != nullptr && handle == 0) {
+        nrv_tensor_destroy(t);
+    }
+    return handle;
+}
 
 const char BANNER[] = "\n"
                       "nrvlua 1.0: Lua binding of the nrvcore deep-learning library\n"
@@ -48,7 +59,13 @@ int rand(lua_State* L)
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
     Lua_checkArgType(L, 2, NRVLUA_NUMBER);
     const float low = finiteArg(L, 1, "rand");
-    lua_pushnumber(L, nrv_rand(low, finiteArg(L, 2, "rand")));
+    const float high = finiteArg(L, 2, "rand");
+    // [low, high) holds no number unless high lies above low, as floats.
+    if (!(high > low)) {
+        Lua_error(L, "nrvlua.rand: invalid argument #2 (high must lie above low in single "
+                     "precision)");
+    }
+    lua_pushnumber(L, nrv_rand(low, high));
     return 1;
 }
 
@@ -81,12 +98,7 @@ int tensor_create(lua_State* L)
     const char* name = lua_tostring(L, 3);
     nrv_tensor* source = optionalTensorArg(L, 4, "tensor_create");
     checkOpen(L, "tensor_create");
-    nrv_tensor* t = nrv_tensor_create(size, kind, name, source);
-    if (t && !enter(L, NRVLUA_TENSORS, t)) {
-        nrv_tensor_destroy(t);
-        t = nullptr;
-    }
-    pushHandle(L, t);
+    pushHandle(L, keepTensor(L, nrv_tensor_create(size, kind, name, source)));
     return 1;
 }
 
@@ -100,26 +112,27 @@ int tensor_from_table(lua_State* L)
     }
     checkOpen(L, "tensor_from_table");
     nrv_tensor* t = nrv_tensor_create(int(n), NRV_TENSOR_ZERO, "from_table", nullptr);
-    if (t && !enter(L, NRVLUA_TENSORS, t)) {
-        nrv_tensor_destroy(t);
-        t = nullptr;
-    }
     if (!t) {
         Lua_error(L, "nrvlua.tensor_from_table: %s", KOV_NO_MEMORY);
     }
+    // Every value is checked before the tensor gets a handle: a refused
+    // table leaves nothing behind. A numeric string ("2") is its number;
+    // any other value that is no number (a word, a table, a boolean, nil
+    // inside the border) is refused as NaN is, never stored as 0.
     for (size_t i = 1; i <= n; ++i) {
         lua_rawgeti(L, 1, int(i));
+        const bool number = lua_isnumber(L, -1) != 0;
         const float value = float(lua_tonumber(L, -1));
         lua_pop(L, 1);
-        if (!std::isfinite(value)) {
-            removeEntry(L, NRVLUA_TENSORS, t);
+        if (!number || !std::isfinite(value)) {
             nrv_tensor_destroy(t);
-            Lua_error(L, "nrvlua.tensor_from_table: invalid value #%zu (not a finite number)", i);
+            Lua_error(L, "nrvlua.tensor_from_table: invalid value #%zu (%s)", i,
+                      number ? "not a finite number" : "not a number");
         }
         t->data[i - 1] = value;
     }
     clearStatistics(t);
-    pushHandle(L, t);
+    pushHandle(L, keepTensor(L, t));
     return 1;
 }
 
@@ -192,14 +205,10 @@ int tensor_copy(lua_State* L)
     checkCount(L, "tensor_copy", 1, 1, "(should be 1)");
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
     nrv_tensor* copy = nrv_tensor_copy(tensorArg(L, 1, "tensor_copy"));
-    if (copy && !enter(L, NRVLUA_TENSORS, copy)) {
-        nrv_tensor_destroy(copy);
-        copy = nullptr;
-    }
     if (copy) {
         clearStatistics(copy);
     }
-    pushHandle(L, copy);
+    pushHandle(L, keepTensor(L, copy));
     return 1;
 }
 
@@ -275,15 +284,26 @@ int tensor_save(lua_State* L)
     Lua_checkArgType(L, 2, NRVLUA_STRING);
     nrv_tensor* t = tensorArg(L, 1, "tensor_save");
     const char* file = fileArg(L, 2, "tensor_save");
-    FILE* f = std::fopen(file, "wb");
-    if (!f) {
-        Lua_error(L, "nrvlua.tensor_save: cannot create file: '%s'", file);
+    // Written beside the file and renamed over it once whole: a save that
+    // fails midway (a full disk) leaves the file saved before.
+    char reason[256] = "";
+    kov_Replacement* replacement = kov_replaceBeginA(file, 0, reason, sizeof reason);
+    if (!replacement) {
+        Lua_error(L, "nrvlua.tensor_save: cannot create file: '%s' (%s)", file, reason);
     }
+    FILE* stream = kov_replaceStream(replacement);
     uint64_t bytes = 0;
-    const int result = nrv_tensor_save(f, t, &bytes, 0);
-    std::fclose(f);
-    lua_pushinteger(L, result);
-    return 1;
+    if (nrv_tensor_save(stream, t, &bytes, 0) != 1 && !std::ferror(stream)) {
+        kov_replaceAbandon(replacement);
+        std::snprintf(reason, sizeof reason, "the tensor could not be written");
+    } else if (kov_replaceCommit(replacement, reason, sizeof reason) == 1) {
+        // A write the disk refused fails the commit, with its reason.
+        lua_pushinteger(L, 1);
+        return 1;
+    }
+    char failure[512];
+    std::snprintf(failure, sizeof failure, "cannot write file '%s': %s", file, reason);
+    return pushSaveFailure(L, failure);
 }
 
 int tensor_load(lua_State* L)
@@ -301,14 +321,10 @@ int tensor_load(lua_State* L)
     uint64_t bytes = 0, records = 0;
     nrv_tensor* t = nrv_tensor_load(f, &bytes, &records, 0, &into);
     std::fclose(f);
-    if (t && t != into && !enter(L, NRVLUA_TENSORS, t)) {
-        nrv_tensor_destroy(t);
-        t = nullptr;
-    }
     if (t) {
         clearStatistics(t);
     }
-    pushHandle(L, t);
+    pushHandle(L, t && t == into ? handleArg(L, 2) : keepTensor(L, t));
     return 1;
 }
 
@@ -316,12 +332,12 @@ int tensor_destroy(lua_State* L)
 {
     checkCount(L, "tensor_destroy", 1, 1, "(should be 1)");
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
-    auto* t = static_cast<nrv_tensor*>(lookupArg(L, NRVLUA_TENSORS, 1));
+    auto* t = static_cast<nrv_tensor*>(lookupArg(L, Kind::TENSOR, 1));
     if (!t) {
         lua_pushinteger(L, 0);
         return 1;
     }
-    removeEntry(L, NRVLUA_TENSORS, t);
+    removeEntry(L, Kind::TENSOR, t);
     nrv_tensor_destroy(t);
     lua_pushvalue(L, 1);
     return 1;
@@ -332,10 +348,9 @@ int argmax(lua_State* L)
     checkCount(L, "argmax", 1, 1, "(should be 1)");
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
     // Script tensors and the tensors live networks hand out; nothing else.
-    void* handle = handleValue(L, 1);
-    auto* t = static_cast<nrv_tensor*>(lookup(L, NRVLUA_TENSORS, handle));
+    auto* t = static_cast<nrv_tensor*>(lookupArg(L, Kind::TENSOR, 1));
     if (!t) {
-        t = static_cast<nrv_tensor*>(lookup(L, NRVLUA_OWNED, handle));
+        t = static_cast<nrv_tensor*>(lookupArg(L, Kind::OWNED, 1));
     }
     if (!t) {
         Lua_error(L, "nrvlua.argmax: invalid argument #1 (nil tensor)");

@@ -42,7 +42,7 @@ int sampleTensor(lua_State* L, const char* function, nrv_tensor* (*get)(nrv_netw
     nrv_network* n = networkArg(L, 1, function);
     nrv_tensor* t = get(n, intArg(L, 2, function, 1));
     checkStatus(L, n, function);
-    pushHandle(L, t);
+    pushHandle(L, handleOf(L, Kind::OWNED, t));
     return 1;
 }
 
@@ -108,11 +108,11 @@ int predict(lua_State* L)
     checkOptional(L, 4, NRVLUA_NUMBER);
     nrv_network* n = networkArg(L, 1, "predict");
     float result;
-    // Two arguments name a sample, or a tensor: handles are addresses, far
-    // beyond any sample number, so a value no sample number can take is a
-    // tensor handle, refused as such once its tensor is gone.
+    // Two arguments name a sample, or a tensor: handles lie beyond every
+    // 32-bit number, so a value no sample number can take is a tensor
+    // handle, refused as such once its tensor is gone.
     auto* alone =
-        lua_gettop(L) == 2 ? static_cast<nrv_tensor*>(lookupArg(L, NRVLUA_TENSORS, 2)) : nullptr;
+        lua_gettop(L) == 2 ? static_cast<nrv_tensor*>(lookupArg(L, Kind::TENSOR, 2)) : nullptr;
     if (lua_gettop(L) == 2 && !alone && !intFits(L, 2, 1)) {
         Lua_error(L, "nrvlua.predict: invalid argument #2 (nil tensor)");
     }

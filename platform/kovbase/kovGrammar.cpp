@@ -218,9 +218,15 @@ double fLn(double x)
 {
     return logarithm(x, std::log, "ln: negative argument", "ln: zero argument");
 }
-double fLog10(double x)
+// log and log10 are one function under two names; each refusal names the
+// one that was written.
+double fLog(double x)
 {
     return logarithm(x, std::log10, "log: negative argument", "log: zero argument");
+}
+double fLog10(double x)
+{
+    return logarithm(x, std::log10, "log10: negative argument", "log10: zero argument");
 }
 double fLog2(double x)
 {
@@ -246,7 +252,9 @@ double fGammaln(double x)
 double fBeta(double a, double b)
 {
     const double r = kov_beta(a, b);
-    return std::isnan(r) ? fault("beta: arguments outside the domain") : r;
+    return std::isnan(r) ? fault("beta: a or b is 0 or a negative integer (a pole of the gamma "
+                                 "function)")
+                         : r;
 }
 double fBern(double x) { return kov_bern(x); }
 double fDbern(double x, double y) { return kov_dbern(x, y); }
@@ -258,7 +266,30 @@ double fLorentz(double x, double x0, double gamma)
 {
     return gamma > 0.0 ? kov_lorentz(x, x0, gamma) : fault("lorentz: gamma must be positive");
 }
-bool isOrder(double n) { return n == std::floor(n) && std::fabs(n) <= 10000.0; }
+// Orders the recurrences of the quadruple Bessel functions take; each order
+// costs a step (a tenth of a second at this limit). Beyond it the value is
+// answered where it is known without them: 0 where it lies below the least
+// double, an overflow where Y passes the largest.
+constexpr double BESSEL_ORDER_LIMIT = 100000.0;
+bool isOrder(double n) { return std::isfinite(n) && n == std::floor(n); }
+// An order beyond the limit, where neither bound below settles the value.
+double besselNotComputed(const char* name)
+{
+    static thread_local char words[160];
+    std::snprintf(words, sizeof words,
+                  "%s: an order above %.0f is answered only where x is small beside it "
+                  "(the value then rounds to 0 or overflows)",
+                  name, BESSEL_ORDER_LIMIT);
+    return fault(words);
+}
+// (-1)^m for a whole m (every double from 2^53 on is even).
+double orderSign(double m) { return std::fmod(m, 2.0) == 0.0 ? 1.0 : -1.0; }
+// An overflow in the direction of sign, said as one.
+double overflowed(double sign)
+{
+    std::feraiseexcept(FE_OVERFLOW);
+    return std::copysign(std::numeric_limits<double>::infinity(), sign);
+}
 // The Bessel functions in quadruple precision (113 bits), rounded to double
 // once: beside a zero the value is a small difference of terms of size 1,
 // so the long double forms (64 bits) keep an absolute 1e-20 only, which is
@@ -268,8 +299,20 @@ double fJ0(double x) { return static_cast<double>(::j0q(x)); }
 double fJ1(double x) { return static_cast<double>(::j1q(x)); }
 double fJn(double n, double x)
 {
-    return isOrder(n) ? static_cast<double>(::jnq(static_cast<int>(n), x))
-                      : fault("jn: order must be an integer");
+    if (!isOrder(n)) {
+        return fault("jn: order must be an integer");
+    }
+    const double m = std::fabs(n);
+    if (m <= BESSEL_ORDER_LIMIT) {
+        return static_cast<double>(::jnq(static_cast<int>(n), x));
+    }
+    // |J_m(x)| <= (|x|/2)^m / m!: below half the least double it rounds to 0.
+    const double logBound = m * std::log(std::fabs(x) / 2.0) - std::lgamma(m + 1.0);
+    const double logHalfLeast = std::log(std::numeric_limits<double>::denorm_min()) - M_LN2;
+    if (x == 0.0 || logBound < logHalfLeast) {
+        return 0.0;
+    }
+    return besselNotComputed("jn");
 }
 double fY0(double x)
 {
@@ -284,8 +327,21 @@ double fYn(double n, double x)
     if (!isOrder(n)) {
         return fault("yn: order must be an integer");
     }
-    return x > 0.0 ? static_cast<double>(::ynq(static_cast<int>(n), x))
-                   : fault("yn: argument must be positive");
+    if (!(x > 0.0)) {
+        return fault("yn: argument must be positive");
+    }
+    const double m = std::fabs(n);
+    if (m <= BESSEL_ORDER_LIMIT) {
+        return static_cast<double>(::ynq(static_cast<int>(n), x));
+    }
+    // For x <= m/2, Y_m(x) is negative and its magnitude at least the first
+    // term of its series, (m-1)!/pi (2/x)^m (the others add to it, or are
+    // smaller than the least double beside it); Y_-m = (-1)^m Y_m.
+    const double logBound = std::lgamma(m) - std::log(PI_LONG) + m * std::log(2.0 / x);
+    if (x <= m / 2.0 && logBound > std::log(std::numeric_limits<double>::max())) {
+        return overflowed(-orderSign(n < 0.0 ? m : 0.0));
+    }
+    return besselNotComputed("yn");
 }
 
 // Constants, CODATA 2018 (SI units).
@@ -481,7 +537,7 @@ void kov_grammarDefine(mu::Parser& p, kov_GrammarContext* context)
     p.DefineFun("sign", fSign);
     p.DefineFun("exp", fExp);
     p.DefineFun("ln", fLn);
-    p.DefineFun("log", fLog10);  // base 10, as on a pocket calculator
+    p.DefineFun("log", fLog);  // base 10, as on a pocket calculator
     p.DefineFun("log2", fLog2);
     p.DefineFun("log10", fLog10);
     p.DefineFun("pow", fPow);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+#include <quadmath.h>
+
 namespace {
 
 using Real = long double;
@@ -123,7 +125,9 @@ Real logGammaRatio(Real a, Real b)
            stirlingRemainder(c);
 }
 
-bool isPole(Real v) { return v <= 0.0L && v == std::floor(v); }
+// A pole of Γ: 0 or a negative whole number (a + b of two doubles is exact
+// in quadruple precision).
+bool isPole(__float128 v) { return v <= 0 && v == floorq(v); }
 
 }  // namespace
 
@@ -181,41 +185,80 @@ double kov_fact(double n)
     return static_cast<double>(result);
 }
 
-double kov_beta(double a, double b)
+namespace {
+
+// B(a, b) with b far below 0 (or both below 0) in quadruple precision,
+// from log|Γ| and the signs of Γ: a sum of two doubles is exact there (their
+// exponents lie within 60 of each other wherever the value lies within the
+// doubles' range, since a b of that kind is below 2^52 and a near -b), so
+// the sharp slope of ln Γ at large arguments meets no rounded argument
+// (a + b rounded in long double was 29 units off in beta(1.08, -4695)).
+// Inf beyond the long double's range, 0 below it.
+Real betaFromLogGamma(double a, double b)
 {
-    if (std::isnan(a) || std::isnan(b)) {
-        return NaN;
+    const __float128 qa = a, qb = b, qc = qa + qb;
+    const auto gammaSign = [](__float128 x) { return x > 0 || fmodq(floorq(x), 2) == 0 ? 1 : -1; };
+    const int sign = gammaSign(qa) * gammaSign(qb) * gammaSign(qc);
+    if (qc - qa != qb) {
+        // a beyond 2^60 times |b| (b at most -20): ln Γ(a) - ln Γ(a + b)
+        // is |b| ln a or more, 42 |b| beyond ln |Γ(b)|: an overflow.
+        return sign * std::numeric_limits<Real>::max();
     }
-    Real A = std::fmax(a, b), B = std::fmin(a, b);
+    const __float128 logB = lgammaq(qa) + lgammaq(qb) - lgammaq(qc);
+    if (logB > 11356) {
+        return sign * std::numeric_limits<Real>::max();  // an overflow when rounded to double
+    }
+    return sign * static_cast<Real>(expq(logB));
+}
+
+// B(a, b) with a >= b, neither a pole of Γ nor a + b; inf or 0 where it
+// passes the long double's range.
+Real betaOrdered(double a, double b)
+{
+    const Real A = a, B = b;
     const Real C = A + B;
-    // Γ has poles at 0, -1, -2, ...: B(a, b) has no value at one of a or b,
-    // and is 0 where only a + b lies on one (1/Γ(a+b) = 0 there).
-    if (isPole(A) || isPole(B)) {
-        return NaN;
-    }
-    if (isPole(C)) {
-        return 0.0;
-    }
     if (A >= 20.0L && B >= 20.0L) {
         // Both large: Stirling's formula for all three, its logarithms
         // written as ln(1 + small) so that nothing cancels.
         const Real logB = 0.5L * std::log(2.0L * PI / C) - (A - 0.5L) * std::log1p(B / A) -
                           (B - 0.5L) * std::log1p(A / B) + stirlingRemainder(A) +
                           stirlingRemainder(B) - stirlingRemainder(C);
-        return static_cast<double>(std::exp(logB));
+        return std::exp(logB);
     }
-    if (A >= 20.0L && C >= 20.0L && std::fabs(B) < 1700.0L) {
+    if (A >= 20.0L && C >= 20.0L && B > -20.0L) {
         // A large, B moderate: Γ(B) Γ(A) / Γ(A + B), the quotient from
         // Stirling's series. The long double Γ of a large argument is off
         // by some units of its last place per unit of the argument's
         // logarithm (Γ(1426)/Γ(1426.5) came out 3 units of a double off).
-        return static_cast<double>(std::tgamma(B) * std::exp(logGammaRatio(A, B)));
+        return std::tgamma(B) * std::exp(logGammaRatio(A, B));
     }
-    if (std::fabs(A) < 1700.0L && std::fabs(B) < 1700.0L && std::fabs(C) < 1700.0L) {
+    if (B > -20.0L && std::fabs(A) < 1700.0L && std::fabs(C) < 1700.0L) {
         // Every Γ lies within the long double's range.
-        return static_cast<double>(std::tgamma(A) * std::tgamma(B) / std::tgamma(C));
+        return std::tgamma(A) * std::tgamma(B) / std::tgamma(C);
     }
-    return NaN;
+    // B far below 0: Γ(B) tiny and Γ of the others huge beyond the long
+    // double's range (beta(2000, -1999.5) is 0.0396, beta(1820, -1699.5)
+    // 3.4e190).
+    return betaFromLogGamma(a, b);
+}
+
+}  // namespace
+
+double kov_beta(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b)) {
+        return NaN;
+    }
+    const double A = std::fmax(a, b), B = std::fmin(a, b);
+    // Γ has poles at 0, -1, -2, ...: B(a, b) has no value at one of a or b,
+    // and is 0 where only a + b lies on one (1/Γ(a+b) = 0 there).
+    if (isPole(A) || isPole(B)) {
+        return NaN;
+    }
+    if (isPole(static_cast<__float128>(A) + B)) {
+        return 0.0;
+    }
+    return static_cast<double>(betaOrdered(A, B));
 }
 
 double kov_sign(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : (std::isnan(x) ? NaN : 0.0)); }

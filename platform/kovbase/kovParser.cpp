@@ -368,28 +368,35 @@ struct kov_ParserImpl {
         }
     }
 
-    // The answer text of a value in the current format.
+    // A value as format real shows it.
+    static std::string realText(double v)
+    {
+        // Up to 2^53 a double holds every whole number: its plain digits
+        // are all true. Beyond, it holds only some, and plain digits would
+        // pad the significant ones with zeros that are no digits of the
+        // value (2^64 is not 18446744073709552000): the exponent form shows
+        // the significant digits alone.
+        constexpr double EXACT_WHOLE = 9007199254740992.0;  // 2^53
+        if (v == std::floor(v) && std::fabs(v) <= EXACT_WHOLE) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%.0f", v == 0.0 ? 0.0 : v);
+            return buffer;
+        }
+        if (std::isfinite(v) && std::fabs(v) > EXACT_WHOLE) {
+            char buffer[64];
+            const auto r =
+                std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+            return std::string(buffer, r.ptr);
+        }
+        return shortest(v);
+    }
+
+    // The answer text of a value in the current format; false, with why in
+    // error, when the format cannot show it.
     bool formatValue(double v, std::string* out, std::string* error) const
     {
         if (format == Format::REAL) {
-            // Up to 2^53 a double holds every whole number: its plain digits
-            // are all true. Beyond, it holds only some, and plain digits
-            // would pad the significant ones with zeros that are no digits
-            // of the value (2^64 is not 18446744073709552000): the exponent
-            // form shows the significant digits alone.
-            constexpr double EXACT_WHOLE = 9007199254740992.0;  // 2^53
-            if (v == std::floor(v) && std::fabs(v) <= EXACT_WHOLE) {
-                char buffer[32];
-                std::snprintf(buffer, sizeof buffer, "%.0f", v == 0.0 ? 0.0 : v);
-                *out = buffer;
-            } else if (std::isfinite(v) && std::fabs(v) > EXACT_WHOLE) {
-                char buffer[64];
-                const auto r =
-                    std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
-                out->assign(buffer, r.ptr);
-            } else {
-                *out = shortest(v);
-            }
+            *out = realText(v);
             return true;
         }
         if (format == Format::DEC) {
@@ -604,10 +611,12 @@ int kov_ParserImpl::run(const std::string& given, std::string* answer)
         *answer = error;
         return 0;
     }
+    // A value the format cannot show (1e300 in format hex) is still a
+    // value: it is kept (an assignment stores it, a session goes on past
+    // it) and shown as a real, with the reason beside it.
     std::string shownValue;
     if (!formatValue(value, &shownValue, &error)) {
-        *answer = error;
-        return 0;
+        shownValue = realText(value) + " (" + error + ")";
     }
     if (!name.empty()) {
         if (!define(name, shortest(value), value, &error)) {

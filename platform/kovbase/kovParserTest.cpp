@@ -3,6 +3,7 @@
 #include "kovbase.h"
 #include "kovParser.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -10,14 +11,32 @@
 
 namespace {
 
-// The number an answer shows ("x = 2.5" shows 2.5).
+// The number an answer shows ("x = 2.5" shows 2.5). A number written
+// beyond the doubles ("1e999", "-1e-999") is none: it would read as inf or
+// 0 and compare as a value nobody wrote.
 bool answerValue(const std::string& answer, double* value)
 {
     const size_t eq = answer.find(" = ");
     const std::string number = eq == std::string::npos ? answer : answer.substr(eq + 3);
     char* end = nullptr;
+    errno = 0;
     *value = kov_strtod(number.c_str(), &end);
-    return !number.empty() && *end == '\0';
+    const bool outOfRange = errno == ERANGE && (std::isinf(*value) || *value == 0.0);
+    return !number.empty() && *end == '\0' && !outOfRange;
+}
+
+// Whether got matches want to 1e-12 (relative): a non-finite value (an
+// expected nan, inf or -inf) only the same one, so that a case can always
+// fail (nan compares false with everything, and passed every answer).
+bool sameValue(double got, double want)
+{
+    if (std::isnan(want) || std::isnan(got)) {
+        return std::isnan(want) && std::isnan(got);
+    }
+    if (std::isinf(want) || std::isinf(got)) {
+        return got == want;
+    }
+    return std::fabs(got - want) <= 1e-12 * std::fabs(want) + 1e-300;
 }
 
 // Empty when the case passed, else what went wrong.
@@ -44,10 +63,7 @@ std::string check(int r, const std::string& answer, const std::string& expected)
         if (!answerValue(answer, &got)) {
             return "answer " + answer + " is no number";
         }
-        if (std::fabs(got - want) > 1e-12 * std::fabs(want) + 1e-300) {
-            return "answered " + answer;
-        }
-        return "";
+        return sameValue(got, want) ? "" : "answered " + answer;
     }
     return answer == expected ? "" : "answered " + answer;
 }

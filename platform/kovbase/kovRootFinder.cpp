@@ -206,11 +206,18 @@ struct Search {
             if (side == 0 && okPlus && okMinus && takeSlope(fp - fm, xp - xm, result)) {
                 return true;
             }
-            // One side of a domain edge, or an even function seen from afar.
-            const double forward = okPlus && side >= 0 ? (fp - fx) / (xp - x) : 0.0;
-            const double backward = okMinus && side <= 0 ? (fx - fm) / (x - xm) : 0.0;
-            if (std::fabs(forward) >= std::fabs(backward) ? takeSlope(fp - fx, xp - x, result)
-                                                          : takeSlope(fx - fm, x - xm, result)) {
+            // One side of a domain edge, or an even function seen from afar;
+            // with a side given, that side alone (a difference across to the
+            // other would read a step, or the far side of a bracket, as f's
+            // slope).
+            const bool useForward = okPlus && side >= 0;
+            const bool useBackward = okMinus && side <= 0;
+            const double forward = useForward ? (fp - fx) / (xp - x) : 0.0;
+            const double backward = useBackward ? (fx - fm) / (x - xm) : 0.0;
+            const bool forwardFirst =
+                useForward && (!useBackward || std::fabs(forward) >= std::fabs(backward));
+            if (forwardFirst ? takeSlope(fp - fx, xp - x, result)
+                             : useBackward && takeSlope(fx - fm, x - xm, result)) {
                 return true;
             }
         }
@@ -385,28 +392,61 @@ struct Search {
         const bool aCloser = std::fabs(fa) <= std::fabs(fb);
         const double best = aCloser ? fromOrderKey(ka) : fromOrderKey(kb);
         const double fBest = aCloser ? fa : fb;
+        const double other = aCloser ? fromOrderKey(kb) : fromOrderKey(ka);
+        const double fOther = aCloser ? fb : fa;
         double slopeThere = 0.0;
         const std::string kept = *error;
         // The slope on best's own side, away from the other end: a step
-        // between them is no slope of f.
-        const bool bestBelow = (aCloser ? ka : kb) < (aCloser ? kb : ka);
-        if (!slope(best, fBest, &slopeThere, bestBelow ? -1 : 1)) {
-            *error = kept;
+        // between them is no slope of f. Where f has no value on that side
+        // (sqrt(x) - 1e-162 at 0, the end of its domain), the slope on the
+        // other end's own side tells how fast f changes there.
+        const bool bestBelow = best < other;
+        if (!slope(best, fBest, &slopeThere, bestBelow ? -1 : 1) &&
+            !slope(other, fOther, &slopeThere, bestBelow ? 1 : -1)) {
             rise = 0.0;
         }
+        *error = kept;
         // The level is f's change over a few units in the last place of
         // the point, where f is measured: the largest value met on the way
         // says nothing of it (floor(x) - 0.5 from 1e300 met 1e300, and its
         // step of 1 at x = 1 once passed for a root).
         const double level = roundingLevel(best);
         if (std::fabs(fBest) > level) {
-            const double fOther = aCloser ? fb : fa;
             *error = "solve: no root found: the function jumps across 0 at " + at(best) +
                      " (from " + numberText(fBest) + " to " + numberText(fOther) + ")";
             return false;
         }
         *root = best;
         return true;
+    }
+
+    // The way along the doubles from start in which |f| falls, or f meets 0
+    // or changes sign: looked for in strides that double on both sides at
+    // once, from neighbours on, as far as f reads the same as at start on
+    // both (|x - 1e-300| reads 1e-300 for 4e7 doubles around 0). The slope
+    // Newton's steps carry gives the way where both sides say the same; it
+    // may be the slope of the point before the last step, across a kink of
+    // f (abs(x - 2) is left of 2 at one step, right of it at the next).
+    int descent(int64_t start, double fx, int slopeWay)
+    {
+        const auto falls = [&](int way, uint64_t stride, bool* rises) {
+            double v = 0.0;
+            const bool ok = f(fromOrderKey(keyStep(start, way, stride)), &v);
+            *rises = !ok || std::fabs(v) > std::fabs(fx);
+            return ok && (std::fabs(v) < std::fabs(fx) || negative(v) != negative(fx));
+        };
+        for (uint64_t stride = 1; stride != 0; stride *= 2) {
+            bool alongRises = false, backRises = false;
+            const bool along = falls(slopeWay, stride, &alongRises);
+            const bool back = falls(-slopeWay, stride, &backRises);
+            if (along || back) {
+                return along ? slopeWay : -slopeWay;
+            }
+            if (alongRises || backRises) {
+                return alongRises && !backRises ? -slopeWay : slopeWay;
+            }
+        }
+        return slopeWay;
     }
 
     // Newton's steps have done what they can at x: a small |f| there is no
@@ -417,8 +457,8 @@ struct Search {
     // near; without one, the least |f| found is reported.
     bool finish(double x, double fx, double slopeAtX, double* root)
     {
-        const int direction = (fx / slopeAtX > 0.0) ? -1 : 1;
         const int64_t start = orderKey(x);
+        const int direction = descent(start, fx, (fx / slopeAtX > 0.0) ? -1 : 1);
         // Checks one point: true when it settles the search (a zero or a
         // sign change, with the answer in *found and *settled).
         bool settled = false;
@@ -450,12 +490,16 @@ struct Search {
                 return found;
             }
             after = key;
-            if (std::fabs(v) >= best) {
+            if (std::fabs(v) > best) {
                 break;
             }
-            before = bestKey;
-            bestKey = key;
-            best = std::fabs(v);
+            // Across a range where f reads the same the walk goes on: the
+            // descent lies beyond it.
+            if (std::fabs(v) < best) {
+                before = bestKey;
+                bestKey = key;
+                best = std::fabs(v);
+            }
             if (key == HIGHEST_KEY || key == LOWEST_KEY) {
                 break;
             }

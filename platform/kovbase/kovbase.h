@@ -184,13 +184,14 @@ int kov_removeFileW(const wchar_t* path);  // nonzero when removed
 // words in reason (reasonSize bytes, may be null).
 int kov_replaceFileA(const char* path, const char* text, size_t length, char* reason = nullptr,
                      size_t reasonSize = 0);
-// The same replacement for a text written piece by piece (a result table
-// too large to build in memory first): kov_replaceBeginA refuses as
-// kov_replaceFileA does (null, reason) or gives a replacement whose
-// stream (kov_replaceStream) writes the new text into the temporary file;
-// kov_replaceCommit flushes it to the disk and renames it over the old
-// file (1), or on any failure removes it, leaving the old file untouched
-// (0, reason); kov_replaceAbandon gives the new text up. Commit and abandon
+// The same replacement for content written piece by piece, or too large
+// to hold in memory first (a result table, a network's weights):
+// kov_replaceBeginA refuses as kov_replaceFileA does (null, reason) or
+// gives a replacement whose stream (kov_replaceStream) writes the new
+// content into the temporary file; kov_replaceCommit flushes it to the disk
+// and renames it over the old file (1), or on any failure, the first write
+// the disk refused (a full disk) among them, removes it, leaving the old
+// file untouched (0, reason); kov_replaceAbandon gives the new content up. Commit and abandon
 // free the replacement and close its stream. flags 0 follows a link under
 // the name, as kov_replaceFileA does; KOV_REPLACE_LINK replaces the link
 // itself by the new file (for the files of a folder a program fills, where
@@ -231,6 +232,14 @@ int kov_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Milliseconds of a monotonic clock.
 double kov_clockMs();
+
+// ---- display ------------------------------------------------------------
+// Whether a window can open here: false, with the reason in words ("no
+// display (DISPLAY is not set)"), when no display answers (started from a
+// text console, over ssh without X, with the X server gone), where the
+// windowing layer would abort the program. A platform chosen by hand
+// (QT_QPA_PLATFORM, such as offscreen) or a Wayland display counts as one.
+bool kov_displayAvailable(std::string* reason);
 
 // ---- pointer sets -------------------------------------------------------
 // A set of distinct non-null pointers, for telling a live object from a

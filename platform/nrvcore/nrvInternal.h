@@ -215,7 +215,19 @@ extern const char* const OUTPUT_NOT_FINITE;
 // Initial scales above this could draw an infinite weight: normal draws
 // stay within 9 standard deviations (Box-Muller on 53-bit uniforms).
 constexpr float MAX_INIT_SCALE = 3.4e38f / 9.f;
-bool initScaleOk(nrv_network* n, float initScale);  // fails the network beyond it
+// 0 takes the default scale; fails the network for a negative scale and
+// one beyond MAX_INIT_SCALE.
+bool initScaleOk(nrv_network* n, float initScale);
+// What a network file holds at most: names of networks and layers (bytes)
+// and layers. The calls that set them refuse more, so that every network
+// they make can be saved and loaded again.
+constexpr size_t MAX_NAME = 4096;
+constexpr size_t MAX_LAYERS = 4096;
+// Fails the network for a name beyond MAX_NAME; what names it says whose.
+bool nameOk(nrv_network* n, const char* name, const char* what);
+// Fails the network for a criterion, validation or optimiser it does not
+// know, or a learning rate that is not a positive finite number.
+bool settingsOk(nrv_network* n, int criterion, int validation, int optimizer, float rate);
 // Copies the last pass's output into the network's output tensor, so that
 // nrv_get_output answers the pass a caller asked for last.
 bool publishOutput(nrv_network* n);

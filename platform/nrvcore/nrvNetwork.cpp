@@ -2,16 +2,29 @@
 // learning (forward pass, loss, backward pass, parameter update).
 #include "nrvInternal.h"
 
+#include "kovbase.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 namespace nrv {
 
 namespace {
 // Largest layer width accepted, far beyond what fits a float tensor batch.
 constexpr int MAX_LAYER_SIZE = 1 << 24;
+
+// A layer more, of that name, fits what a network file holds.
+bool layerRoom(nrv_network* n, const char* name)
+{
+    if (n->impl->layers.size() >= MAX_LAYERS) {
+        return fail(n, "a network holds at most %zu layers", MAX_LAYERS);
+    }
+    return nameOk(n, name, "layer");
+}
 }  // namespace
 
 bool computeReady(nrv_network* n)
@@ -115,6 +128,39 @@ bool initScaleOk(nrv_network* n, float initScale)
         return fail(n, "initial scale %g is too large (at most %g)", double(initScale),
                     double(MAX_INIT_SCALE));
     }
+    if (initScale < 0.f) {
+        return fail(n, "initial scale %g is negative (0 takes the default scale)",
+                    double(initScale));
+    }
+    return true;
+}
+
+bool settingsOk(nrv_network* n, int criterion, int validation, int optimizer, float rate)
+{
+    if (!knownCriterion(criterion)) {
+        return fail(n, "unknown criterion %d", criterion);
+    }
+    if (validation != NRV_VALIDATION_LOSS && validation != NRV_VALIDATION_ARGMAX) {
+        return fail(n, "unknown validation %d", validation);
+    }
+    if (!knownOptimizer(optimizer)) {
+        return fail(n, "unknown optimizer %d", optimizer);
+    }
+    if (!(rate > 0.f)) {
+        return fail(n, "learning rate must be positive");
+    }
+    if (!std::isfinite(rate)) {
+        return fail(n, "learning rate %g is not a finite number", double(rate));
+    }
+    return true;
+}
+
+bool nameOk(nrv_network* n, const char* name, const char* what)
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length > MAX_NAME) {
+        return fail(n, "%s name of %zu bytes is too long (at most %zu)", what, length, MAX_NAME);
+    }
     return true;
 }
 
@@ -213,7 +259,7 @@ nrv_network* nrv_create(const char* name, int criterion, int validation, int opt
         return nullptr;
     }
     nrv_network_impl* m = n->impl;
-    m->name = name ? name : "";
+    m->name = name && std::strlen(name) <= nrv::MAX_NAME ? name : "";
     m->criterion = criterion;
     m->validation = validation;
     m->optimizer = optimizer;
@@ -228,14 +274,8 @@ nrv_network* nrv_create(const char* name, int criterion, int validation, int opt
             return nullptr;
         }
     }
-    if (!nrv::knownCriterion(criterion)) {
-        fail(n, "unknown criterion %d", criterion);
-    } else if (validation != NRV_VALIDATION_LOSS && validation != NRV_VALIDATION_ARGMAX) {
-        fail(n, "unknown validation %d", validation);
-    } else if (!nrv::knownOptimizer(optimizer)) {
-        fail(n, "unknown optimizer %d", optimizer);
-    } else if (!(rate > 0.f)) {
-        fail(n, "learning rate must be positive");
+    if (nrv::nameOk(n, name, "network")) {
+        nrv::settingsOk(n, criterion, validation, optimizer, rate);
     }
     return n;
 }
@@ -264,15 +304,36 @@ void nrv_destroy(void* p)
 void nrv_set_log(nrv_network* n, const char* file, bool append)
 {
     nrv::clearStatus(n);
+    // The new log is opened before the one open now is closed: a log that
+    // cannot be opened leaves the old one writing. A log that is not
+    // appended to replaces the file whole, through the safe replace, so
+    // that a failure leaves the old file as it was; from its first line on
+    // a log is only appended to, and a line the disk does not take is lost
+    // alone.
+    char reason[256] = "";
+    FILE* log = nullptr;
+    if (append) {
+        log = std::fopen(file, "a");
+        std::snprintf(reason, sizeof reason, "%s", std::strerror(errno));
+    } else {
+        char first[160];
+        std::snprintf(first, sizeof first, "network %.100s: log opened\n", n->impl->name.c_str());
+        if (kov_replaceFileA(file, first, std::strlen(first), reason, sizeof reason) == 1) {
+            log = std::fopen(file, "a");
+            std::snprintf(reason, sizeof reason, "%s", std::strerror(errno));
+        }
+    }
+    if (!log) {
+        fail(n, "cannot open log file '%s': %s", file, reason);
+        return;
+    }
     if (n->impl->log) {
         std::fclose(n->impl->log);
     }
-    n->impl->log = std::fopen(file, append ? "a" : "w");
-    if (!n->impl->log) {
-        fail(n, "cannot open log file '%s'", file);
-        return;
+    n->impl->log = log;
+    if (append) {
+        nrv::logLine(n, "network %s: log opened", n->impl->name.c_str());
     }
-    nrv::logLine(n, "network %s: log opened", n->impl->name.c_str());
 }
 
 void nrv_summary(nrv_network* n)
@@ -311,7 +372,7 @@ nrv_layer* nrv_add_layer(nrv_network* n, int size, int activation, float initSca
     if (!nrv::knownActivation(activation)) {
         return fail(n, "unknown activation %d", activation), nullptr;
     }
-    if (!nrv::initScaleOk(n, initScale)) {
+    if (!nrv::initScaleOk(n, initScale) || !nrv::layerRoom(n, name)) {
         return nullptr;
     }
     const bool first = m->layers.empty();
@@ -350,7 +411,7 @@ nrv_layer* nrv_add_layer_conv(nrv_network* n, int channels, int height, int widt
                     padding, kernel),
                nullptr;
     }
-    if (!nrv::initScaleOk(n, initScale)) {
+    if (!nrv::initScaleOk(n, initScale) || !nrv::layerRoom(n, name)) {
         return nullptr;
     }
     // Sizes in long from here on, the product in double first: the geometry
@@ -420,6 +481,8 @@ void nrv_compile(nrv_network* n)
     nrv::logLine(n, "network %s: compiled, %zu layers, %d inputs, %d outputs", m->name.c_str(),
                  m->layers.size(), nrv::inputSize(n), nrv::outputSize(n));
 }
+
+bool nrv_is_compiled(const nrv_network* n) { return n->impl->compiled; }
 
 void nrv_reset_gradient(nrv_network* n)
 {
@@ -543,17 +606,16 @@ void nrv_save_cost(nrv_network* n, const char* file)
 {
     nrv::clearStatus(n);
     const nrv_network_impl* m = n->impl;
-    FILE* f = std::fopen(file, "w");
-    if (!f) {
-        fail(n, "cannot create file '%s'", file);
-        return;
-    }
-    std::fprintf(f, "# epoch\tcost train\tcost validation\taccuracy\n");
+    std::string text = "# epoch\tcost train\tcost validation\taccuracy\n";
     for (size_t e = 0; e < m->costTrain.size(); ++e) {
-        std::fprintf(f, "%zu\t%.7g\t%.7g\t%.7g\n", e + 1, double(m->costTrain[e]),
-                     double(m->costValidation[e]), double(m->accuracy[e]));
+        char line[128];
+        std::snprintf(line, sizeof line, "%zu\t%.7g\t%.7g\t%.7g\n", e + 1, double(m->costTrain[e]),
+                      double(m->costValidation[e]), double(m->accuracy[e]));
+        text += line;
     }
-    if (std::fclose(f) != 0) {
-        fail(n, "cannot write file '%s'", file);
+    // Replaced whole: a failed save leaves the cost file written before.
+    char reason[256] = "";
+    if (kov_replaceFileA(file, text.data(), text.size(), reason, sizeof reason) != 1) {
+        fail(n, "cannot write file '%s': %s", file, reason);
     }
 }

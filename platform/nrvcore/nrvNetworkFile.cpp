@@ -2,6 +2,8 @@
 // geometry and parameters, optionally with the optimiser's state.
 #include "nrvInternal.h"
 
+#include "kovbase.h"
+
 #include <cstring>
 #include <memory>
 
@@ -9,10 +11,6 @@ namespace {
 
 constexpr char NETWORK_MAGIC[4] = {'N', 'R', 'V', 'N'};
 constexpr uint32_t NETWORK_VERSION = 1;
-// Bounds that no sound file exceeds; they keep a damaged file from asking
-// for absurd allocations.
-constexpr uint32_t MAX_LAYERS = 4096;
-constexpr uint32_t MAX_NAME = 4096;
 
 struct Writer {
     FILE* f;
@@ -46,10 +44,12 @@ struct Reader {
         ok = ok && std::fread(&v, sizeof v, 1, f) == 1;
         return v;
     }
+    bool longName = false;  // a name beyond what a call may set
     std::string text()
     {
         const uint32_t n = value<uint32_t>();
-        if (!ok || n > MAX_NAME) {
+        longName = longName || (ok && n > nrv::MAX_NAME);
+        if (!ok || n > nrv::MAX_NAME) {
             return ok = false, std::string();
         }
         std::string s(n, '\0');
@@ -78,12 +78,16 @@ int nrv_save(nrv_network* n, const char* file, bool withOptimizerState)
     if (!m->compiled) {
         return nrv::fail(n, "network not compiled"), 0;
     }
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(file, "wb"));
-    if (!f) {
-        return nrv::fail(n, "cannot create file '%s'", file), 0;
+    // Written beside the file and renamed over it once whole: a save that
+    // fails midway (a full disk) leaves the file saved before.
+    char reason[256] = "";
+    kov_Replacement* replacement = kov_replaceBeginA(file, 0, reason, sizeof reason);
+    if (!replacement) {
+        return nrv::fail(n, "cannot create file '%s': %s", file, reason), 0;
     }
-    Writer w{f.get()};
-    w.ok = std::fwrite(NETWORK_MAGIC, 1, 4, f.get()) == 4;
+    FILE* f = kov_replaceStream(replacement);
+    Writer w{f};
+    w.ok = std::fwrite(NETWORK_MAGIC, 1, 4, f) == 4;
     w.value(NETWORK_VERSION);
     w.text(m->name);
     w.value(int32_t(m->criterion));
@@ -113,11 +117,9 @@ int nrv_save(nrv_network* n, const char* file, bool withOptimizerState)
             }
         }
     }
-    if (!w.ok) {
-        return nrv::fail(n, "cannot write file '%s'", file), 0;
-    }
-    if (std::fclose(f.release()) != 0) {
-        return nrv::fail(n, "cannot write file '%s'", file), 0;
+    // The commit reports the first write the disk refused.
+    if (kov_replaceCommit(replacement, reason, sizeof reason) != 1) {
+        return nrv::fail(n, "cannot write file '%s': %s", file, reason), 0;
     }
     nrv::logLine(n, "network %s: saved to %s", m->name.c_str(), file);
     return 1;
@@ -144,25 +146,56 @@ nrv_network* nrv_load(const char* file)
         return nrv::fail(n, "'%s': unsupported network file version %u", file, version), n;
     }
     nrv_network_impl* m = n->impl;
-    m->name = r.text();
-    m->criterion = r.value<int32_t>();
-    m->validation = r.value<int32_t>();
-    m->optimizer = r.value<int32_t>();
-    m->verbose = r.value<uint8_t>() != 0;
-    m->rate = r.value<float>();
-    m->validationPercent = r.value<int32_t>();
-    const bool withState = r.value<uint8_t>() != 0;
+    const std::string name = r.text();
+    const int32_t criterion = r.value<int32_t>();
+    const int32_t validation = r.value<int32_t>();
+    const int32_t optimizer = r.value<int32_t>();
+    const uint8_t verbose = r.value<uint8_t>();
+    const float rate = r.value<float>();
+    const int32_t validationPercent = r.value<int32_t>();
+    const uint8_t withState = r.value<uint8_t>();
     const int64_t step = r.value<int64_t>();
     const uint32_t count = r.value<uint32_t>();
+    const auto damaged = [&](const char* format, auto... values) {
+        char what[NRV_MESSAGE_SIZE];
+        std::snprintf(what, sizeof what, format, values...);
+        nrv::fail(n, "'%s': damaged network file (%s)", file, what);
+        return n;
+    };
+    if (r.longName) {
+        return damaged("a name longer than %zu bytes", nrv::MAX_NAME);
+    }
     if (!r.ok) {
         return nrv::fail(n, "'%s': truncated network file", file), n;
     }
-    if (!nrv::knownCriterion(m->criterion) || !nrv::knownOptimizer(m->optimizer) ||
-        (m->validation != NRV_VALIDATION_LOSS && m->validation != NRV_VALIDATION_ARGMAX) ||
-        !(m->rate > 0.f) || m->validationPercent < 0 || m->validationPercent > 99 || count < 2 ||
-        count > MAX_LAYERS) {
-        return nrv::fail(n, "'%s': damaged network file", file), n;
+    // Every value of the header is one the calls could have set, checked as
+    // they check it: a damaged rate (inf) or step count (negative) would
+    // otherwise be taken, and training fail or climb later.
+    if (!nrv::settingsOk(n, criterion, validation, optimizer, rate)) {
+        const std::string why = n->message;
+        return damaged("%s", why.c_str());
     }
+    if (verbose > 1 || withState > 1) {
+        return damaged("a flag of %u, where 0 or 1 stands",
+                       unsigned(verbose > 1 ? verbose : withState));
+    }
+    if (validationPercent < 0 || validationPercent > 99) {
+        return damaged("validation share %d%% out of 0..99", int(validationPercent));
+    }
+    if (step < 0) {
+        return damaged("optimiser step count %lld below 0", static_cast<long long>(step));
+    }
+    if (count < 2 || count > nrv::MAX_LAYERS) {
+        return damaged("%u layers, where a network holds 2 to %zu", unsigned(count),
+                       nrv::MAX_LAYERS);
+    }
+    m->name = name;
+    m->criterion = criterion;
+    m->validation = validation;
+    m->optimizer = optimizer;
+    m->verbose = verbose != 0;
+    m->rate = rate;
+    m->validationPercent = validationPercent;
     // Layers are rebuilt through the same calls a script makes, so every size
     // is checked again; the stored parameters then replace the fresh ones.
     for (uint32_t i = 0; i < count && r.ok; ++i) {
@@ -173,6 +206,10 @@ nrv_network* nrv_load(const char* file)
             x = r.value<int32_t>();
         }
         const float scale = r.value<float>();
+        if (r.longName) {
+            return damaged("layer %u: a name longer than %zu bytes", unsigned(i + 1),
+                           nrv::MAX_NAME);
+        }
         if (!r.ok) {
             break;
         }
@@ -185,8 +222,18 @@ nrv_network* nrv_load(const char* file)
                    (kind == nrv::LayerKind::INPUT || kind == nrv::LayerKind::DENSE)) {
             l = nrv_add_layer(n, v[2], v[0], scale, name.c_str());
         }
-        if (!l || l->inSize != v[1] || l->outSize != v[2]) {
-            return nrv::fail(n, "'%s': damaged network file (layer %u)", file, i + 1), n;
+        // A dense layer has no geometry: it keeps the values it was made
+        // with (channels to padding 0, a stride of 1).
+        const nrv_layer none;
+        const bool geometryOk =
+            !l || kind == nrv::LayerKind::CONV ||
+            (v[3] == none.channels && v[4] == none.height && v[5] == none.width &&
+             v[6] == none.filters && v[7] == none.kernel && v[8] == none.stride &&
+             v[9] == none.padding);
+        if (!l || l->inSize != v[1] || l->outSize != v[2] || !geometryOk) {
+            const std::string why = l ? "sizes or geometry that do not fit" : n->message;
+            return damaged("layer %u: %s", unsigned(i + 1),
+                           why.empty() ? "unknown kind" : why.c_str());
         }
     }
     if (!r.ok) {
@@ -216,6 +263,9 @@ nrv_network* nrv_load(const char* file)
     }
     if (!r.ok) {
         return nrv::fail(n, "'%s': truncated network file", file), n;
+    }
+    if (std::fgetc(f.get()) != EOF) {
+        return damaged("bytes after the last parameter");
     }
     // No operation of the library leaves a weight or a state value inf or
     // nan, so a file that holds one is damaged.

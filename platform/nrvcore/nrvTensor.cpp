@@ -188,13 +188,18 @@ int nrv_tensor_reset(nrv_tensor* t, int kind, const nrv_tensor* source)
 {
     t->status = 0;
     t->message[0] = 0;
-    if (!fillKind(t, kind)) {
+    if (kind != NRV_TENSOR_ZERO && kind != NRV_TENSOR_RAND) {
         t->status = NRV_STATUS_FAILED;
         std::snprintf(t->message, sizeof t->message, "unknown tensor kind %d", kind);
         return 0;
     }
-    if (source) {
-        copyFrom(t, source);
+    // The tensor as its own source keeps its values: the fill would erase
+    // them before the copy read them.
+    if (source != t) {
+        fillKind(t, kind);
+        if (source) {
+            copyFrom(t, source);
+        }
     }
     nrv::markWritten(t);
     return 1;
@@ -393,6 +398,14 @@ nrv_tensor* nrv_tensor_load(FILE* file, uint64_t* bytes, uint64_t* records, int 
     if (std::fread(name, 1, nameLength, file) != nameLength) {
         return nullptr;
     }
+    // Each value is one the calls could have left: a name is text without
+    // a NUL byte; a tensor is normalised (a finite mean, a deviation above
+    // 0) or not (both 0).
+    const bool normalised = std::isfinite(mean) && std::isfinite(stddev) && stddev > 0.f;
+    if (std::memchr(name, 0, nameLength) != nullptr ||
+        !(normalised || (mean == 0.f && stddev == 0.f))) {
+        return nullptr;
+    }
     if (bytes) {
         *bytes += nameLength;
     }
@@ -412,8 +425,7 @@ nrv_tensor* nrv_tensor_load(FILE* file, uint64_t* bytes, uint64_t* records, int 
     // A record holding inf or nan is damaged: no operation of the library
     // makes one.
     if (std::fread(values.data(), sizeof(float), values.size(), file) != values.size() ||
-        !allFinite(values.data(), values.size()) || !std::isfinite(mean) ||
-        !std::isfinite(stddev)) {
+        !allFinite(values.data(), values.size())) {
         nrv_tensor_destroy(fresh);
         return nullptr;
     }

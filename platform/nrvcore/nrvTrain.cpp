@@ -216,7 +216,15 @@ int nrv_set_train_data(nrv_network* n, int count, const nrv_tensor* inputs,
 int nrv_init_test(nrv_network* n, int samples, int inputSize, int targetSize)
 {
     nrv::clearStatus(n);
-    return nrv::allocate(n, n->impl->test, samples, inputSize, targetSize);
+    auto& set = n->impl->test;
+    if (samples == 0) {
+        // As init_train with 0 samples: the test set given before stays.
+        if (inputSize <= 0 || targetSize <= 0) {
+            return fail(n, "invalid data set size"), 0;
+        }
+        return nrv::sizesMatch(n, inputSize, targetSize) ? set.samples : 0;
+    }
+    return nrv::allocate(n, set, samples, inputSize, targetSize);
 }
 
 int nrv_set_test_data(nrv_network* n, int count, const nrv_tensor* inputs,
@@ -282,9 +290,6 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
         return fail(n, "no training samples left after the validation split"), 0.f;
     }
     batchSize = std::min(batchSize, trainCount);
-    if (seed != 0) {
-        m->random.reseed(uint64_t(uint32_t(seed)));
-    }
 
     // What the run changes, kept aside: a run that ends in a value that is
     // not a finite number (a loss, an output, a weight) is refused whole and

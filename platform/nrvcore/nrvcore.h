@@ -114,6 +114,7 @@ int nrv_get_layer_output_size(const nrv_layer* layer);
 int nrv_layer_count(const nrv_network* n);
 nrv_layer* nrv_get_layer(const nrv_network* n, int index);
 void nrv_compile(nrv_network* n);
+bool nrv_is_compiled(const nrv_network* n);
 void nrv_reset_gradient(nrv_network* n);
 void nrv_propagate_forward(nrv_network* n, const nrv_tensor* input);
 float nrv_loss(nrv_network* n, const nrv_tensor* target);

@@ -3,12 +3,22 @@
 // an argument it opens the database of its own program folder.
 #include <QApplication>
 
+#include <cstdio>
+#include <string>
+
 #include "MaterialTable.h"
 #include "MaterialWindow.h"
 #include "kovbase.h"
 
 int main(int argc, char** argv)
 {
+    // Without a display Qt would abort the program after its advice to
+    // reinstall it.
+    std::string noDisplay;
+    if (!kov_displayAvailable(&noDisplay)) {
+        std::fprintf(stderr, "kovradatabase: cannot open the window: %s\n", noDisplay.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     std::string path;
     if (argc >= 2) {

@@ -138,9 +138,11 @@ std::string withDevice(const std::string& title, const ResultTable& table)
 // Under light the curve runs through the power quadrant, where V and J have
 // opposite signs and the cell delivers power: at positive bias for a cell
 // whose p side is the anode, at negative bias for one whose n side is. The
-// sign of J there is that of the photocurrent; 0 for a dark curve. Points
-// whose |J| is lost below the largest current (a dark curve written with
-// J = 1e-15 at 0.01 V) do not count.
+// sign of J there is that of the photocurrent; 0 for a dark curve. A
+// current at 0 V delivers no power (V J = 0) and tells nothing alone: a
+// dark curve may show one (a leak, a solver's residue). Points whose |J|
+// is lost below the largest current (a dark curve written with J = 1e-15
+// at 0.01 V) do not count.
 int photocurrentSign(const PlotSeries& jv)
 {
     double largest = 0.0;
@@ -150,8 +152,7 @@ int photocurrentSign(const PlotSeries& jv)
     double photocurrent = 0.0;
     for (size_t i = 0; i < jv.x.size(); ++i) {
         const double v = jv.x[i], j = jv.y[i];
-        const bool delivers =
-            (v > 0.0 && j < 0.0) || (v < 0.0 && j > 0.0) || (v == 0.0 && j != 0.0);
+        const bool delivers = (v > 0.0 && j < 0.0) || (v < 0.0 && j > 0.0);
         if (delivers && std::fabs(j) > largest * 1e-6 && std::fabs(j) > std::fabs(photocurrent)) {
             photocurrent = j;
         }

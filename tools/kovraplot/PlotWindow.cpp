@@ -2,6 +2,7 @@
 #include "PlotWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -541,10 +542,21 @@ bool PlotWindow::saveCurrent(const QString& path)
         report("Cannot write " + path + ": it is " + kind + ", not a regular file");
         return false;
     }
-    bool saved = false;
+    // The picture is made in memory and written through the safe replace:
+    // a save that fails (a full disk, a read-only file or folder) leaves the
+    // file saved before whole, and says why.
+    QByteArray picture;
+    bool drawn = false;
     if (format == "svg") {
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
-        svg.setFileName(path);
+        svg.setOutputDevice(&buffer);
+        // Text is sized in points: at the page's own resolution the SVG
+        // shows it as large, beside the drawing, as the screen and a PNG do
+        // (at the generator's default resolution it came out at three
+        // quarters of that).
+        svg.setResolution(page->logicalDpiX());
         svg.setSize(page->size());
         svg.setViewBox(QRect(QPoint(0, 0), page->size()));
         svg.setTitle(tabWidget->tabText(tabWidget->currentIndex()));
@@ -558,18 +570,28 @@ bool PlotWindow::saveCurrent(const QString& path)
         QPainter painter;
         if (painter.begin(&svg)) {
             page->render(&painter);
-            saved = painter.end();
+            drawn = painter.end();
         }
         for (PlotChartView* chart : charts) {
             chart->endExport();
         }
     } else {
-        saved = page->grab().save(path, format.toLatin1().constData());
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        drawn = page->grab().save(&buffer, format.toLatin1().constData());
     }
-    if (!saved) {
-        report("Cannot write " + path);
+    if (!drawn) {
+        report("Cannot write " + path + ": the picture could not be made");
+        return false;
     }
-    return saved;
+    char reason[256] = "";
+    const std::string file = path.toStdString();
+    if (kov_replaceFileA(file.c_str(), picture.constData(), size_t(picture.size()), reason,
+                         sizeof reason) != 1) {
+        report("Cannot write " + path + ": " + QString::fromUtf8(reason));
+        return false;
+    }
+    return true;
 }
 
 void PlotWindow::showOriginalViews()

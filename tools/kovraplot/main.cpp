@@ -5,13 +5,14 @@
 //
 // The device editor starts it after a run with the plot list it wrote
 // (simulplot.txt) and the device file as title. Exit status 0, also for
-// --help and --version; 2 on a bad command line.
+// --help and --version; 2 on a bad command line; 1 without a display.
 #include <QApplication>
 
 #include <cstdio>
 
 #include "PlotCommandLine.h"
 #include "PlotWindow.h"
+#include "kovbase.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ int main(int argc, char** argv)
     const PlotCommand early = PlotCommandLine_parse(args, true);
     if (early.action != PlotAction::SHOW) {
         return answerWithoutWindow(early);
+    }
+    std::string noDisplay;
+    if (!kov_displayAvailable(&noDisplay)) {
+        std::fprintf(stderr, "kovraplot: cannot open the window: %s\n", noDisplay.c_str());
+        return 1;
     }
     // Qt's own options (-platform, -style ...) are known only to Qt: the rest
     // of the command line is read once Qt has taken them out, with the plot

@@ -2,6 +2,8 @@
 local check = require "check"
 local nrv = require "nrvlua"
 local missing = os.tmpname() .. ".none/x"
+-- Why a file in a missing folder cannot be saved, as the safe replace says it.
+local noFolder = "cannot write in folder '" .. missing:match("^(.*)/") .. "': No such file or directory"
 
 local t = nrv.tensor_create(3, nrv.TENSOR_ZERO, "t")
 local net = nrv.create("n", nrv.CRITERION_MSE, nrv.VALIDATION_LOSS, nrv.OPTIMIZER_ADAM)
@@ -76,7 +78,7 @@ local cases = {
   {"nrvlua.tensor_from_table: invalid table size", nrv.tensor_from_table, {}},
   {"nrvlua.tensor_normalize: invalid argument #3 (stddev <= 0)", nrv.tensor_normalize, t, 0, 1e-50},
   {"nrvlua.tensor_normalize: invalid argument #3 (stddev <= 0)", nrv.tensor_normalize, t, 0, -1},
-  {"nrvlua.tensor_save: cannot create file: '" .. missing .. "'", nrv.tensor_save, t, missing},
+  {"nrvlua.tensor_save: cannot create file: '" .. missing .. "' (" .. noFolder .. ")", nrv.tensor_save, t, missing},
   {"nrvlua.tensor_load: cannot open file: '" .. missing .. "'", nrv.tensor_load, missing},
   -- library failures
   {"nrvlua.compile: failed: 'a network needs an input layer and at least one more'", nrv.compile, raw},
@@ -87,8 +89,9 @@ local cases = {
   {"nrvlua.add_layer: failed: 'unknown activation 3'", nrv.add_layer, raw, 2, 3},
   {"nrvlua.add_layer_conv: failed: 'invalid convolution geometry'", nrv.add_layer_conv, raw, 0, 1, 1, 1, 1, 1},
   {"nrvlua.mnist_load_train: failed: 'network has no layers'", nrv.mnist_load_train, raw, "a", "b"},
-  {"nrvlua.set_log: failed: 'cannot open log file '" .. missing .. "''", nrv.set_log, net, missing, true},
-  {"nrvlua.save_cost: failed: 'cannot create file '" .. missing .. "''", nrv.save_cost, net, missing},
+  {"nrvlua.set_log: failed: 'cannot open log file '" .. missing .. "': No such file or directory'", nrv.set_log, net, missing, true},
+  {"nrvlua.set_log: failed: 'cannot open log file '" .. missing .. "': " .. noFolder .. "'", nrv.set_log, net, missing, false},
+  {"nrvlua.save_cost: failed: 'cannot write file '" .. missing .. "': " .. noFolder .. "'", nrv.save_cost, net, missing},
   {"nrvlua.tensor_set: failed: 'index out of range'", nrv.tensor_set, t, 3, 1},
   {"nrvlua.tensor_get: failed: 'index out of range'", nrv.tensor_get, t, -1},
   {"nrvlua.tensor_reset: failed: 'unknown tensor kind 3'", nrv.tensor_reset, t, 3},

@@ -84,8 +84,11 @@ local function u32(v)
   return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
                      math.floor(v / 16777216) % 256)
 end
+-- A dense layer as a call makes it: no geometry (channels to kernel 0, a
+-- stride of 1, no padding) and the default initial scale.
 local function layer(kind, size)
-  return u32(kind) .. u32(0) .. u32(nrv.ACTIVATION_NONE) .. u32(size) .. u32(size) .. string.rep(u32(0), 7) .. u32(0)
+  return u32(kind) .. u32(0) .. u32(nrv.ACTIVATION_NONE) .. u32(size) .. u32(size) .. string.rep(u32(0), 5)
+         .. u32(1) .. u32(0) .. u32(0)
 end
 local damaged = scratch .. ".nrv"
 local file = assert(io.open(damaged, "wb"))

@@ -76,15 +76,23 @@ os.remove(scratch)
 
 -- rand(a, b) lies in [a, b), also where a + (b - a) u rounds up to b in
 -- single precision; every draw of randn and rand is a finite number.
-for _, range in ipairs({{1000, 1001}, {0, 1}, {-1, 1}, {1e6, 1e6 + 1}, {-3e38, 3e38}, {5, 5}}) do
+for _, range in ipairs({{1000, 1001}, {0, 1}, {-1, 1}, {1e6, 1e6 + 1}, {-3e38, 3e38}}) do
   local low, high = range[1], range[2]
   for _ = 1, 20000 do
     local x = nrv.rand(low, high)
-    if not (x >= low and (x < high or low == high) and x == x) then
+    if not (x >= low and x < high and x == x) then
       check.truthy(false, string.format("rand(%g, %g) gave %.17g", low, high, x))
       break
     end
   end
+end
+
+-- [low, high) holds no number unless high lies above low (in single
+-- precision, where 1 + 1e-9 is 1): such a range is refused, never answered
+-- with its upper bound.
+for _, range in ipairs({{5, 5}, {2, 1}, {1, 1 + 1e-9}, {-0.0, 0.0}}) do
+  check.raises("nrvlua.rand: invalid argument #2 (high must lie above low in single precision)",
+    nrv.rand, range[1], range[2])
 end
 
 -- Sample counts of 0 set the validation share alone: the data stay.

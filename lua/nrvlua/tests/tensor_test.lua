@@ -38,8 +38,13 @@ check.truthy(unsourced ~= 0, "a source of 0 is no source")
 check.eq(nrv.tensor_create(0, nrv.TENSOR_ZERO, "empty"), 0, "refused size gives 0")
 
 -- Tables.
-local f = nrv.tensor_from_table({1, "2", "x"})
-check.eq(table.concat(nrv.tensor_to_table(f), ","), "1,2,0", "from_table conversions")
+local f = nrv.tensor_from_table({1, "2", "-3e1"})
+check.eq(table.concat(nrv.tensor_to_table(f), ","), "1,2,-30", "numeric strings are their numbers")
+-- Anything else that is no number is refused, as NaN is, never stored as 0.
+for _, value in ipairs({"x", {}, true, print}) do
+  check.raises("nrvlua.tensor_from_table: invalid value #2 (not a number)",
+    nrv.tensor_from_table, {1, value, 3})
+end
 local p = nrv.tensor_to_table(nrv.tensor_from_table({0.1, 0.2}))
 check.truthy(p[1] ~= 0.1 and math.abs(p[1] - 0.1) < 1e-7, "single precision")
 check.eq(#p, 2, "to_table length")

@@ -114,7 +114,13 @@ const Line session[] = {
     {"format:int", 1, "format: int"},
     {"2.6", 1, "3"},
     {"1e30", 1, "1000000000000000019884624838656"},  // the double's own digits
-    {"1e300", 0, "the value is too long to show in format int"},
+    // A value the format cannot show is still a value: answered as a real,
+    // with the reason beside it, and kept.
+    {"1e300", 1, "1e+300 (the value is too long to show in format int)"},
+    {"format:hex", 1, "format: hex"},
+    {"big=1e300", 1, "big = 1e+300 (the value is too large for format hex)"},
+    {"big/1e299", 1, "0xA"},
+    {"format:int", 1, "format: int"},
     {"format:dec", 1, "format: dec"},
     {"1e-5", 1, "0.00001"},
     {"1e20", 1, "100000000000000000000"},
@@ -250,7 +256,7 @@ TEST(KovParser, WholeNumbersShowOnlyTheDigitsADoubleHolds)
         {"format:dec", "2^53", "9007199254740992"},
         {"format:dec", "1/8", "0.125"},
         {"format:dec", "-2.5e-3", "-0.0025"},
-        {"format:dec", "1e-300", "the value is too long to show in format dec"},
+        {"format:dec", "1e-300", "1e-300 (the value is too long to show in format dec)"},
         {"format:int", "2^60", "1152921504606846976"},
         {"format:int", "-2^62", "-4611686018427387904"},
         {"format:int", "2^62", "4611686018427387904"},
@@ -285,8 +291,8 @@ TEST(KovParser, EveryAnswerCanBeTypedBack)
         ASSERT_EQ(kov_ParserRun(format, answer, parser), 1);
         for (const char* value : values) {
             char first[KOV_PARSER_LINE];
-            if (kov_ParserRun(value, first, parser) != 1) {
-                continue;  // too large for the format
+            if (kov_ParserRun(value, first, parser) != 1 || std::strchr(first, '(') != nullptr) {
+                continue;  // too large for the format: shown as a real, with the reason
             }
             char again[KOV_PARSER_LINE];
             EXPECT_EQ(kov_ParserRun(first, again, parser), 1)
@@ -477,6 +483,45 @@ TEST(KovParser, SelfTestFilePassesAndAFailingOneIsReported)
     EXPECT_NE(printed.find("line 4: no '==>'"), std::string::npos) << printed;
     EXPECT_NE(printed.find("3 cases, 1 passed, 2 failed"), std::string::npos) << printed;
     EXPECT_EQ(kov_ParserTest(folder.file("missing.txt").c_str()), 0);
+}
+
+// Every case can fail: an expected value that is not finite (nan, inf,
+// -inf) matches only the same value, which no answer is, and a number
+// written beyond the doubles (1e999, -1e-999) is a bad expected number,
+// not inf or 0. A nan once compared false with everything and passed every
+// answer; 1e999 read as inf did the same.
+TEST(KovParser, SelfTestCasesWithANonFiniteOrOutOfRangeValueFail)
+{
+    TempFolder folder;
+    const struct {
+        const char* expected;
+        const char* why;
+    } cases[] = {
+        {"~nan", "answered 2"},
+        {"~NaN", "answered 2"},
+        {"~inf", "answered 2"},
+        {"~-inf", "answered 2"},
+        {"~infinity", "answered 2"},
+        {"~1e999", "bad expected number"},
+        {"~-1e999", "bad expected number"},
+        {"~1e-999", "bad expected number"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file("cases.txt");
+        std::ofstream(path) << "1+1 ==> " << c.expected << "\n";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(kov_ParserTest(path.c_str()), 0) << c.expected;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("line 1: 1+1 ==> ") +
+                                                              c.expected + ": " + c.why +
+                                                              "\n1 cases, 0 passed, 1 failed\n");
+    }
+    // Values within the doubles still compare to 1e-12: a subnormal too.
+    const std::string path = folder.file("good.txt");
+    std::ofstream(path)
+        << "2/3 ==> ~0.6666666666666666\n1e-320 ==> ~1e-320\n-2^60 ==> ~-1.152921504606847e18\n";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kov_ParserTest(path.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "3 cases, 3 passed, 0 failed\n");
 }
 
 // A self-test line far longer than any case (10 MB here) fails the test at

@@ -1,8 +1,10 @@
 // Every function of the grammar against its exact value over its whole
 // domain (near 0, near overflow and underflow, exact angles, close
-// arguments, beside the zeros of Bessel functions and of log|Γ|): each
-// answer lies within a few units in the last place of the reference, and
-// each case beyond the domain or the largest double is refused. The references come from
+// arguments, beside the zeros of Bessel functions and of log|Γ|, far
+// beyond the range of a Γ alone, at orders of a Bessel function far beyond
+// the argument): each answer lies within a few units in the last place of
+// the reference, and each case beyond the domain or the largest double is
+// refused with that reason in its words. The references come from
 // function_references.py (mpmath).
 #include <gtest/gtest.h>
 
@@ -54,9 +56,12 @@ TEST(KovFunctionAccuracy, EveryFunctionAgreesWithItsReferenceOverItsDomain)
         }
         const int r = kov_ParserRun(c.expression, answer, parser);
         if (std::isnan(c.reference)) {
-            EXPECT_EQ(r, 0) << unit << " " << c.expression << " -> " << answer
-                            << ", where a refusal is due";
-            failures += r != 0;
+            // Refused with the true reason: the domain named by its
+            // function, an overflow as one, never the one for the other.
+            const bool refused = r == 0 && std::string(answer).rfind(c.refusal, 0) == 0;
+            EXPECT_TRUE(refused) << unit << " " << c.expression << " -> " << answer << " (" << r
+                                 << "), where a refusal beginning \"" << c.refusal << "\" is due";
+            failures += !refused;
             continue;
         }
         char* end = nullptr;

@@ -5,8 +5,10 @@ Run once (needs python3-mpmath); it writes functionReferences.h, the table
 that function_accuracy_test.cpp checks every function against. Each input
 is a double, written so that it reads back exactly; each reference is the
 function's exact value at that double, computed with 80 digits and rounded
-to the nearest double. None marks a case that must be refused: outside the
-function's domain, or a true value beyond the largest double.
+to the nearest double. None marks a case that must be refused, with the
+words the refusal begins with: outside the function's domain (its name),
+a true value beyond the largest double ("overflow"), or a Bessel function
+of an order the suite does not run its recurrences to.
 """
 import os
 from fractions import Fraction
@@ -72,6 +74,11 @@ def gammaln(x):
     return mp.log(abs(mp.gamma(x)))
 
 
+def pole(v):
+    """A pole of Γ: 0 or a negative whole number."""
+    return v <= 0 and v == int(v)
+
+
 def integer_order(n):
     return n == int(n)
 
@@ -115,7 +122,7 @@ FUNCTIONS = {
     "erfc": lambda u, x: mp.erfc(x) if x < 1e10 else mp.mpf(0),
     "fact": lambda u, n: mp.factorial(n) if n >= 0 and n == int(n) and n <= 170 else None,
     "gammaln": lambda u, x: gammaln(x) if x > 0 or x != int(x) else None,
-    "beta": lambda u, a, b: mp.beta(a, b),
+    "beta": lambda u, a, b: None if pole(a) or pole(b) else mp.mpf(0) if pole(a + b) else mp.beta(a, b),
     "bern": lambda u, x: bern(x),
     "dbern": lambda u, x, y: dbern(x, y),
     "gauss": lambda u, x, m, s: mp.npdf(x, m, s) if s > 0 else None,
@@ -270,36 +277,91 @@ def cases():
     for x, y in [(1.9665237308238373e88, 1.4340959951041365e-199),
                  (-4.5569191149280473e77, 1.3661884566206919e-73), (2.7587563727834226e264, 1.937004739470978e-66)]:
         out.append(("radian", "fmod", (x, y)))
+    # beta with an argument far below 0, where Γ of it is tiny and Γ of the
+    # other huge: beta(2000, -1999.5) is 0.0396, beta(1820, -1699.5) 3.4e190;
+    # both negative; and beyond the largest double.
+    for a, b in [(2000.0, -1999.5), (1820.0, -1699.5), (1800.0, -1790.5), (10.0, -2000.5),
+                 (1e5, -99990.5), (-1800.5, -1900.25), (-0.3, -1800.2), (3000.0, -1750.25),
+                 (1e6, -999999.5), (2500.0, -1700.75), (0.7421, -4729.055125025877),
+                 (1.0811, -4695.037201989578), (1e-10, -1500.3), (1e17, -20.5), (1e300, -20.5),
+                 (1e300, -99999.5), (40.0, -20.5)]:
+        out.append(("radian", "beta", (a, b)))
+    # Bessel functions of orders beyond 10,000: by their recurrences up to
+    # 100,000; beyond, 0 where J lies below the least double and an overflow
+    # where Y passes the largest, for any whole order.
+    for n, x in [(10001.0, 10000.0), (-10001.0, 10000.0), (12000.0, 50.0), (100000.0, 1.0),
+                 (100001.0, 1.0), (1e9, 10.0), (-1e9 - 1, 10.0), (1e300, 1e5), (2.0**53 + 2, 3.0)]:
+        out.append(("radian", "jn", (n, x)))
+    for n, x in [(10001.0, 10000.0), (-10001.0, 10000.0), (12000.0, 50.0), (100001.0, 1.0),
+                 (1e9, 10.0), (-1e9 - 1, 10.0), (1e300, 1e5)]:
+        out.append(("radian", "yn", (n, x)))
     return out
 
 
+# Cases whose value the suite does not compute, with the words of the
+# refusal: Bessel functions of orders above 100,000 where x is near or
+# beyond the order (no recurrence of that length is run).
+LIMITED = [("radian", "jn", (200000.0, 200000.0)), ("radian", "yn", (200000.0, 150000.0)),
+           ("radian", "jn", (1e9, 2e9))]
+LIMIT_WORDS = ": an order above 100000 is answered only where x is small beside it"
+
+
+def huge_order_bessel(name, n, x):
+    """J or Y of a whole order far beyond x, from the first term of their
+    series: (x/2)^n / n! and -(n-1)!/pi (2/x)^n, far below the least
+    double and far beyond the largest; mpmath's series do not reach these
+    orders."""
+    m = abs(n)
+    sign = -1 if n < 0 and int(m) % 2 == 1 else 1
+    if name == "jn":
+        return mp.mpf(0) if m * mp.log(abs(x) / 2) - mp.loggamma(m + 1) < -800 else None
+    return sign * -mp.inf if mp.loggamma(m) + m * mp.log(2 / x) > 800 else None
+
+
 def reference(unit, name, args):
+    """The double nearest the exact value, or None and the words the
+    refusal begins with: the function's name for an argument outside its
+    domain, "overflow" for a value beyond the largest double."""
     # Digits enough to hold the sum or difference of any two arguments
     # exactly (1e300 + 1, 1e-300 - (-1e-300)) with 80 to spare.
     span = max([abs(mp.log10(abs(a))) for a in args if a != 0] + [0])
     mp.mp.dps = 80 + min(int(span), 700)
+    domain = name + ":"
+    if name == "pow":
+        domain = "division by zero" if args[0] == 0 else "undefined result"
     try:
-        v = FUNCTIONS[name](unit, *[mp.mpf(a) for a in args])
+        if name in ("jn", "yn") and abs(args[0]) > 12000:
+            v = huge_order_bessel(name, mp.mpf(args[0]), mp.mpf(args[1]))
+        elif name in ("jn", "yn") and abs(args[0]) > 1000:
+            n, x = int(args[0]), mp.mpf(args[1])
+            bessel = mp.besselj if name == "jn" else mp.bessely
+            v = bessel(n, x, maxterms=10**7, maxprec=200000)
+        else:
+            v = FUNCTIONS[name](unit, *[mp.mpf(a) for a in args])
     except (ValueError, ZeroDivisionError):
-        return None
+        return None, domain
     if v is None:
-        return None
+        return None, domain
     if mp.im(v) != 0 if isinstance(v, mp.mpc) else False:
-        return None
+        return None, domain
     v = mp.re(v)
     if not mp.isfinite(v) or abs(v) > DBL_MAX:
-        return None
-    return float(v)
+        return None, "overflow"
+    return float(v), None
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     rows = []
-    for unit, name, args in cases():
-        ref = reference(unit, name, args)
+    for unit, name, args in cases() + LIMITED:
+        if (unit, name, args) in LIMITED:
+            ref, words = None, name + LIMIT_WORDS
+        else:
+            ref, words = reference(unit, name, args)
         expression = name + "(" + ",".join(text(a) for a in args) + ")"
         value = "REFUSED" if ref is None else float.hex(ref)
-        rows.append('    {"%s", "%s", %s},' % (unit, expression, value))
+        refusal = "nullptr" if ref is not None else '"%s"' % words
+        rows.append('    {"%s", "%s", %s, %s},' % (unit, expression, value, refusal))
     with open(os.path.join(here, "functionReferences.h"), "w") as out:
         out.write("// Written by function_references.py (mpmath, 80 digits): the grammar's\n")
         out.write("// functions at doubles over their whole domain, each exact value rounded\n")
@@ -307,10 +369,10 @@ def main():
         out.write("#pragma once\n\n#include <limits>\n\n")
         out.write("namespace functionReferences {\n\n")
         out.write("// A case the function must refuse (outside its domain, or beyond the\n")
-        out.write("// largest double).\n")
+        out.write("// largest double), with the words its refusal begins with.\n")
         out.write("constexpr double REFUSED = std::numeric_limits<double>::quiet_NaN();\n\n")
         out.write("struct Case {\n    const char* unit;\n    const char* expression;\n")
-        out.write("    double reference;\n};\n\n")
+        out.write("    double reference;\n    const char* refusal;\n};\n\n")
         out.write("const Case CASES[] = {\n")
         out.write("\n".join(rows))
         out.write("\n};\n\n}  // namespace functionReferences\n")

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fileSizeLimit.h"
+#include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "tempFolder.h"
 
@@ -63,6 +64,62 @@ TEST(KovReplaceFile, AWriteThatFailsMidwayLeavesTheOldFileWhole)
     EXPECT_STREQ(reason, "File too large");
     EXPECT_EQ(readAll(path), old);
     EXPECT_EQ(folder.names(), std::set<std::string>{"cell.kovra"});
+}
+
+// The streaming form: what is written goes to the file only at the commit,
+// and a write the disk refuses midway (a file larger than the buffer of
+// the stream) makes the commit fail with the disk's reason, the old file
+// whole. A writer that gives up abandons: nothing changes either.
+TEST(KovReplaceFile, AStreamReachesTheFileOnlyWhenCommittedWhole)
+{
+    TempFolder folder;
+    const std::string old = "old content\n";
+    const std::string path = folder.write("net.nrv", old);
+    char reason[128] = "junk";
+    kov_Replacement* r = kov_replaceBeginA(path.c_str(), 0, reason, sizeof reason);
+    ASSERT_NE(r, nullptr) << reason;
+    for (int i = 0; i < 1000; ++i) {
+        std::fprintf(kov_replaceStream(r), "line %d\n", i);
+    }
+    EXPECT_EQ(readAll(path), old);  // nothing reaches the file before the commit
+    ASSERT_EQ(kov_replaceCommit(r, reason, sizeof reason), 1) << reason;
+    EXPECT_EQ(readAll(path).substr(0, 14), "line 0\nline 1\n");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"net.nrv"});
+
+    const std::string saved = readAll(path);
+    r = kov_replaceBeginA(path.c_str(), 0);
+    ASSERT_NE(r, nullptr);
+    std::fputs("half", kov_replaceStream(r));
+    kov_replaceAbandon(r);
+    EXPECT_EQ(readAll(path), saved);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"net.nrv"});
+}
+
+TEST(KovReplaceFile, AStreamThatTheDiskRefusesMidwayLeavesTheOldFileWhole)
+{
+    TempFolder folder;
+    const std::string old(3000, 'o');
+    const std::string path = folder.write("net.nrv", old);
+    const std::string chunk(10000, 'n');
+    char reason[128] = "";
+    int result = -1;
+    bool streamFailed = false;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        kov_Replacement* r = kov_replaceBeginA(path.c_str(), 0, reason, sizeof reason);
+        ASSERT_NE(r, nullptr) << reason;
+        for (int i = 0; i < 3; ++i) {
+            std::fwrite(chunk.data(), 1, chunk.size(), kov_replaceStream(r));
+        }
+        streamFailed = std::ferror(kov_replaceStream(r)) != 0;
+        result = kov_replaceCommit(r, reason, sizeof reason);
+    }
+    EXPECT_TRUE(streamFailed);  // the writer learns it as it writes
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(reason, "File too large");
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"net.nrv"});
 }
 
 TEST(KovReplaceFile, RefusalsNameTheirReasonAndChangeNothing)
@@ -232,6 +289,31 @@ TEST(KovReplaceFile, AKillDuringASaveLeavesAWholeFile)
     const std::string now = readAll(path);
     EXPECT_TRUE(now == old || now == text) << "a file of " << now.size() << " bytes";
     EXPECT_EQ(folder.names(), std::set<std::string>{"cell.kovra"});
+}
+
+// The temporary is listed for a signal handler while it has a name, and
+// taken off the list however the replacement ends: saves that worked,
+// failed or were given up leave the list's room to the program's own files.
+TEST(KovReplaceFile, AReplacementLeavesNothingOnTheSignalList)
+{
+    TempFolder folder;
+    const std::string path = folder.write("cell.kovra", "old\n");
+    const std::string locked = folder.write("locked.kovra", "old\n");
+    ::chmod(locked.c_str(), 0444);
+    for (int i = 0; i < 2 * KOV_SIGNAL_FILES_MAX; ++i) {
+        ASSERT_EQ(kov_replaceFileA(path.c_str(), "new\n", 4), 1);
+        ASSERT_EQ(kov_replaceFileA(locked.c_str(), "new\n", 4), 0);
+        kov_Replacement* given = kov_replaceBeginA(path.c_str(), 0);
+        ASSERT_NE(given, nullptr);
+        std::fputs("given up\n", kov_replaceStream(given));
+        kov_replaceAbandon(given);
+    }
+    for (int i = 0; i < KOV_SIGNAL_FILES_MAX; ++i) {
+        EXPECT_TRUE(kov_listForSignal(folder.file("f" + std::to_string(i)).c_str())) << i;
+    }
+    kov_removeListedForSignal();
+    EXPECT_EQ(readAll(path), "new\n");
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"cell.kovra", "locked.kovra"}));
 }
 
 }  // namespace

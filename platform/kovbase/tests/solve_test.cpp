@@ -70,6 +70,18 @@ const Root roots[] = {
     {"solve(ln(x)+740,x,1e-300)", std::exp(-740.0), 4.95e-324 / std::exp(-740.0)},
     {"solve(x-1e-320,x,1)", 1e-320, 0.0},
     {"solve(x^3-1e-300,x,1)", 1e-100, 2.3e-16},
+    // A kink at the root: Newton's steps hop from side to side of it, and
+    // the slope they carry is the one from the other side; the search
+    // beside the last point goes the way |f| falls.
+    {"solve(abs(x-2),x,0)", 2.0, 0.0},
+    {"solve(abs(x-0.5),x,0)", 0.5, 0.0},
+    {"solve(abs(x+3),x,10)", -3.0, 0.0},
+    {"solve(abs(x-1e-300),x,1)", 1e-300, 0.0},
+    // A root at the end of the function's domain, between two neighbouring
+    // doubles (1e-324 lies between 0 and 4.9e-324 and rounds to 0): f has
+    // no value below 0, so its slope is read on the far side of the pair.
+    {"solve(sqrt(x)-1e-162,x,1)", 0.0, 0.0},
+    {"solve(sqrt(x)-1e-161,x,1)", 1e-322, 4.95e-324 / 1e-322},
 };
 
 TEST(KovSolve, AnswersOnlyRootsAndFindsThemAtAnyScale)

@@ -362,7 +362,8 @@ TEST(NetworkTest, SizesBeyondTheFileOrTheMemoryAreRefusedBeforeAllocating)
     auto layer = [&](uint32_t kind, uint32_t size) {
         put(kind);
         put(0);  // no name
-        for (uint32_t v : {uint32_t(NRV_ACTIVATION_NONE), size, size, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) {
+        // No geometry, as a dense layer is made: a stride of 1, the rest 0.
+        for (uint32_t v : {uint32_t(NRV_ACTIVATION_NONE), size, size, 0u, 0u, 0u, 0u, 0u, 1u, 0u}) {
             put(v);
         }
         put(0);  // initial scale 0.0f

@@ -104,11 +104,17 @@ TEST(PlotRecipe, DarkCurvesAreNamedAndShownWhole)
 {
     // Through reverse bias the dark current is tiny and negative: no power
     // is delivered, so no window on it (it would show +-1.2e-9 A/cm2); a
-    // rounding remainder of the wrong sign near 0 V does not make it light.
+    // rounding remainder of the wrong sign near 0 V does not make it light,
+    // nor does a current at 0 V (it delivers no power: V J = 0 there) on a
+    // curve whose V and J never have opposite signs.
     const std::string titles = "# Voltage (V)\tJ (A/cm2)\n#\n";
     const std::string darkCurves[] = {
-        "-0.5\t-1e-9\n0\t0\n0.5\t1e-3\n1.0\t2.0\n", "0\t0\n0.01\t-1e-15\n0.5\t1e-3\n1.0\t2.0\n",
+        "-0.5\t-1e-9\n0\t0\n0.5\t1e-3\n1.0\t2.0\n",
+        "0\t0\n0.01\t-1e-15\n0.5\t1e-3\n1.0\t2.0\n",
         "-1.0\t-2.0\n-0.5\t-1e-3\n0\t0\n0.5\t1e-9\n",  // n side at the anode
+        "0\t1e-3\n0.5\t2e-3\n1.0\t2.0\n",              // forward only, J > 0 at 0 V
+        "-1.0\t-2.0\n-0.5\t-2e-3\n0\t-1e-3\n",         // reverse only, J < 0 at 0 V
+        "-0.5\t-1e-3\n0\t3e-4\n0.5\t1e-3\n",           // a leak through 0 V
     };
     for (const std::string& rows : darkCurves) {
         const PlotTab tab = PlotRecipe_forTable(parse(fixtures::header("JV") + titles + rows));

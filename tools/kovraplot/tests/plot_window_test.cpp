@@ -32,6 +32,7 @@
 #include "PlotChartView.h"
 #include "PlotWindow.h"
 #include "resultFixtures.h"
+#include "saveFailures.h"
 #include "tempFolder.h"
 
 namespace {
@@ -599,6 +600,74 @@ TEST(PlotWindow, SvgCurvesStayInsideThePlotArea)
         }
         EXPECT_EQ(i, before.size());
     }
+}
+
+// Each picture format kovraplot writes (a raster one and SVG) against
+// every way a save fails: the picture saved before stays whole and the
+// window says that the save failed.
+class PlotWindowWriters : public testing::TestWithParam<std::tuple<const char*, SaveFailure>> {};
+
+TEST_P(PlotWindowWriters, AFailedSaveLeavesThePictureWholeAndSaysSo)
+{
+    const auto& [format, failure] = GetParam();
+    Fixture f;
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_jv.txt", fixtures::JV))));
+    f.window->show();
+    app().processEvents();
+    TempFolder folder(TempFolder::prefixForTest("kovra-"));
+    SaveTarget target(failure, folder, std::string("plot.") + format);
+    if (!target.skip.empty()) {
+        GTEST_SKIP() << target.skip;
+    }
+    EXPECT_TRUE(target.saveHereSaidItFailed(
+        [&] { return !f.window->saveCurrent(q(target.path)) && f.messages.size() == 1; }));
+    target.expectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormatAndFailure, PlotWindowWriters,
+                         testing::Combine(testing::Values("png", "svg"),
+                                          testing::ValuesIn(SAVE_FAILURES)),
+                         [](const testing::TestParamInfo<PlotWindowWriters::ParamType>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" +
+                                    saveFailureName(std::get<1>(info.param));
+                         });
+
+// SVG and PNG show the same, text too: each text of the SVG is as large,
+// beside the drawing, as on the screen (and so in a PNG, a grab of it).
+// The SVG's user units are the page's pixels; a font of p points is
+// p * dpi / 72 of them on a screen of dpi dots per inch. Written at the
+// SVG generator's own resolution, every text came out 3/4 of that.
+TEST(PlotWindow, SvgTextIsAsLargeAsOnScreen)
+{
+    Fixture f;
+    ASSERT_TRUE(f.window->openResult(q(f.write("simulout_jv.txt", fixtures::JV))));
+    f.window->show();
+    app().processEvents();
+    QWidget* page = f.window->page(0);
+    std::set<std::string> screen;
+    const auto add = [&](const QFont& font) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%.4g", font.pointSizeF() * page->logicalDpiY() / 72.0);
+        screen.insert(size);
+    };
+    for (QChartView* view : page->findChildren<QChartView*>()) {
+        add(view->chart()->titleFont());
+        for (QAbstractAxis* axis : view->chart()->axes()) {
+            add(axis->titleFont());
+            add(axis->labelsFont());
+        }
+    }
+    const std::string path = f.folder.file("jv.svg");
+    ASSERT_TRUE(f.window->saveCurrent(q(path)));
+    const QString svg = q(readAll(path));
+    std::set<std::string> written;
+    const QRegularExpression fontSize("font-size=\"([0-9.]+)\"");
+    for (auto match = fontSize.globalMatch(svg); match.hasNext();) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%.4g", match.next().captured(1).toDouble());
+        written.insert(size);
+    }
+    EXPECT_EQ(written, screen);
 }
 
 // The name's ending is the format: a .jpg is JPEG data, an ending that is

@@ -1,0 +1,143 @@
+// Handle tables of the module, one set per Lua state in its registry.
+#include "nrvluaHandles.h"
+
+#include <atomic>
+#include <cmath>
+#include <new>
+#include <unordered_map>
+
+#include "nrvcore.h"
+
+namespace nrvlua {
+namespace {
+
+// Registry key of the state's tables.
+const char HANDLES_KEY[] = "nrvlua_handles";
+
+// Handles start beyond every 32-bit number, so that no sample number,
+// index or count is ever a handle (predict(N, T) tells a tensor from a
+// sample so), and stay below 2^53, where a Lua number holds every integer.
+constexpr Handle FIRST_HANDLE = Handle(1) << 32;
+std::atomic<Handle> nextHandle{FIRST_HANDLE};
+
+constexpr int KIND_COUNT = 4;
+
+struct Table {
+    std::unordered_map<Handle, void*> objects;
+    std::unordered_map<const void*, Handle> handles;
+};
+
+struct Tables {
+    Table kinds[KIND_COUNT];
+    Table& of(Kind kind) { return kinds[static_cast<int>(kind)]; }
+};
+
+Tables* tablesOf(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, HANDLES_KEY);
+    auto* tables = static_cast<Tables*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return tables;
+}
+
+}  // namespace
+
+bool openHandles(lua_State* L)
+{
+    auto* tables = new (std::nothrow) Tables;
+    if (tables == nullptr) {
+        return false;
+    }
+    lua_pushlightuserdata(L, tables);
+    lua_setfield(L, LUA_REGISTRYINDEX, HANDLES_KEY);
+    return true;
+}
+
+void closeHandles(lua_State* L)
+{
+    Tables* tables = tablesOf(L);
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, HANDLES_KEY);
+    if (tables == nullptr) {
+        return;
+    }
+    for (const auto& [handle, tensor] : tables->of(Kind::TENSOR).objects) {
+        nrv_tensor_destroy(tensor);
+    }
+    // Layers and owned tensors go with their networks.
+    for (const auto& [handle, network] : tables->of(Kind::NETWORK).objects) {
+        nrv_destroy(network);
+    }
+    delete tables;
+}
+
+bool handlesOpen(lua_State* L) { return tablesOf(L) != nullptr; }
+
+void* lookup(lua_State* L, Kind kind, Handle handle)
+{
+    Tables* tables = handle != 0 ? tablesOf(L) : nullptr;
+    if (tables == nullptr) {
+        return nullptr;
+    }
+    const auto& objects = tables->of(kind).objects;
+    const auto found = objects.find(handle);
+    return found != objects.end() ? found->second : nullptr;
+}
+
+Handle enter(lua_State* L, Kind kind, void* object)
+{
+    Tables* tables = tablesOf(L);
+    if (tables == nullptr || object == nullptr) {
+        return 0;
+    }
+    Table& table = tables->of(kind);
+    const auto known = table.handles.find(object);
+    if (known != table.handles.end()) {
+        return known->second;
+    }
+    const Handle handle = nextHandle++;
+    table.objects.emplace(handle, object);
+    table.handles.emplace(object, handle);
+    return handle;
+}
+
+Handle handleOf(lua_State* L, Kind kind, const void* object)
+{
+    Tables* tables = object != nullptr ? tablesOf(L) : nullptr;
+    if (tables == nullptr) {
+        return 0;
+    }
+    const auto& handles = tables->of(kind).handles;
+    const auto found = handles.find(object);
+    return found != handles.end() ? found->second : 0;
+}
+
+void removeEntry(lua_State* L, Kind kind, const void* object)
+{
+    Tables* tables = tablesOf(L);
+    if (tables == nullptr) {
+        return;
+    }
+    Table& table = tables->of(kind);
+    const auto found = table.handles.find(object);
+    if (found != table.handles.end()) {
+        table.objects.erase(found->second);
+        table.handles.erase(found);
+    }
+}
+
+Handle handleArg(lua_State* L, int k)
+{
+    // A handle is a whole number in the range handles take; anything else
+    // (a fraction, a negative, inf, nan) names nothing.
+    const double value = lua_tonumber(L, k);
+    if (!(value >= double(FIRST_HANDLE) && value < 9007199254740992.0) ||
+        value != std::floor(value)) {
+        return 0;
+    }
+    return Handle(value);
+}
+
+void pushHandle(lua_State* L, Handle handle) { lua_pushnumber(L, double(handle)); }
+
+}  // namespace nrvlua

@@ -1,0 +1,50 @@
+// The handles a script holds: each names one object of the library for its
+// life and never another. A handle is a number drawn once from a counter
+// of the process (never from the object's address, which the memory of a
+// destroyed object passes on to the next one made): a destroyed object's
+// handle names nothing from then on, whatever is made after it, in any Lua
+// state of the process.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstdint>
+
+namespace nrvlua {
+
+// The kinds of object a handle names; a handle of one kind names nothing of
+// another.
+enum class Kind {
+    TENSOR,   // tensors the script made (tensor_create, tensor_from_table, ...)
+    LAYER,    // layers added to live networks
+    NETWORK,  // networks (create, load)
+    OWNED,    // tensors live networks own and hand out (outputs, sample views)
+};
+
+using Handle = uint64_t;
+
+// The handle tables of a Lua state, made by the first open of the module
+// and freed by the close of the last; false when they could not be made.
+bool openHandles(lua_State* L);
+// Destroys every tensor and network still named by a handle, then the
+// tables; later lookups find nothing.
+void closeHandles(lua_State* L);
+// Whether the tables exist (the module is open in this state).
+bool handlesOpen(lua_State* L);
+
+// The object a handle names, or null (0, a handle of another kind, one
+// whose object is gone, or any other number).
+void* lookup(lua_State* L, Kind kind, Handle handle);
+// A new handle for object (or the one it already has); 0 when the tables
+// are gone.
+Handle enter(lua_State* L, Kind kind, void* object);
+// The handle of an object entered before; 0 when it has none.
+Handle handleOf(lua_State* L, Kind kind, const void* object);
+// Forgets the object's handle: it names nothing from now on.
+void removeEntry(lua_State* L, Kind kind, const void* object);
+
+// Argument k as a handle: its integer value (0 for anything that is none).
+Handle handleArg(lua_State* L, int k);
+void pushHandle(lua_State* L, Handle handle);
+
+}  // namespace nrvlua
