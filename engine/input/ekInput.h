@@ -22,6 +22,28 @@ struct _ekSection {
     const _ekRecord* records;
 };
 
+// The keys a source word of the excitation needs beside it, by the word's
+// meaning (Sweep in [Voltage]; Mono and Sweep, also spelt EQE, in [Light]). A key may be given
+// under an alias (Light.Wavelength for Light.Start); a source that lacks keys is refused naming
+// those alone.
+struct _ekSourceNeeds {
+    const wchar_t* sourceKey;   // "Voltage.Source", "Light.Source"
+    const wchar_t* word;        // the source word's meaning (kovKeyWords.h)
+    const wchar_t* what;        // the source, as a refusal names it
+    const wchar_t* keys[4];     // needed keys, null after the last
+    const wchar_t* aliases[4];  // a key that stands for each, or null
+};
+
+// A key of the device file that names a file the run reads, with the most
+// bytes such a file may have. Every one is read whole and at once
+// (kov_readWholeFileW): a FIFO, a device, a folder or a kernel file under
+// the name is refused at its key, as is a file over the limit.
+struct _ekSideFile {
+    const wchar_t* section;  // "Layer" for the keys of every layer section
+    const wchar_t* key;
+    size_t maxBytes;
+};
+
 class ekSimulator;
 class ElecDevice;
 class ekExcitation;
@@ -59,6 +81,14 @@ public:
     static const _ekRecord RECORD_LIGHT[];
     static const _ekRecord RECORD_NUMERIC[];
     static const _ekRecord RECORD_COMMAND[];
+    // Every key that names a file the run reads.
+    static constexpr int SIDE_FILE_COUNT = 15;
+    static const _ekSideFile SIDE_FILES[SIDE_FILE_COUNT];
+    // The most bytes the file of a key may have (0 for a key of no file).
+    static size_t sideFileBytes(const wchar_t* key);
+    // Every source word that needs keys, with them.
+    static constexpr int SOURCE_NEEDS_COUNT = 3;
+    static const _ekSourceNeeds SOURCE_NEEDS[SOURCE_NEEDS_COUNT];
 
     // capacity: the number of sections a file may open (SECTIONCOUNT for a run).
     explicit ekInput(int capacity = SECTIONCOUNT) : foConfig(capacity) {}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <utility>
+#include <vector>
 
 #include "ElecDevice.h"
 #include "ekFormat.h"
@@ -23,6 +24,48 @@ constexpr double WAVELENGTH_MAX = kov_keyLimit(KovKeySection::LIGHT, "Light.Star
 constexpr double FLUX_MAX = kov_keyLimit(KovKeySection::LIGHT, "Light.Flux").maximum;
 
 }  // namespace
+
+namespace {
+
+// "A, B and C" of the keys.
+std::wstring keyList(const std::vector<const wchar_t*>& keys)
+{
+    std::wstring text;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        text += i == 0 ? L"" : (i + 1 == keys.size() ? L" and " : L", ");
+        text += keys[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+bool ekInputReader::refuseMissing(const wchar_t* section, const wchar_t* sourceKey,
+                                  const wchar_t* word)
+{
+    for (const _ekSourceNeeds& needs : ekInput::SOURCE_NEEDS) {
+        if (!kov_equalsNoCase(needs.sourceKey, sourceKey) || !kov_equalsNoCase(needs.word, word)) {
+            continue;
+        }
+        std::vector<const wchar_t*> all, missing;
+        for (int i = 0; i < 4 && needs.keys[i] != nullptr; ++i) {
+            all.push_back(needs.keys[i]);
+            const wchar_t* alias = needs.aliases[i];
+            if (!has(section, needs.keys[i]) && (alias == nullptr || !has(section, alias))) {
+                missing.push_back(needs.keys[i]);
+            }
+        }
+        if (missing.empty()) {
+            return true;
+        }
+        const int at = keyLine(section, sourceKey);
+        return fail(at, ek_format(L"%ls %ls not specified at line %d: %ls needs %ls (it takes %ls)",
+                                  needs.what, keyList(missing).c_str(), at + 1,
+                                  written(section, sourceKey).c_str(), keyList(missing).c_str(),
+                                  keyList(all).c_str()));
+    }
+    return true;
+}
 
 // The rules of a sweep (kovKeyRules.h, shared with the editor), each
 // refusal naming the key that breaks one, its line and what it accepts
@@ -62,29 +105,18 @@ bool ekInputReader::applyVoltage()
     if (wordOf(s, L"Voltage.Source", &meaning)) {
         text(s, L"Voltage.Source", &source);
         if (meaning == "Sweep") {
-            if (!sweepGiven) {
-                std::wstring missing;
-                for (const auto& [key, given] :
-                     {std::pair{L"Voltage.Start", hasStart}, std::pair{L"Voltage.End", hasEnd},
-                      std::pair{L"Voltage.Step", hasStep}}) {
-                    if (!given) {
-                        missing += (missing.empty() ? L"" : L", ") + std::wstring(key);
-                    }
-                }
-                const int at = keyLine(s, L"Voltage.Source");
-                return fail(
-                    at, ek_format(L"sweep voltage source start/end/step not specified "
-                                  L"at line %d: %ls needs %ls (a sweep of one bias: "
-                                  L"Voltage.Start equal to Voltage.End, and "
-                                  L"Voltage.Step=0)",
-                                  at + 1, written(s, L"Voltage.Source").c_str(), missing.c_str()));
+            if (!refuseMissing(s, L"Voltage.Source", kov_toWide(meaning).c_str())) {
+                return false;
             }
             type = ekExcitation::BIAS_SWEEP;
         } else if (meaning == "None") {
             type = ekExcitation::BIAS_OFF;
-        } else if (kov_fileExistsW(resolvePath(source).c_str())) {
-            type = ekExcitation::BIAS_FILE;
+        } else if (isThere(resolvePath(source))) {
             file = resolvePath(source);
+            if (!readableFile(s, L"Voltage.Source", file)) {
+                return false;
+            }
+            type = ekExcitation::BIAS_FILE;
         } else {
             return refuseValue(
                 s, L"Voltage.Source",
@@ -121,6 +153,8 @@ bool ekInputReader::applyVoltage()
         }
     }
     excitation->setV(start, end, step, Jinf, Jsup, type, file.empty() ? nullptr : file.c_str());
+    excitation->biasSourceLine =
+        type == ekExcitation::BIAS_FILE ? keyLine(s, L"Voltage.Source") + 1 : 0;
     if (type != ekExcitation::BIAS_OFF &&
         (excitation->biasType & ekExcitation::BIAS_ON_MASK) == 0) {
         // Every rule of the excitation is checked above; this is a fault of
@@ -205,26 +239,24 @@ bool ekInputReader::applyLight()
         if (meaning == "AM1.5") {
             type = ekExcitation::LIGHT_AM15;
         } else if (meaning == "Mono") {
-            if (!hasStart || !hasFlux) {
-                return fail(line, ek_format(L"monochromatic light source wavelength and "
-                                            L"flux not specified at line %d",
-                                            line + 1));
+            if (!refuseMissing(s, L"Light.Source", kov_toWide(meaning).c_str())) {
+                return false;
             }
             type = ekExcitation::LIGHT_MONO;
         } else if (meaning == "Sweep") {
-            if (!hasStart || !hasEnd || !hasStep || !hasFlux) {
-                return fail(line, ek_format(L"sweep monochromatic light source "
-                                            L"start/end/step wavelength and flux not specified at "
-                                            L"line %d",
-                                            line + 1));
+            if (!refuseMissing(s, L"Light.Source", kov_toWide(meaning).c_str())) {
+                return false;
             }
             type = ekExcitation::LIGHT_SWEEP;
             qeSweep = true;
         } else if (meaning == "None") {
             type = ekExcitation::LIGHT_OFF;
-        } else if (kov_fileExistsW(resolvePath(source).c_str())) {
-            type = ekExcitation::LIGHT_FILE;
+        } else if (isThere(resolvePath(source))) {
             file = resolvePath(source);
+            if (!readableFile(s, L"Light.Source", file)) {
+                return false;
+            }
+            type = ekExcitation::LIGHT_FILE;
         } else {
             const int at = keyLine(s, L"Light.Source");
             return fail(at, ek_format(L"unknown light source specified at line %d: %ls "
@@ -300,6 +332,15 @@ bool ekInputReader::applyLight()
     }
     if (!valid && type != ekExcitation::LIGHT_OFF && !excitation->isLightOn()) {
         warnNoLight(start, end, step, flux);
+    }
+    // A sweep of wavelengths runs at one bias, the sweep's start: the rest
+    // of a voltage sweep is not used.
+    if (excitation->qeSweep && (excitation->biasType & ekExcitation::BIAS_SWEEP) &&
+        excitation->Vend != excitation->Vstart) {
+        const std::wstring why = L"a quantum-efficiency sweep runs at one bias, Voltage.Start = " +
+                                 ek_voltageText(excitation->Vstart) + L" V";
+        unusedValue(L"Voltage", L"Voltage.End", why);
+        unusedValue(L"Voltage", L"Voltage.Step", why);
     }
     // The whole spectrum and the single line are simulated along a bias;
     // only a sweep of wavelengths runs without one.

@@ -269,17 +269,17 @@ bool ekInputReader::readLayerIndex(int number, const ekLayer* templ, ekLayerInpu
         if (!findIndexFile(value, &in->indexPath)) {
             const int keyAt = keyLine(s, L"Index.File");
             const std::wstring local = resolvePath(value);
-            if (const wchar_t* kind = kov_otherFileKindW(local.c_str())) {
-                return fail(keyAt, ek_format(L"not a regular file at line %d: %ls (%ls is "
-                                             L"%ls)",
-                                             keyAt + 1, written(s, L"Index.File").c_str(),
-                                             local.c_str(), kind));
+            if (isThere(local)) {
+                return readableFile(s, L"Index.File", local);
             }
             return fail(keyAt, ek_format(L"layer at line %d: Index.File not found: %ls "
                                          L"(looked for %ls, then in the program's "
                                          L"etc/refractiveindex/ and etc/)",
                                          keyAt + 1, written(s, L"Index.File").c_str(),
                                          resolvePath(value).c_str()));
+        }
+        if (!readableFile(s, L"Index.File", in->indexPath)) {
+            return false;
         }
         in->indexSource = ekLayerInput::IndexSource::File;
     } else if (hasModel && ek_endsWithW(model.c_str(), L".lua") != 0) {

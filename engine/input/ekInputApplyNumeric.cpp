@@ -2,8 +2,6 @@
 // go ([Command]).
 #include <algorithm>
 #include <cwchar>
-#include <filesystem>
-#include <system_error>
 
 #include "ekLimits.h"
 #include "ekFormat.h"
@@ -130,7 +128,9 @@ bool ekInputReader::outputFolder(const std::wstring& name)
     // A folder named by the file is where the user will look for the
     // results: it is made when missing, and a folder that cannot be made
     // stops the run rather than the results going elsewhere.
+    // '\' separates folders here as in every other file name of the file.
     std::wstring folder = resolvePath(name);
+    kov_normalizeSeparatorsW(folder.data());
     const bool relative = !folder.empty() && folder[0] != L'/' && folder[0] != L'\\' &&
                           !(folder.size() >= 2 && folder[1] == L':');
     char current[1024];
@@ -151,14 +151,11 @@ bool ekInputReader::outputFolder(const std::wstring& name)
     }
     const int at = keyLine(L"Command", L"Command.OutDir");
     if (!kov_dirExistsW(folder.c_str())) {
-        std::error_code error;
-        std::filesystem::create_directories(kov_toUtf8(folder), error);
-        if (!kov_dirExistsW(folder.c_str())) {
-            return fail(
-                at, ek_format(L"cannot make the output folder at line %d: %ls (%ls: "
-                              L"%ls)",
-                              at + 1, written(L"Command", L"Command.OutDir").c_str(),
-                              folder.c_str(), ekOutputFolder::whyNotMade(error.value()).c_str()));
+        const std::wstring why = ekOutputFolder::make(folder);
+        if (!why.empty()) {
+            return fail(at, ek_format(L"cannot make the output folder at line %d: %ls (%ls: %ls)",
+                                      at + 1, written(L"Command", L"Command.OutDir").c_str(),
+                                      folder.c_str(), why.c_str()));
         }
         info(ek_format(L"[INFO]    output folder made: %ls\n", folder.c_str()));
     }

@@ -5,6 +5,10 @@
 #include <cwctype>
 
 #include "ekInput.h"
+#include "ekLimits.h"
+#include "ekRegion.h"
+#include "kovbase.h"
+#include "LuaEngineCore.h"
 
 namespace {
 
@@ -184,6 +188,57 @@ const _ekRecord ekInput::RECORD_NUMERIC[] = {
 
 const _ekRecord ekInput::RECORD_COMMAND[] = {
     {L"Command.OutDir", T}, {L"Command.OutDirDate", T}, {L"Command.Plot", T}, {nullptr, 0}};
+
+namespace {
+constexpr size_t SCRIPT_BYTES = static_cast<size_t>(LuaEngineCore::SCRIPT_BYTES_MAX);
+constexpr size_t INDEX_BYTES = static_cast<size_t>(ekRegion::INDEX_TEXT_SIZE - 1);
+}  // namespace
+
+const _ekSideFile ekInput::SIDE_FILES[SIDE_FILE_COUNT] = {
+    {L"Voltage", L"Voltage.Source", ekLimits::SWEEP_FILE_BYTES_MAX},
+    {L"Light", L"Light.Source", ekLimits::SWEEP_FILE_BYTES_MAX},
+    {L"Numeric", L"Numeric.Mesh", ekLimits::MESH_FILE_BYTES_MAX},
+    {L"Numeric", L"Numeric.Guess", ekLimits::MESH_FILE_BYTES_MAX},
+    {L"Layer", L"Index.File", INDEX_BYTES},
+    {L"Layer", L"Index.Model", SCRIPT_BYTES},
+    {L"Layer", L"Mobility.Model", SCRIPT_BYTES},
+    {L"Layer", L"Bandgap.Model", SCRIPT_BYTES},
+    {L"Layer", L"Dopant.Model", SCRIPT_BYTES},
+    {L"Layer", L"Trap.Model", SCRIPT_BYTES},
+    {L"Layer", L"Permittivity.Model", SCRIPT_BYTES},
+    {L"Layer", L"Recombination.Model", SCRIPT_BYTES},
+    {L"Layer", L"Lattice.Model", SCRIPT_BYTES},
+    {L"Anode", L"Anode.Index.Model", SCRIPT_BYTES},
+    {L"Cathode", L"Cathode.Index.Model", SCRIPT_BYTES},
+};
+
+size_t ekInput::sideFileBytes(const wchar_t* key)
+{
+    for (const _ekSideFile& file : SIDE_FILES) {
+        if (key != nullptr && kov_equalsNoCase(file.key, key)) {
+            return file.maxBytes;
+        }
+    }
+    return 0;
+}
+
+const _ekSourceNeeds ekInput::SOURCE_NEEDS[SOURCE_NEEDS_COUNT] = {
+    {L"Voltage.Source",
+     L"Sweep",
+     L"sweep voltage source",
+     {L"Voltage.Start", L"Voltage.End", L"Voltage.Step", nullptr},
+     {}},
+    {L"Light.Source",
+     L"Mono",
+     L"monochromatic light source",
+     {L"Light.Wavelength", L"Light.Flux", nullptr},
+     {L"Light.Start", nullptr}},
+    {L"Light.Source",
+     L"Sweep",
+     L"sweep monochromatic light source",
+     {L"Light.Start", L"Light.End", L"Light.Step", L"Light.Flux"},
+     {L"Light.Wavelength", nullptr, nullptr, nullptr}},
+};
 
 const _ekSection ekInput::SECTION[] = {{0, L"Device", RECORD_DEVICE},
                                        {1, L"Anode", RECORD_ANODE},

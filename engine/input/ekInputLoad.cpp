@@ -12,6 +12,7 @@
 #include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekInputReader.h"
+#include "ekLimits.h"
 #include "kovbase.h"
 #include "nucore.h"
 
@@ -146,15 +147,12 @@ bool ekInputReader::run()
         return false;
     }
 
-    // A folder carrying the extension opens on this platform but yields no
-    // line; it is no input file.
-    FILE* stream = kov_fileExistsW(fileName) ? kov_FileOpenW(fileName, "r") : nullptr;
+    // Read whole at once: a folder, a FIFO, a device or a kernel file under
+    // the name is refused before a line is read.
+    std::wstring why;
+    FILE* stream = kov_FileOpenWholeW(fileName, ekLimits::DEVICE_FILE_BYTES_MAX, &why);
     if (stream == nullptr) {
-        const wchar_t* kind = kov_otherFileKindW(fileName);
-        const std::wstring why = kov_dirExistsW(fileName) ? L"a folder, not a device file"
-                                 : kind != nullptr ? std::wstring(kind) + L", not a regular file"
-                                                   : L"no such file, or not readable";
-        sigma->error(ek_format(L"cannot open input filename %ls (%ls)", fileName, why.c_str()));
+        sigma->error(ek_format(L"cannot open input filename %ls (it %ls)", fileName, why.c_str()));
         return false;
     }
     wasVerbose = sigma->isVerbose();
@@ -217,9 +215,18 @@ bool ekInputReader::checkArguments()
 bool ekInputReader::readFirstLine(FILE* stream)
 {
     std::vector<wchar_t> line(FIRST_LINE_SIZE, L'\0');
-    if (!kov_FileReadLineW(stream, line.data(), FIRST_LINE_SIZE)) {
+    bool nul = false;
+    if (!kov_FileReadLineW(stream, line.data(), FIRST_LINE_SIZE, nullptr, &nul)) {
         setLineOut(0);
-        sigma->error(L"invalid input file");
+        sigma->error(L"invalid input file: it is empty (the first line of a device file is "
+                     L"exactly \"" +
+                     std::wstring(FIRST_LINE) + L"\")");
+        return false;
+    }
+    if (nul) {
+        setLineOut(0);
+        sigma->error(L"invalid input file: line 1 holds a NUL byte, which no text holds (a "
+                     L"device file is text)");
         return false;
     }
     const int length = foConfig::trim(line.data());
@@ -261,11 +268,17 @@ bool ekInputReader::readBody(FILE* stream)
 {
     std::vector<wchar_t> line(LINE_SIZE, L'\0');
     bool cut = false;
+    bool nul = false;
     for (currentLine = 1; currentLine <= LAST_LINE_INDEX; ++currentLine) {
-        if (!kov_FileReadLineW(stream, line.data(), LINE_SIZE, &cut)) {
+        if (!kov_FileReadLineW(stream, line.data(), LINE_SIZE, &cut, &nul)) {
             break;
         }
         sigma->status = currentLine;
+        if (nul) {
+            return fail(currentLine, ek_format(L"invalid syntax at line %d: a NUL byte, which no "
+                                               L"text holds (a device file is text)",
+                                               currentLine + 1));
+        }
         if (cut) {
             // A comment may be cut harmlessly; any other line would lose
             // part of its value or be misread.
@@ -274,8 +287,10 @@ bool ekInputReader::readBody(FILE* stream)
                 ++first;
             }
             if (*first != L'#' && *first != L';') {
-                return fail(currentLine, ek_format(L"invalid syntax at line %d: line too long",
-                                                   currentLine + 1));
+                return fail(currentLine,
+                            ek_format(L"invalid syntax at line %d: line too long (a "
+                                      L"line holds at most %d characters)",
+                                      currentLine + 1, static_cast<int>(LINE_SIZE - 1)));
             }
         }
         if (!handleLine(line.data())) {
@@ -500,6 +515,10 @@ bool ekInputReader::evaluateValue(const wchar_t* key, const wchar_t* normalized,
                                   wchar_t* value)
 {
     const size_t length = std::wcslen(value);
+    if (value[0] != L'$' && length >= ElecDevice::VARIABLE_VALUE_SIZE &&
+        std::wcschr(value, L'"') == nullptr) {
+        return failTooLong(key, value);
+    }
     if (value[0] == L'$') {
         // A whole reference first, then an expression using references.
         // Neither can be longer than a value text.
@@ -549,9 +568,24 @@ bool ekInputReader::evaluateValue(const wchar_t* key, const wchar_t* normalized,
                                        currentLine + 1, key, written.c_str()));
 }
 
+bool ekInputReader::failTooLong(const wchar_t* key, const std::wstring& value)
+{
+    // The value parser takes at most 255 characters; a longer value would
+    // otherwise be refused as if its syntax were wrong.
+    return fail(currentLine,
+                ek_format(L"invalid expression at line %d: %ls = %ls (a value holds at most %d "
+                          L"characters; this one has %d)",
+                          currentLine + 1, key, value.c_str(),
+                          static_cast<int>(ElecDevice::VARIABLE_VALUE_SIZE - 1),
+                          static_cast<int>(value.size())));
+}
+
 bool ekInputReader::failUndefined(const wchar_t* key, const std::wstring& value)
 {
     const std::wstring undefined = device->undefinedReference(value.c_str());
+    if (undefined.empty() && value.size() >= ElecDevice::VARIABLE_VALUE_SIZE) {
+        return failTooLong(key, value);
+    }
     if (undefined.empty()) {
         return fail(currentLine, ek_format(L"invalid expression at line %d: %ls = %ls (a number, "
                                            L"or an expression of numbers and $variables, is "

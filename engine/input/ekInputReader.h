@@ -96,6 +96,9 @@ private:
     // A value that could not be evaluated: the first variable it uses that
     // is not defined, or else the expression.
     bool failUndefined(const wchar_t* key, const std::wstring& value);
+    // A value longer than the value parser takes (255 characters), refused
+    // with that limit and its length.
+    bool failTooLong(const wchar_t* key, const std::wstring& value);
     void finishMessage();
 
     // ---- applying the values (ekInputApply*.cpp) -------------------------
@@ -126,6 +129,10 @@ private:
     // naming the key, its value and the rule.
     bool checkSweep(double start, double end, double step);
     bool applyLight();
+    // A source word meaning Sweep or Mono without every key it needs
+    // (ekInput::SOURCE_NEEDS) is refused, naming the keys missing and no
+    // other; true when none is.
+    bool refuseMissing(const wchar_t* section, const wchar_t* sourceKey, const wchar_t* word);
     // Light the file asks for that the run will not give: the key, its line
     // and the rule, shown also under -nowarn since the run is dark.
     void lightNotGiven(const wchar_t* key, const std::wstring& rule) const;
@@ -171,8 +178,15 @@ private:
     std::wstring resolvePath(const std::wstring& name) const;
     // "looked for PATH", or what stands at PATH when it is no regular file.
     static std::wstring lookedFor(const std::wstring& path);
+    // Whether anything (a file, a folder, a FIFO ...) stands at path.
+    static bool isThere(const std::wstring& path);
+    // Whether the file of a key can be read whole (kov_readWholeFileW: a
+    // regular file within the key's limit of ekInput::SIDE_FILES, no FIFO,
+    // device, folder or kernel file); refused at once naming the line, the
+    // key, the path and why.
+    bool readableFile(const wchar_t* section, const wchar_t* key, const std::wstring& path);
     // The resolved file of a key, refused naming the line, key and the path
-    // looked for when it does not exist.
+    // looked for when it does not exist, or why it cannot be read.
     bool existingFile(const wchar_t* section, const wchar_t* key, std::wstring* path);
     // The script file of a model key (found beside the device file, else
     // as written), refused naming the line, key and what stands there when

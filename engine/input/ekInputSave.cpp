@@ -105,18 +105,24 @@ bool ekInput::save(const wchar_t* fileName, ekSimulator* simulator, ElecDevice* 
         sigma->error(L"device not saved: cannot create file");
         return false;
     }
-    if (kov_fileExistsW(fileName)) {
-        kov_fileReadWriteW(fileName);
-    }
-    FILE* stream = kov_FileOpenW(fileName, "w");
-    if (stream == nullptr) {
-        sigma->error(L"device not saved: cannot create file");
+    // Through the suite's safe replace: a file that cannot be written whole
+    // stays as it was, and a read-only one is refused, never made writable.
+    char reason[512] = "";
+    kov_Replacement* replacement =
+        kov_replaceBeginA(kov_toUtf8(fileName).c_str(), 0, reason, sizeof reason);
+    if (replacement == nullptr) {
+        sigma->error(L"device not saved: cannot create file " + std::wstring(fileName) + L": " +
+                     kov_toWide(reason));
         return false;
     }
-    bool ok = writeSaved(*this, stream, device);
-    ok = std::fclose(stream) == 0 && ok;
-    if (!ok) {
-        sigma->error(L"device not saved: cannot write file");
+    if (!writeSaved(*this, kov_replaceStream(replacement), device)) {
+        kov_replaceAbandon(replacement);
+        sigma->error(L"device not saved: cannot write file " + std::wstring(fileName));
+        return false;
+    }
+    if (kov_replaceCommit(replacement, reason, sizeof reason) == 0) {
+        sigma->error(L"device not saved: cannot write file " + std::wstring(fileName) + L": " +
+                     kov_toWide(reason) + L" (the file is kept as it was)");
         return false;
     }
     return true;

@@ -143,6 +143,24 @@ std::wstring ekInputReader::lookedFor(const std::wstring& path)
     return L"looked for " + path;
 }
 
+bool ekInputReader::isThere(const std::wstring& path)
+{
+    return kov_fileExistsW(path.c_str()) != 0 || kov_otherFileKindW(path.c_str()) != nullptr;
+}
+
+bool ekInputReader::readableFile(const wchar_t* section, const wchar_t* key,
+                                 const std::wstring& path)
+{
+    std::string bytes;
+    std::wstring why;
+    if (kov_readWholeFileW(path.c_str(), ekInput::sideFileBytes(key), &bytes, &why)) {
+        return true;
+    }
+    const int line = keyLine(section, key);
+    return fail(line, ek_format(L"file refused at line %d: %ls (%ls %ls)", line + 1,
+                                written(section, key).c_str(), path.c_str(), why.c_str()));
+}
+
 bool ekInputReader::existingFile(const wchar_t* section, const wchar_t* key, std::wstring* path)
 {
     std::wstring name;
@@ -150,18 +168,14 @@ bool ekInputReader::existingFile(const wchar_t* section, const wchar_t* key, std
         return false;
     }
     *path = resolvePath(name);
-    if (kov_fileExistsW(path->c_str())) {
-        return true;
+    if (!isThere(*path)) {
+        const int line = keyLine(section, key);
+        return fail(line, ek_format(L"file not found at line %d: %ls (looked for %ls)", line + 1,
+                                    written(section, key).c_str(), path->c_str()));
     }
-    const int line = keyLine(section, key);
     // Something that is there but cannot be read as a file (a FIFO would
-    // block the run, a folder yields nothing) is not "missing".
-    if (const wchar_t* kind = kov_otherFileKindW(path->c_str())) {
-        return fail(line, ek_format(L"not a regular file at line %d: %ls (%ls is %ls)", line + 1,
-                                    written(section, key).c_str(), path->c_str(), kind));
-    }
-    return fail(line, ek_format(L"file not found at line %d: %ls (looked for %ls)", line + 1,
-                                written(section, key).c_str(), path->c_str()));
+    // block the run, a folder yields nothing) is refused here, with its key.
+    return readableFile(section, key, *path);
 }
 
 bool ekInputReader::scriptFile(const wchar_t* section, const wchar_t* key, std::wstring* path)
@@ -173,26 +187,23 @@ bool ekInputReader::scriptFile(const wchar_t* section, const wchar_t* key, std::
     // Beside the device file first, then as written (from the current
     // folder), as the run looks for it.
     const std::wstring beside = resolvePath(name);
-    for (const std::wstring& candidate : {beside, name}) {
-        if (ek_isLuaScriptUsable(candidate.c_str())) {
-            *path = candidate;
-            return true;
-        }
-    }
+    const std::wstring& found = isThere(beside) || !isThere(name) ? beside : name;
     const int line = keyLine(section, key);
-    if (const wchar_t* kind = kov_otherFileKindW(beside.c_str())) {
-        return fail(line, ek_format(L"not a regular file at line %d: %ls (%ls is %ls)", line + 1,
-                                    written(section, key).c_str(), beside.c_str(), kind));
+    if (!isThere(found)) {
+        return fail(line, ek_format(L"model file not found at line %d: %ls (looked for %ls)",
+                                    line + 1, written(section, key).c_str(), beside.c_str()));
     }
-    const long long size = kov_getFileSizeW(beside.c_str());
-    if (size >= 0) {
+    if (!readableFile(section, key, found)) {
+        return false;
+    }
+    if (!ek_isLuaScriptUsable(found.c_str())) {
         return fail(line, ek_format(L"not a model script at line %d: %ls (%ls has %lld bytes; a "
                                     L"script has %lld bytes to 64 MiB)",
-                                    line + 1, written(section, key).c_str(), beside.c_str(), size,
-                                    EK_LUA_SCRIPT_MIN));
+                                    line + 1, written(section, key).c_str(), found.c_str(),
+                                    kov_getFileSizeW(found.c_str()), EK_LUA_SCRIPT_MIN));
     }
-    return fail(line, ek_format(L"model file not found at line %d: %ls (looked for %ls)", line + 1,
-                                written(section, key).c_str(), beside.c_str()));
+    *path = found;
+    return true;
 }
 
 const KovKeyLimit& ekInputReader::limitOf(const wchar_t* section, const wchar_t* key)

@@ -658,32 +658,17 @@ const std::string* LuaEngineCore::scriptText(const wchar_t* path, int* error)
         return &found->second;
     }
 
-    FILE* file = kov_FileOpenW(key.c_str(), "rb");
-    if (!file) {
-        err = 1;
-        return nullptr;
-    }
+    // Read whole and at once, as every file of a run: no FIFO, device or
+    // kernel file is read, nor more than a script may have.
     std::string text;
-    bool readOk = false;
     try {
-        const long long size = kov_getFileSizeW(key.c_str());
-        if (size > 0) {
-            text.reserve(static_cast<size_t>(size));
+        if (!kov_readWholeFileW(key.c_str(), static_cast<size_t>(SCRIPT_BYTES_MAX), &text,
+                                nullptr)) {
+            err = 1;
+            return nullptr;
         }
-        char buffer[65536];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, got);
-        }
-        readOk = !std::ferror(file);
     } catch (const std::bad_alloc&) {
-        kov_FileClose(&file);
         err = 2;
-        return nullptr;
-    }
-    kov_FileClose(&file);
-    if (!readOk) {
-        err = 3;
         return nullptr;
     }
     std::string& slot = files[key];

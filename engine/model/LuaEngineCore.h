@@ -129,6 +129,9 @@ public:
     // errors instead of tearing through the interpreter.
     static int wrapCFunction(lua_State* L, int (*f)(lua_State*));
 
+    // Largest script file read (64 MiB): far beyond any model, so that a
+    // file named by mistake is refused at once.
+    static constexpr long long SCRIPT_BYTES_MAX = 64LL * 1024 * 1024;
     // Reads a script file once per state (one run) and keeps its text;
     // later calls give the kept text, also when the file changed since. Null on failure, with
     // *error set to 1 (cannot open), 2 (no memory) or 3 (cannot read).

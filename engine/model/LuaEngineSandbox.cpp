@@ -19,7 +19,7 @@ const char* const OPEN_LIBRARIES[] = {LUA_MATHLIBNAME, LUA_STRLIBNAME, LUA_TABLI
                                       LUA_BITLIBNAME};
 
 constexpr const char* LOADED_KEY = "___KovraLoadedModules___";
-constexpr long long MODULE_SIZE_LIMIT = 4 * 1024 * 1024;
+constexpr size_t MODULE_SIZE_LIMIT = 4 * 1024 * 1024;
 
 int openOne(lua_State* L, lua_CFunction open, const char* name)
 {
@@ -48,27 +48,8 @@ bool isModuleName(const std::string& name)
 
 bool readModuleText(const std::string& path, std::string& text)
 {
-    if (kov_fileExistsA(path.c_str()) < 1) {
-        return false;  // regular files only
-    }
-    FILE* file = kov_FileOpenA(path.c_str(), "rb");
-    if (!file) {
-        return false;
-    }
-    text.clear();
-    char buffer[65536];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (static_cast<long long>(text.size()) > MODULE_SIZE_LIMIT) {
-            ok = false;
-            break;
-        }
-    }
-    ok = ok && !std::ferror(file);
-    kov_FileClose(&file);
-    return ok;
+    // Regular files only, read whole and at once, as every file of a run.
+    return kov_readWholeFileW(kov_toWide(path).c_str(), MODULE_SIZE_LIMIT, &text, nullptr);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ void ekExcitation::reset()
     lightFilename[0] = L'\0';
     biasFilename[0] = L'\0';
     lightSourceLine = 0;
+    biasSourceLine = 0;
 }
 
 bool ekExcitation::stepFits(double step, double start, double end)

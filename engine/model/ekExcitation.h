@@ -90,6 +90,9 @@ public:
     wchar_t lightFilename[FILENAME_SIZE];
     wchar_t biasFilename[FILENAME_SIZE];
     // Line of the device file (from 1; 0: none) whose Light.Source names the
-    // spectrum file, for the run to name when the file brings no light.
+    // spectrum file, for the run to name when the file brings no light; and
+    // whose Voltage.Source names the bias file, for a quantum-efficiency
+    // sweep to name when it takes one of the file's voltages.
     int lightSourceLine;
+    int biasSourceLine;
 };

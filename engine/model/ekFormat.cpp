@@ -1,7 +1,12 @@
 #include "ekFormat.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cwchar>
+
+#include "kovbase.h"
+#include "nucore.h"
 
 std::wstring ek_format(const wchar_t* format, ...)
 {
@@ -14,4 +19,15 @@ std::wstring ek_format(const wchar_t* format, ...)
         line[sizeof line / sizeof line[0] - 1] = L'\0';
     }
     return line;
+}
+
+std::wstring ek_voltageText(double volts)
+{
+    if (!std::isfinite(volts)) {
+        return nu_numberText(volts);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", volts);
+    const double rounded = kov_strtod(text, nullptr);
+    return nu_numberText(rounded == 0.0 ? 0.0 : rounded, -1);
 }

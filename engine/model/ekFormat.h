@@ -8,3 +8,9 @@
 // value of the device file. A format the C library refuses gives what it
 // wrote.
 std::wstring ek_format(const wchar_t* format, ...);
+
+// A bias (V) as every file header and message of a run writes it: rounded
+// to 12 significant digits, which undoes the round-off of its storage in
+// thermal voltages (-1.9999999999999998 is -2), then in the shortest text
+// that reads back to that value.
+std::wstring ek_voltageText(double volts);

@@ -2,6 +2,8 @@
 // reader, the mesh and the solvers cannot drift apart.
 #pragma once
 
+#include <cstddef>
+
 #include "kovKeyRules.h"
 
 namespace ekLimits {
@@ -51,6 +53,15 @@ inline constexpr bool isLevelKind(unsigned char kind)
 {
     return kind == KIND_DONOR || kind == KIND_ACCEPTOR;
 }
+
+// Largest files a run reads, in bytes: far above any real one (a spectrum
+// of 5000 rows takes some 200 KiB, an initial guess of 20000 points some
+// 2 MiB) and small enough that a file named by mistake is refused at once.
+// Index tables and model scripts have limits of their own (ekRegion,
+// ekLuaModels.h).
+inline constexpr size_t DEVICE_FILE_BYTES_MAX = 16 * 1024 * 1024;
+inline constexpr size_t SWEEP_FILE_BYTES_MAX = 4 * 1024 * 1024;  // bias and spectrum files
+inline constexpr size_t MESH_FILE_BYTES_MAX = 16 * 1024 * 1024;  // mesh and initial-guess files
 
 // Growths of a mesh too coarse for its thinnest layer before a solve
 // gives up on it.

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "LuaEngineCore.h"
+
 class LuaEngineCore;
 class nuSigma;
 
@@ -58,7 +60,7 @@ const ekLuaModel& ek_luaModel(int id);
 // Script files outside these sizes are not model scripts (missing, empty
 // or absurd).
 constexpr long long EK_LUA_SCRIPT_MIN = 10;
-constexpr long long EK_LUA_SCRIPT_MAX = 67108864;
+constexpr long long EK_LUA_SCRIPT_MAX = LuaEngineCore::SCRIPT_BYTES_MAX;
 
 // A script name the engine evaluates: contains ".lua" and names a file of
 // 10 bytes to 64 MiB.

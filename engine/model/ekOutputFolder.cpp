@@ -47,14 +47,33 @@ std::wstring whyNotMade(int error)
     case EROFS: return L"the file system there is read-only";
     case ENOSPC:
     case EDQUOT: return L"the disk is full";
-    case ENOTDIR: return L"a file stands where a folder of that path should be";
+    case ENOTDIR:
+    case EEXIST: return L"a file stands where a folder of that path should be";
     case ENOENT:
     case EOPNOTSUPP:
         return L"the file system there takes no new files (a system folder such as /proc or "
                L"/sys)";
+    case 0: return L"the system gave no reason";  // never "Success"
     default: break;
     }
     return kov_toWide(std::strerror(error));
+}
+
+std::wstring make(const std::wstring& folder)
+{
+    std::string path = kov_toUtf8(folder);
+    kov_normalizeSeparatorsA(path.data());
+    if (kov_dirExistsA(path.c_str()) != 0) {
+        return {};
+    }
+    // Made on the path the existence test looks at ('\' read as '/'), so
+    // that the folder made is the folder then found.
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (kov_dirExistsA(path.c_str()) != 0) {
+        return {};
+    }
+    return whyNotMade(error ? error.value() : ENOENT);
 }
 
 std::wstring whyNoFiles(const std::wstring& folder)

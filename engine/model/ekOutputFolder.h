@@ -20,6 +20,11 @@ bool isValidName(const std::wstring& folder);
 // directory") is named as such.
 std::wstring whyNotMade(int error);
 
+// Makes the folder with the folders above it when it does not exist
+// ('\' and '/' both separate folders); empty when it exists then, else
+// why not. Nothing else of the folder, nor its mode, is touched.
+std::wstring make(const std::wstring& folder);
+
 // Empty when a file can be made in the existing folder; else why not. A
 // probe file is made and removed at once.
 std::wstring whyNoFiles(const std::wstring& folder);

@@ -227,7 +227,7 @@ void ekRegion::copyIndexSource(const ekRegion* source)
     kov_copyW(indexScript, PATH_SIZE, source->indexScript);
     indexModel = source->indexModel;
     if (source->indexText != nullptr && source->indexTextSize > 0) {
-        if (!takeDataIndex(source->indexText, source->indexTextSize)) {
+        if (!takeDataIndex(source->indexText, source->indexTextSize, L"index data")) {
             indexModel = INDEX_CONSTANT;
         }
     } else {

@@ -79,8 +79,10 @@ public:
     // Parses the held text again; on success the index model becomes
     // database data.
     bool updateDataIndex(bool report);
-    // Parses the held index text into the wavelength, n and k columns.
-    bool checkDataIndex();
+    // Parses the held index text into the wavelength, n and k columns; a
+    // table refused is an error line naming the source ("index file
+    // <path>"), the row and what is wrong with it.
+    bool checkDataIndex(const std::wstring& source = L"index data");
     // Reads the index file named by updateIndexFile whole and parses it.
     // Any size with enough data points is read; a file that cannot be used
     // is an error line and leaves the constant index in place.
@@ -150,8 +152,9 @@ protected:
     void reportInfo(const wchar_t* text) const;
     // Table lookup between the cached bracket and its neighbours.
     void interpolateDataIndex(double wavelength, double* n, double* k);
-    // Copies a text table of size bytes into the index buffer and parses it.
-    bool takeDataIndex(const char* text, int size);
+    // Copies a text table of size bytes into the index buffer and parses
+    // it; source names it in a refusal.
+    bool takeDataIndex(const char* text, int size, const std::wstring& source);
     // Stores a name ending in suffix as the source of model; the shared
     // steps of updateIndexFile and updateIndexScript.
     bool updateIndexSource(const wchar_t* newName, bool report, wchar_t* target,

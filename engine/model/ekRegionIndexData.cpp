@@ -12,9 +12,8 @@
 
 namespace {
 
-// A data line holds "wavelength<TAB>n<TAB>k"; the shortest such line is
-// three one-digit fields.
-constexpr size_t DATA_LINE_MIN = 5;
+// A data line holds "wavelength<TAB>n<TAB>k" in at most this many
+// characters.
 constexpr size_t DATA_LINE_MAX = 255;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -43,36 +42,56 @@ bool parseField(const std::string& field, double* value)
     return *end == '\0';
 }
 
-// Splits a line into exactly three tab-separated numbers.
-bool parseDataLine(const std::string& line, double values[3])
+// What is wrong with a data line ("" when it holds exactly three
+// tab-separated numbers, then in values).
+std::wstring dataLineProblem(const std::string& line, double values[3])
 {
+    size_t fields = 1;
+    for (const char c : line) {
+        fields += c == '\t' ? 1 : 0;
+    }
+    if (fields != 3) {
+        return L"it holds " + std::to_wstring(fields) + (fields == 1 ? L" field" : L" fields") +
+               L" where 3 are expected";
+    }
     size_t start = 0;
     for (int field = 0; field < 3; ++field) {
         const size_t tab = line.find('\t', start);
-        const bool lastField = field == 2;
-        if (lastField != (tab == std::string::npos)) {
-            return false;
-        }
-        const size_t end = lastField ? line.size() : tab;
-        if (!parseField(line.substr(start, end - start), &values[field])) {
-            return false;
+        const size_t end = tab == std::string::npos ? line.size() : tab;
+        const std::string text = line.substr(start, end - start);
+        if (!parseField(text, &values[field])) {
+            return L"\"" + kov_toWide(text) + L"\" is no number";
         }
         start = end + 1;
     }
-    return true;
+    return {};
 }
 
-std::wstring pathLine(const wchar_t* prefix, const wchar_t* path)
+// What is wrong with the numbers of a data row ("" when nothing is), given
+// the wavelength of the row before (null for the first).
+std::wstring rowValueProblem(const double values[3], const double* previous)
 {
-    std::wstring line = prefix;
-    line += path;
-    // The printed line, tag and line end included, stays within 1023
-    // characters.
-    if (line.size() > 1023 - nuSigma::ERROR_TAG.size()) {
-        line.resize(1023 - nuSigma::ERROR_TAG.size());
+    if (!kov_inRange(values[0], 0.1, 10.0)) {
+        return L"the wavelength " + nu_numberText(values[0]) + L" um lies outside 0.1 to 10 um";
     }
-    return line;
+    if (previous != nullptr && !(values[0] > *previous)) {
+        return L"the wavelength " + nu_numberText(values[0]) + L" um does not exceed " +
+               nu_numberText(*previous) + L" um of the row before";
+    }
+    if (!kov_inRange(values[1], 0.1, 100.0)) {
+        return L"n = " + nu_numberText(values[1]) + L" lies outside 0.1 to 100";
+    }
+    if (!kov_inRange(values[2], 0.0, 100.0)) {
+        return L"k = " + nu_numberText(values[2]) + L" lies outside 0 to 100";
+    }
+    return {};
 }
+
+// The rule a data row breaks, said after the problem.
+constexpr const wchar_t* ROW_RULE =
+    L"a data row holds the wavelength in um, n and k, separated by tabs; the wavelengths "
+    L"increase from row to row within 0.1 to 10 um, n lies within 0.1 to 100 and k within 0 "
+    L"to 100";
 
 }  // namespace
 
@@ -142,7 +161,7 @@ bool ekRegion::getDataIndex(double* first, double* last, int* count) const
     return true;
 }
 
-bool ekRegion::takeDataIndex(const char* text, int size)
+bool ekRegion::takeDataIndex(const char* text, int size, const std::wstring& source)
 {
     if (text == nullptr || size < 1 || size >= INDEX_TEXT_SIZE) {
         return false;
@@ -158,7 +177,7 @@ bool ekRegion::takeDataIndex(const char* text, int size)
     }
     indexText[size] = '\0';
     indexTextSize = size;
-    if (!checkDataIndex()) {
+    if (!checkDataIndex(source)) {
         releaseDataIndex();
         return false;
     }
@@ -170,7 +189,7 @@ bool ekRegion::setDataIndex(const char* text, int size)
     if (size < INDEX_DATABASE_SIZE_MIN || size > INDEX_DATABASE_SIZE_MAX) {
         return false;
     }
-    return takeDataIndex(text, size);
+    return takeDataIndex(text, size, L"index data of the material database");
 }
 
 bool ekRegion::updateDataIndex(bool report)
@@ -179,18 +198,16 @@ bool ekRegion::updateDataIndex(bool report)
         indexTextSize > INDEX_DATABASE_SIZE_MAX || !indexWavelength || !indexDataN || !indexDataK) {
         return false;
     }
-    if (checkDataIndex()) {
+    (void)report;  // the check says what is wrong either way
+    if (checkDataIndex(L"index data of the material database")) {
         indexModel = INDEX_DATABASE;
         return true;
     }
     releaseDataIndex();
-    if (report) {
-        reportError(L"invalid index data: ");
-    }
     return false;
 }
 
-bool ekRegion::checkDataIndex()
+bool ekRegion::checkDataIndex(const std::wstring& source)
 {
     if (!indexText || !indexWavelength || !indexDataN || !indexDataK || indexTextSize < 1 ||
         indexTextSize >= INDEX_TEXT_SIZE || indexText[0] == '\0') {
@@ -198,48 +215,69 @@ bool ekRegion::checkDataIndex()
     }
     indexCount = 0;
     indexCachePos = 0;
-    const char* cursor = indexText;
-    const char* const end = indexText + strnlen(indexText, static_cast<size_t>(indexTextSize));
-    for (int lineIndex = 0; lineIndex < INDEX_POINTS_MAX && cursor < end; ++lineIndex) {
-        const char* lineEnd = static_cast<const char*>(memchr(cursor, '\n', end - cursor));
-        if (lineEnd == nullptr) {
-            lineEnd = end;
-        }
-        std::string line(cursor, lineEnd);
-        cursor = lineEnd + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    // The lines as every reader of the engine splits them (LF, CR LF or a
+    // lone CR), over the text held.
+    FILE* lines = ::fmemopen(indexText, static_cast<size_t>(indexTextSize), "r");
+    if (lines == nullptr) {
+        reportError(L"insufficient memory for the index data");
+        return false;
+    }
+    std::wstring problem;
+    int lineNumber = 0;
+    char line[DATA_LINE_MAX + 2];
+    bool cut = false, nul = false;
+    while (kov_FileReadLineA(lines, line, sizeof line, &cut, &nul)) {
+        ++lineNumber;
+        const std::wstring where = L"row " + std::to_wstring(indexCount + 1) +
+                                   L" of its data (line " + std::to_wstring(lineNumber) + L"): ";
+        if (nul) {
+            problem = L"line " + std::to_wstring(lineNumber) +
+                      L" holds a NUL byte, which no "
+                      L"text holds";
+            break;
         }
         // Headers and comments: anything that does not start like a number.
-        if (line.empty() || !(isDigit(line[0]) || line[0] == '.')) {
+        if (line[0] == '\0' || !(isDigit(line[0]) || line[0] == '.')) {
             continue;
         }
+        if (indexCount == INDEX_POINTS_MAX) {
+            problem =
+                where + L"a table holds at most " + std::to_wstring(INDEX_POINTS_MAX) + L" rows";
+            break;
+        }
+        const std::string text = line;
         double values[3];
-        if (line.size() < DATA_LINE_MIN || line.size() > DATA_LINE_MAX ||
-            !parseDataLine(line, values)) {
-            reportError(L"invalid refractive index data");
-            return false;
+        std::wstring wrong;
+        if (cut || text.size() > DATA_LINE_MAX) {
+            wrong = L"it has more than " + std::to_wstring(DATA_LINE_MAX) + L" characters";
+        } else {
+            wrong = dataLineProblem(text, values);
         }
-        const double wavelength = values[0];
-        if (!kov_inRange(wavelength, 0.1, 10.0) ||
-            (indexCount > 0 && !(wavelength > indexWavelength[indexCount - 1]))) {
-            reportError(L"invalid refractive index data (wavelength)");
-            return false;
+        if (wrong.empty()) {
+            wrong = rowValueProblem(values,
+                                    indexCount > 0 ? &indexWavelength[indexCount - 1] : nullptr);
         }
-        if (!kov_inRange(values[1], 0.1, 100.0)) {
-            reportError(L"invalid refractive index data (n)");
-            return false;
+        if (!wrong.empty()) {
+            problem = where + wrong + L" (" + ROW_RULE + L")";
+            break;
         }
-        if (!kov_inRange(values[2], 0.0, 100.0)) {
-            reportError(L"invalid refractive index data (k)");
-            return false;
-        }
-        indexWavelength[indexCount] = wavelength;
+        indexWavelength[indexCount] = values[0];
         indexDataN[indexCount] = values[1];
         indexDataK[indexCount] = values[2];
         ++indexCount;
     }
-    return indexCount >= INDEX_POINTS_MIN;
+    std::fclose(lines);
+    if (problem.empty() && indexCount < INDEX_POINTS_MIN) {
+        problem = std::to_wstring(indexCount) + (indexCount == 1 ? L" data row" : L" data rows") +
+                  L", at least " + std::to_wstring(INDEX_POINTS_MIN) + L" are needed (" + ROW_RULE +
+                  L")";
+    }
+    if (!problem.empty()) {
+        indexCount = 0;
+        reportError(L"invalid " + source + L", " + problem);
+        return false;
+    }
+    return true;
 }
 
 bool ekRegion::loadIndexFile()
@@ -253,31 +291,25 @@ bool ekRegion::loadIndexFile()
     }
     // Whatever goes wrong below, the layer must not stay on a file source
     // without data: it falls back to its constant index.
-    auto refuse = [this](const wchar_t* prefix) {
-        reportError(pathLine(prefix, indexFile));
+    std::string text;
+    std::wstring why;
+    if (!kov_readWholeFileW(indexFile, INDEX_TEXT_SIZE - 1, &text, &why)) {
+        reportError(L"cannot read the index file " + std::wstring(indexFile) + L": it " + why);
         indexModel = INDEX_CONSTANT;
         return false;
-    };
-    FILE* stream = kov_FileOpenW(indexFile, "rb");
-    if (stream == nullptr) {
-        return refuse(L"cannot open the index file: ");
     }
-    std::string text(static_cast<size_t>(INDEX_TEXT_SIZE), '\0');
-    const size_t size = fread(text.data(), 1, text.size(), stream);
-    const bool readError = ferror(stream) != 0;
-    kov_FileClose(&stream);
-    if (readError) {
-        return refuse(L"cannot read the index file: ");
+    const std::wstring source = L"index file " + std::wstring(indexFile);
+    if (text.empty()) {
+        reportError(L"invalid " + source + L", it is empty (" + ROW_RULE + L")");
+        indexModel = INDEX_CONSTANT;
+        return false;
     }
-    if (size >= static_cast<size_t>(INDEX_TEXT_SIZE)) {
-        return refuse(L"index file too large (at most 32767 bytes): ");
-    }
-    if (size == 0 || !takeDataIndex(text.data(), static_cast<int>(size))) {
-        if (sigma->err != 0) {
-            // The parser already said what is wrong; name the file too.
-            return refuse(L"in index file: ");
+    if (!takeDataIndex(text.data(), static_cast<int>(text.size()), source)) {
+        if (sigma->err == 0) {
+            reportError(L"insufficient memory for the index data of " + source);
         }
-        return refuse(L"invalid index file (fewer than 5 data points): ");
+        indexModel = INDEX_CONSTANT;
+        return false;
     }
     return true;
 }

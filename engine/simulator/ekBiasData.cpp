@@ -116,7 +116,8 @@ bool ekSimulator::setBiasData(ElecDevice* dev, double Vstart, double Vend, doubl
             double** block;
             ~Release() { sigma->freeDbl(block); }
         } release{sigma, &rows};
-        const int count = fo_importAscii(biasFile, &rows, 1, SWEEP_POINTS_MAX, L'\t', 0, sigma);
+        const int count = fo_importAscii(biasFile, &rows, 1, SWEEP_POINTS_MAX, L'\t', 0, sigma,
+                                         ekLimits::SWEEP_FILE_BYTES_MAX);
         if (count < 1 || count > SWEEP_POINTS_MAX) {
             return false;
         }

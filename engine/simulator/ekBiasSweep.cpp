@@ -362,7 +362,7 @@ void ekBiasDriver::finish(int stored, int* result)
     }
     if (stored > 0) {
         ek_resetSigma(sigma);
-        sim.saveSweep(ekSimulator::SWEEP_JV, L"[SEND]JV:");
+        const bool jvWritten = sim.saveSweep(ekSimulator::SWEEP_JV, L"[SEND]JV:");
         sim.saveSweep(ekSimulator::SWEEP_CV, L"[SEND]CV:");
         if (sigma->debug) {
             sim.savePotential(ekSimulator::TAG_EN);
@@ -375,7 +375,14 @@ void ekBiasDriver::finish(int stored, int* result)
             ek_resetSigma(sigma);
         }
         sim.warnUnresolvedInterfaces();
-        if (w.lightOn && sim.lightState.totals.power > POWER_MIN) {
+        if (w.lightOn && !jvWritten) {
+            // The figures are read off the J-V characteristic, which the
+            // user does not have: none are made.
+            sigma->update(L"[WARNING] no photovoltaic figures: the J-V characteristic was not "
+                          L"written (said above)\n",
+                          2);
+            ek_resetSigma(sigma);
+        } else if (w.lightOn && sim.lightState.totals.power > POWER_MIN) {
             sim.warnPVReach();
             wchar_t message[256] = {};
             sim.printPV(true, message);

@@ -54,9 +54,10 @@ void ekSimulator::saveDevice()
     if (!ekResult::deviceValid(device, deviceLength * norm.length, Points, sigma)) {
         return;
     }
-    FILE* f = ekResult::open(path);
+    std::wstring why;
+    FILE* f = ekResult::open(path, &why);
     if (f == nullptr) {
-        ekResult::logCannotOpen(sigma, path);
+        ekResult::logCannotOpen(sigma, path, why);
         return;
     }
     printHeader(f, TAG_DE);

@@ -13,6 +13,7 @@
 #include "ekLimits.h"
 #include "ekPointLimits.h"
 
+#include "ekFormat.h"
 #include "ekSimulator.h"
 #include "nucore.h"
 
@@ -101,18 +102,7 @@ std::wstring ekSimulator::biasFailure(double bias, const wchar_t* prefix, bool b
             remedies.emplace_back(L"a smaller Voltage.Step");
         }
     }
-    if (Points < ekLimits::DEVICE_POINTS_MAX) {
-        if (hasCustomMesh() || hasInitialGuess()) {
-            remedies.emplace_back(L"more mesh points (more positions in the mesh file)");
-        } else if (param->mesh & nuParam::MESH_LAYER) {
-            remedies.emplace_back(L"more mesh points (Mesh.Points of the layers)");
-        } else {
-            remedies.emplace_back(L"more mesh points (Numeric.Points)");
-        }
-    }
-    if (began == nuParam::METHOD_NEWTON) {
-        remedies.emplace_back(L"starting with the Gummel method (Numeric.Method=\"Gummel\")");
-    }
+    addSolveRemedies(began, &remedies);
     std::wstring text = std::wstring(prefix) + L"convergence not achieved at V = " +
                         nu_numberText(bias) + L" V with the Newton and the Gummel method: " +
                         reachedText();
@@ -120,6 +110,35 @@ std::wstring ekSimulator::biasFailure(double bias, const wchar_t* prefix, bool b
         text += L"; what usually helps: " + listOf(remedies);
     }
     return text;
+}
+
+void ekSimulator::addSolveRemedies(uint8_t began, std::vector<std::wstring>* remedies) const
+{
+    if (Points < ekLimits::DEVICE_POINTS_MAX) {
+        if (hasCustomMesh() || hasInitialGuess()) {
+            remedies->emplace_back(L"more mesh points (more positions in the mesh file)");
+        } else if (param->mesh & nuParam::MESH_LAYER) {
+            remedies->emplace_back(L"more mesh points (Mesh.Points of the layers)");
+        } else {
+            remedies->emplace_back(L"more mesh points (Numeric.Points)");
+        }
+    }
+    if (began == nuParam::METHOD_NEWTON) {
+        remedies->emplace_back(L"starting with the Gummel method (Numeric.Method=\"Gummel\")");
+    }
+}
+
+std::wstring ekSimulator::wavelengthFailure(double wavelength, double bias, uint8_t began,
+                                            const std::wstring& reached) const
+{
+    // A photon flux that floods the device (high injection) is the usual
+    // cause at one wavelength where the dark state converged.
+    std::vector<std::wstring> remedies = {L"a smaller Light.Flux"};
+    addSolveRemedies(began, &remedies);
+    return L"QE spectrum not simulated: convergence not achieved at the wavelength " +
+           nu_numberText(wavelength) + L" um (Va = " + ek_voltageText(bias) +
+           L" V) with the Newton and the Gummel method: " + reached +
+           L"; no wavelength gave a result; what usually helps: " + listOf(remedies);
 }
 
 void ekSimulator::reportFailure(const std::wstring& text, int level)

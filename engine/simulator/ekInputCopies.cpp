@@ -19,6 +19,7 @@
 #include "ekLayer.h"
 #include "ekResultWriter.h"
 #include "ekSimulator.h"
+#include "LuaEngineCore.h"
 #include "kovbase.h"
 #include "nucore.h"
 
@@ -27,6 +28,8 @@ namespace {
 constexpr size_t FOLDER_MAX = 991;
 constexpr size_t SCRIPT_LINE_SIZE = 256;
 constexpr int SCRIPT_LINES_MAX = 4096;
+// The largest file a run reads (a model script) is the largest it copies.
+constexpr size_t COPY_BYTES_MAX = static_cast<size_t>(LuaEngineCore::SCRIPT_BYTES_MAX);
 
 // The per-layer scripts in the order they are copied; MODEL_COUNT stands
 // for the optical index script, which the layer keeps as a region.
@@ -103,24 +106,30 @@ std::wstring requiredModule(const wchar_t* line)
     return name + L".lua";
 }
 
-// Copies source to target through a temporary file renamed into place:
-// a planted link under the copy's name is replaced, never followed, and a
-// copy cut short by a full disk never stands under the final name.
+// Copies source to target through the safe replace: a planted link under
+// the copy's name is replaced, never followed, and a copy cut short by a
+// full disk never stands under the final name. The source is read whole
+// and at once, as every file of a run, so no FIFO, device or kernel file
+// is copied; one that cannot be read is said, and no copy stands for it.
 bool copyWhole(const wchar_t* source, const std::wstring& target, nuSigma* sigma)
 {
-    FILE* f = ekResult::open(target);
-    if (f == nullptr) {
-        ekResult::logCannotOpen(sigma, target);
+    std::string bytes;
+    std::wstring why;
+    if (!kov_readWholeFileW(source, COPY_BYTES_MAX, &bytes, &why)) {
+        sigma->update(ek_format(L"[WARNING] input copy \"%ls\" not written: %ls %ls\n",
+                                target.c_str(), source, why.c_str())
+                          .c_str(),
+                      2);
+        ek_resetSigma(sigma);
         return false;
     }
-    if (!kov_copyIntoW(source, f)) {
-        // A source that cannot be read whole is no copy; a failed write
-        // is said by the close.
-        if (std::ferror(f) == 0) {
-            ekResult::discard(f);
-            return false;
-        }
+    FILE* f = ekResult::open(target, &why);
+    if (f == nullptr) {
+        ekResult::logCannotOpen(sigma, target, why);
+        return false;
     }
+    // A failed write is said by the close.
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
     return ekResult::close(f, sigma);
 }
 
@@ -157,7 +166,7 @@ bool copyInput(const CopyTarget& to, const wchar_t* source, const wchar_t* suffi
 // output folder.
 void copyRequiredModules(const CopyTarget& to, const wchar_t* script)
 {
-    FILE* f = kov_FileOpenW(script, "r");
+    FILE* f = kov_FileOpenWholeW(script, COPY_BYTES_MAX, nullptr);
     if (f == nullptr) {
         return;
     }
@@ -188,11 +197,11 @@ void copyRequiredModules(const CopyTarget& to, const wchar_t* script)
 
 // Removes the side-file copies ("simulinput_*") an earlier run left in
 // the output folder.
-void removeEarlierCopies(const std::wstring& folder)
+void removeEarlierCopies(const std::wstring& folder, nuSigma* sigma)
 {
     const auto isCopy = [](const std::wstring& name) { return name.rfind(L"simulinput_", 0) == 0; };
     for (const std::wstring& name : ekResult::filesIn(folder, isCopy, true)) {
-        kov_removeFileW((folder + name).c_str());
+        ekResult::removeEarlierFile(folder + name, sigma);
     }
 }
 
@@ -214,7 +223,7 @@ void ekSimulator::saveFiles(ekExcitation* excitation)
     const std::wstring copyPath = target.folder + L"simulinput.kovra";
     // A run of the copy itself, from its folder, reads the copies: they stay.
     if (!isSameFile(output.inputFile, copyPath)) {
-        removeEarlierCopies(target.folder);
+        removeEarlierCopies(target.folder, sigma);
     }
     if (isSameFile(output.inputFile, copyPath) || !copyWhole(output.inputFile, copyPath, sigma) ||
         device == nullptr || excitation == nullptr) {
@@ -295,9 +304,10 @@ void ekSimulator::saveFiles(ekExcitation* excitation)
         // The copy sends its results to its own folder.
         const std::wstring outDir = param->outDir;
         kov_copyW(param->outDir, sizeof param->outDir / sizeof param->outDir[0], L".");
-        FILE* f = ekResult::open(copyPath);
+        std::wstring why;
+        FILE* f = ekResult::open(copyPath, &why);
         if (f == nullptr) {
-            ekResult::logCannotOpen(sigma, copyPath);
+            ekResult::logCannotOpen(sigma, copyPath, why);
         } else if (writer->save(f, this, copy.get(), excitation, sigma, param)) {
             saved = ekResult::close(f, sigma);
         } else {

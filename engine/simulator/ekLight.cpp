@@ -202,7 +202,8 @@ bool ekSimulator::setLightCustom(ElecDevice* dev, const wchar_t* file, unsigned 
         return false;
     }
     double* columns[2] = {wavelength, density};
-    const int rows = fo_importAscii(file, columns, 2, ROWS_MAX, L'\t', 0, sigma);
+    const int rows =
+        fo_importAscii(file, columns, 2, ROWS_MAX, L'\t', 0, sigma, ekLimits::SWEEP_FILE_BYTES_MAX);
     if (rows < 1 || rows > ROWS_MAX) {
         if (sigma->isOK()) {
             sigma->error(L"cannot read the custom light spectrum");

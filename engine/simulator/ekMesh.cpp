@@ -330,7 +330,8 @@ int ekSimulator::meshInit(double thickness)
         sigma->error(L"insufficient memory to handle the custom mesh");
         return 0;
     }
-    const int rows = fo_importAscii(MeshFilename, scratch.data, 1, FILE_ROWS_MAX, L'\t', 0, sigma);
+    const int rows = fo_importAscii(MeshFilename, scratch.data, 1, FILE_ROWS_MAX, L'\t', 0, sigma,
+                                    ekLimits::MESH_FILE_BYTES_MAX);
     // Every point of the mesh is a row of the file, and a mesh has 50 to
     // 20000 points: a shorter file cannot be a mesh.
     if (rows < ekLimits::DEVICE_POINTS_MIN || rows > FILE_ROWS_MAX) {
@@ -376,8 +377,8 @@ int ekSimulator::guessInit(double thickness)
         sigma->error(noMemory);
         return 0;
     }
-    const int rows =
-        fo_importAscii(InitialGuessFilename, scratch.data, 4, FILE_ROWS_MAX, L'\t', 0, sigma);
+    const int rows = fo_importAscii(InitialGuessFilename, scratch.data, 4, FILE_ROWS_MAX, L'\t', 0,
+                                    sigma, ekLimits::MESH_FILE_BYTES_MAX);
     if (rows < ekLimits::DEVICE_POINTS_MIN || rows > FILE_ROWS_MAX) {
         refuseRows(sigma, L"initial guess file", InitialGuessFilename, rows);
         return 0;

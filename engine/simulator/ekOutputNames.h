@@ -12,4 +12,8 @@ struct ekOutputNames {
     // Zero-padded number of the distribution files of the run.
     wchar_t distFormat[32] = L"%04d";
     bool cleared = false;  // the earlier run's results are gone
+    // Tags (ekSimulator::TAG_*) of the result files given up for a value
+    // outside the range a file takes: a run whose result is one of them has
+    // no result.
+    int givenUp = 0;
 };

@@ -44,9 +44,10 @@ void ekSimulator::printEQE(bool enabled, wchar_t* message)
     }
     clearOutput();
     const std::wstring path = ekResult::path(output.folder, L"_photocurrent.txt");
-    FILE* f = ekResult::open(path);
+    std::wstring why;
+    FILE* f = ekResult::open(path, &why);
     if (f == nullptr) {
-        ekResult::logCannotOpen(sigma, path);
+        ekResult::logCannotOpen(sigma, path, why);
     } else {
         printHeader(f, TAG_PC);
         kov_FileWriteW(f, (L"#\n# EQEmax\tWavelength (um)\n#\n" + nu_numberText(best) + L"\t" +

@@ -318,9 +318,10 @@ void ekSimulator::printPV(bool enabled, wchar_t* message)
 
     clearOutput();
     const std::wstring path = ekResult::path(output.folder, L"_photovoltaic.txt");
-    FILE* f = ekResult::open(path);
+    std::wstring why;
+    FILE* f = ekResult::open(path, &why);
     if (f == nullptr) {
-        ekResult::logCannotOpen(sigma, path);
+        ekResult::logCannotOpen(sigma, path, why);
     } else {
         printHeader(f, TAG_PV);
         kov_FileWriteW(f, (L"#\n# " + titles + L"\n#\n" + row).c_str());

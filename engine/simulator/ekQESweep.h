@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ekSimulator.h"
@@ -28,8 +29,13 @@ struct ekQEOutcome {
     bool started = false;        // the dark state at Va was reached
     bool failedAtBias = false;   // a wavelength failed with both methods at a nonzero Va
     bool lastConverged = false;  // the last solve converged
-    double Jdark = 0.0;          // normalised
-    double JdarkError = 0.0;     // its accuracy (currentError), normalised
+    // The last wavelength (um) at which no method converged (0: none), how
+    // far that solve got, and the method the sweep began with.
+    double failedWavelength = 0.0;
+    std::wstring failedReach;
+    uint8_t began = 0;
+    double Jdark = 0.0;       // normalised
+    double JdarkError = 0.0;  // its accuracy (currentError), normalised
     // Wavelengths (um) whose IQE is written as 0 because the step that
     // checks how well their current is known failed; said as the sweep
     // ends, so a repeat at 0 V says only its own.

@@ -15,10 +15,10 @@
 #include "ekBandMatrix.h"
 #include "ekBiasWork.h"
 #include "ekContact.h"
+#include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekLayer.h"
 #include "ekQESweep.h"
-#include "ekResultWriter.h"
 #include "ekSimulator.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -214,11 +214,12 @@ int ekSimulator::doQE(int index, double wavelength, double flux, double* absorbe
 void ekQESweep::warnUncheckedWavelengths(const ekQEOutcome& out) const
 {
     if (out.darkUnchecked) {
-        sim.sigma->update((L"[WARNING] QE spectrum at Va = " + nu_numberText(sim.Va * sim.norm.Vt) +
-                           L" V: every IQE written as 0 (not resolved): the step that checks how "
-                           L"well the dark current is known could not be solved\n")
-                              .c_str(),
-                          2);
+        sim.sigma->update(
+            (L"[WARNING] QE spectrum at Va = " + ek_voltageText(sim.Va * sim.norm.Vt) +
+             L" V: every IQE written as 0 (not resolved): the step that checks how "
+             L"well the dark current is known could not be solved\n")
+                .c_str(),
+            2);
     }
     for (const double wavelength : out.uncheckedWavelengths) {
         sim.sigma->update((L"[WARNING] QE spectrum at " + nu_numberText(wavelength) +
@@ -275,6 +276,7 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
         std::copy(w.Fp, w.Fp + N, w.Fpeq);
     };
 
+    out.began = settings.method;
     out.started = start(bias);
     if (!out.started) {
         return;
@@ -297,7 +299,7 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
                                  : L"[LIGHT]   starting QE spectrum simulation with: Start = ") +
             nu_numberText(first) + L" um  End = " + nu_numberText(light->getData(0, count - 1)) +
             L" um  Step = " + nu_numberText(step) + L" um    Va = " +
-            nu_numberText(bias * sim.norm.Vt) + L" V   dark J = " +
+            ek_voltageText(bias * sim.norm.Vt) + L" V   dark J = " +
             nu_numberText(out.Jdark * sim.norm.current) + L" A/cm2\n";
         sim.sigma->update(line.c_str(), 0);
         sim.sigma->update(L"[LIGHT]   sweeping...", 0);
@@ -335,6 +337,8 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
             if (sim.sigma->err != 0) {
                 return;
             }
+            out.failedWavelength = wavelength;
+            out.failedReach = sim.reachedText();
             const bool otherMethod = sim.param->method != settings.method;
             settings.restore(sim.param);
             if (otherMethod && !w.allocate(sim)) {

@@ -86,7 +86,7 @@ int ekSimulator::sweepQE(double voltage)
         // Nothing usable at the requested voltage: the sweep is made at 0 V
         // instead, and the log says so.
         const std::wstring warning = L"[WARNING] QE spectrum not simulated at Va = " +
-                                     nu_numberText(bias * norm.Vt) +
+                                     ek_voltageText(bias * norm.Vt) +
                                      L" V: simulating it again at Va = 0 V\n";
         sigma->update(warning.c_str(), 2);
         settings.restore(param);
@@ -140,9 +140,22 @@ void ekQESweep::finish(const ekQEOutcome& out, int* result)
                                        ek_methodName(sim.param), ek_linearSolverName(sim.param),
                                        sim.itersMax) +
                              nu_numberText(sim.param->lastError));
+        } else if (out.failedWavelength > 0.0) {
+            sim.sigma->error(sim.wavelengthFailure(out.failedWavelength, sim.Va * sim.norm.Vt,
+                                                   out.began, out.failedReach));
+        } else if (!out.started) {
+            sim.sigma->error(L"QE spectrum not simulated: the dark state at Va = " +
+                             ek_voltageText(sim.Va * sim.norm.Vt) +
+                             L" V, from which every wavelength is solved, was not reached: " +
+                             sim.reachedText());
         } else {
-            sim.sigma->error(out.lastConverged ? L"QE spectrum not simulated"
-                                               : L"convergence not achieved");
+            // Every wavelength converged, and none gave a photocurrent the
+            // sweep could take.
+            sim.sigma->error(L"QE spectrum not simulated: every wavelength converged, and none "
+                             L"gave an efficiency from 0 to 1 above the solver's noise (light "
+                             L"below the absorption edge of the device, or a photocurrent lost in "
+                             L"its dark current); what usually helps: wavelengths the device "
+                             L"absorbs (Light.Start, Light.End), or a larger Light.Flux");
         }
         if (noJunction) {
             sim.sigma->error(L"No PN junction in the device: in this case, transport model "

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekResultWriter.h"
 #include "ekExcitation.h"
@@ -22,6 +23,7 @@ constexpr const wchar_t* COLUMN_HEADER =
     L"Gop (1/cm3/s)\tRD (1/cm3/s)\tRA (1/cm3/s)\tRSRH (1/cm3/s)\n#\n";
 
 struct Range {
+    const wchar_t* quantity;  // as the column header names it
     double low;
     double high;
     bool checked;
@@ -29,13 +31,46 @@ struct Range {
 
 // Accepted range of each column, in the order of the column header.
 constexpr Range RANGES[COLUMNS] = {
-    {0, 0, false},       {-100, 100, true},   {-1e9, 1e9, true},   {-1e9, 1e9, true},
-    {-20, 20, true},     {-20, 20, true},     {-20, 20, true},     {-20, 20, true},
-    {0, 1e24, true},     {0, 1e24, true},     {0, 1e24, true},     {0, 1e24, true},
-    {0, 1e24, true},     {0, 1e24, true},     {-1e11, 1e11, true}, {-1e11, 1e11, true},
-    {-1e11, 1e11, true}, {-1e6, 1e6, true},   {-1e6, 1e6, true},   {-1e6, 1e6, true},
-    {0, 1e30, true},     {-1e30, 1e30, true}, {-1e30, 1e30, true}, {-1e30, 1e30, true},
+    {L"z (um)", 0, 0, false},
+    {L"V (V)", -100, 100, true},
+    {L"En (V/um)", -1e9, 1e9, true},
+    {L"Ep (V/um)", -1e9, 1e9, true},
+    {L"Fn (eV)", -20, 20, true},
+    {L"Fp (eV)", -20, 20, true},
+    {L"EC (eV)", -20, 20, true},
+    {L"EV (eV)", -20, 20, true},
+    {L"n (1/cm3)", 0, 1e24, true},
+    {L"p (1/cm3)", 0, 1e24, true},
+    {L"Nax (1/cm3)", 0, 1e24, true},
+    {L"Ndx (1/cm3)", 0, 1e24, true},
+    {L"Ntax (1/cm3)", 0, 1e24, true},
+    {L"Ntdx (1/cm3)", 0, 1e24, true},
+    {L"Q (mC/cm3)", -1e11, 1e11, true},
+    {L"Qssp (mC/cm2)", -1e11, 1e11, true},
+    {L"Qspi (mC/cm2)", -1e11, 1e11, true},
+    {L"Jn (A/cm2)", -1e6, 1e6, true},
+    {L"Jp (A/cm2)", -1e6, 1e6, true},
+    {L"J (A/cm2)", -1e6, 1e6, true},
+    {L"Gop (1/cm3/s)", 0, 1e30, true},
+    {L"RD (1/cm3/s)", -1e30, 1e30, true},
+    {L"RA (1/cm3/s)", -1e30, 1e30, true},
+    {L"RSRH (1/cm3/s)", -1e30, 1e30, true},
 };
+
+// The first value of a row outside its column's range, described; empty
+// when the row is whole.
+std::wstring rowFault(const double* values)
+{
+    for (int c = 0; c < COLUMNS; ++c) {
+        const Range& range = RANGES[c];
+        if (range.checked && !kov_inRange(values[c], range.low, range.high)) {
+            return ekResult::faultText(range.quantity, values[c],
+                                       L"z = " + nu_numberText(values[0]) + L" um", range.low,
+                                       range.high);
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -77,15 +112,16 @@ bool ekSimulator::saveDist(const wchar_t* prefix, int tagFlags, int fileNumber, 
             sigma->error(L"invalid device data");
             return false;
         }
-        FILE* f = ekResult::open(path);
+        std::wstring why;
+        FILE* f = ekResult::open(path, &why);
         if (f == nullptr) {
-            ekResult::logCannotOpen(sigma, path);
+            ekResult::logCannotOpen(sigma, path, why);
             return false;
         }
         printHeader(f, tagFlags);
         std::wstring state;
         if (kov_inRange(totals.meanCurrent, -1e6, 1e6)) {
-            state += L"# Voltage = " + nu_numberText(Va * norm.Vt, 6) + L" V   Current = " +
+            state += L"# Voltage = " + ek_voltageText(Va * norm.Vt) + L" V   Current = " +
                      nu_numberText(totals.meanCurrent * norm.current, 6) + L" A/cm2\n";
         }
         if (sweepFlags & TAG_QW) {
@@ -101,6 +137,8 @@ bool ekSimulator::saveDist(const wchar_t* prefix, int tagFlags, int fileNumber, 
         const double volume = 1000.0 * norm.volumeCharge;
         const double sheet = 1000.0 * norm.sheetCharge;
         const double rate = norm.recombination * N0 * N0;
+        int leftOut = 0;
+        std::wstring firstLeftOut;
         for (int i = 0; i < Points; ++i) {
             // Quasi-Fermi levels below a picovolt are rounding noise of the
             // solver; they are cleared so that the files show a clean zero.
@@ -136,15 +174,16 @@ bool ekSimulator::saveDist(const wchar_t* prefix, int tagFlags, int fileNumber, 
                 mesh.sol.RA[i] * rate,
                 mesh.sol.RSRH[i] * rate,
             };
-            bool valid = true;
-            for (int c = 0; c < COLUMNS && valid; ++c) {
-                valid = !RANGES[c].checked || kov_inRange(values[c], RANGES[c].low, RANGES[c].high);
-            }
-            if (!valid) {
+            const std::wstring fault = rowFault(values);
+            if (!fault.empty()) {
                 if (i < limit) {
                     ekResult::discard(f);
-                    ekResult::logUnphysical(sigma, L"", guessExists);
+                    ekResult::logUnphysical(sigma, L"", guessExists, path, 0, fault);
+                    output.givenUp |= tagFlags;
                     return false;
+                }
+                if (leftOut++ == 0) {
+                    firstLeftOut = fault;
                 }
             } else {
                 ekResult::writeRow(f, values, COLUMNS, i == Points - 1);
@@ -154,6 +193,9 @@ bool ekSimulator::saveDist(const wchar_t* prefix, int tagFlags, int fileNumber, 
         }
         if (!ekResult::close(f, sigma)) {
             return false;
+        }
+        if (leftOut > 0) {
+            ekResult::logUnphysical(sigma, L"", guessExists, path, leftOut, firstLeftOut);
         }
     }
 
@@ -170,7 +212,7 @@ bool ekSimulator::saveDist(const wchar_t* prefix, int tagFlags, int fileNumber, 
         if (std::fabs(Va) < 0.001 && isDark()) {
             line += L"equilibrium ";
         } else {
-            line += L"Voltage = " + nu_numberText(Va * norm.Vt, 6) + L" V ";
+            line += L"Voltage = " + ek_voltageText(Va * norm.Vt) + L" V ";
             if (sweepFlags & TAG_QW) {
                 line += L"Wavelength = " + nu_numberText(lightState.wavelength, 6) + L" um ";
             } else if (ekExcitation::isMonoLight(lightState.type)) {

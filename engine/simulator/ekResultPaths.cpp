@@ -132,7 +132,7 @@ bool ekSimulator::clearOutput()
     // an earlier run's beside its own curves.
     for (const wchar_t* suffix :
          {L"_jv.txt", L"_cv.txt", L"_qw.txt", L"_photovoltaic.txt", L"_photocurrent.txt"}) {
-        kov_removeFileW(ekResult::path(output.folder, suffix).c_str());
+        ekResult::removeEarlierFile(ekResult::path(output.folder, suffix), sigma);
     }
 
     // Every distribution file of the folder goes, not only those of the
@@ -144,7 +144,7 @@ bool ekSimulator::clearOutput()
         if (stopRequested()) {
             break;
         }
-        kov_removeFileW((folder + name).c_str());
+        ekResult::removeEarlierFile(folder + name, sigma);
     }
     FileIndex = 0;
     output.cleared = true;

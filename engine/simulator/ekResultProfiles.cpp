@@ -17,9 +17,10 @@ bool writeProfile(const ekSimulator& simulator, nuSigma* sigma, bool& stopped,
                   const std::wstring& path, const wchar_t* columns, int count, int points,
                   const std::function<void(int, double*)>& rowValues)
 {
-    FILE* f = ekResult::open(path);
+    std::wstring why;
+    FILE* f = ekResult::open(path, &why);
     if (f == nullptr) {
-        ekResult::logCannotOpen(sigma, path);
+        ekResult::logCannotOpen(sigma, path, why);
         return false;
     }
     simulator.printHeader(f, 0);

@@ -83,16 +83,15 @@ bool ekSimulator::saveSweep(int kind, const wchar_t* prefix)
     if (!ekResult::deviceValid(device, deviceLength * norm.length, Points, sigma)) {
         return false;
     }
-    FILE* f = ekResult::open(path);
+    std::wstring why;
+    FILE* f = ekResult::open(path, &why);
     if (f == nullptr) {
-        ekResult::logCannotOpen(sigma, path);
+        ekResult::logCannotOpen(sigma, path, why);
         return false;
     }
     printHeader(f, tag);
     const int decimals = sweptDecimals(sweep, kind == SWEEP_QW ? 1.0 : norm.Vt);
-    std::wstring voltage;
-    ekResult::appendFixed(voltage, Va * norm.Vt, kind == SWEEP_QW ? -1 : decimals);
-    const std::wstring state = L"# Voltage = " + voltage + L" V   Current = " +
+    const std::wstring state = L"# Voltage = " + ek_voltageText(Va * norm.Vt) + L" V   Current = " +
                                nu_numberText(totals.meanCurrent * norm.current, -1) + L" A/cm2\n";
     kov_FileWriteW(f, state.c_str());
     if (Stopped) {
@@ -122,6 +121,18 @@ bool ekSimulator::saveSweep(int kind, const wchar_t* prefix)
             ? COL_QPLUS
             : COL_QMINUS;
     double lastQ = 0.0, lastC = 0.0;
+    // Rows beyond the guard left out for a value out of range: said once
+    // the file is written, with the first.
+    struct LeftOut {
+        int rows = 0;
+        std::wstring first;
+        void add(const std::wstring& fault)
+        {
+            if (rows++ == 0) {
+                first = fault;
+            }
+        }
+    } leftOut;
 
     for (int i = 0; i < points; ++i) {
         if (!isDone(sweep, i)) {
@@ -133,11 +144,15 @@ bool ekSimulator::saveSweep(int kind, const wchar_t* prefix)
             const double V = sweep->getData(COL_BIAS, i) * norm.Vt;
             double J = sweep->getData(COL_CURRENT, i) * norm.current;
             if (!kov_inRange(J, -1e6, 1e6)) {
+                const std::wstring fault = ekResult::faultText(
+                    L"J (A/cm2)", J, L"V = " + ek_voltageText(V) + L" V", -1e6, 1e6);
                 if (i < limit) {
                     ekResult::discard(f);
-                    ekResult::logUnphysical(sigma, L"current ", guessExists);
+                    ekResult::logUnphysical(sigma, L"current ", guessExists, path, 0, fault);
+                    output.givenUp |= tag;
                     return false;
                 }
+                leftOut.add(fault);
                 continue;
             }
             // No current flows at 0 V in the dark; what the solver leaves
@@ -180,11 +195,20 @@ bool ekSimulator::saveSweep(int kind, const wchar_t* prefix)
                 }
             }
             if (!kov_inRange(Qout, -1e11, 1e11) || !kov_inRange(C, 0.0, 0.001)) {
+                const std::wstring where =
+                    L"V = " + ek_voltageText(sweep->getData(COL_BIAS, i) * norm.Vt) + L" V";
+                const std::wstring fault =
+                    !kov_inRange(Qout, -1e11, 1e11)
+                        ? ekResult::faultText(L"Q (C/cm2)", Qout, where, -1e11, 1e11)
+                        : ekResult::faultText(L"C (F/cm2)", C, where, 0.0, 0.001);
                 if (i < limit) {
                     ekResult::discard(f);
-                    ekResult::logUnphysical(sigma, L"charge and capacitance ", guessExists);
+                    ekResult::logUnphysical(sigma, L"charge and capacitance ", guessExists, path, 0,
+                                            fault);
+                    output.givenUp |= tag;
                     return false;
                 }
+                leftOut.add(fault);
                 continue;
             }
             lastQ = Qout;
@@ -211,6 +235,10 @@ bool ekSimulator::saveSweep(int kind, const wchar_t* prefix)
     }
     if (!ekResult::close(f, sigma)) {
         return false;
+    }
+    if (leftOut.rows > 0) {
+        ekResult::logUnphysical(sigma, kind == SWEEP_JV ? L"current " : L"charge and capacitance ",
+                                guessExists, path, leftOut.rows, leftOut.first);
     }
 
     kov_copyW(name, PATH_SIZE, path.c_str());

@@ -2,24 +2,20 @@
 #include "ekResultWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ekFormat.h"
 #include "ekHelpers.h"
-#include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "nucore.h"
 
@@ -35,12 +31,13 @@ std::wstring path(const wchar_t* folder, const wchar_t* suffix)
 
 namespace {
 
+// Replacements of open() not yet closed, by stream, with the file each
+// replaces.
 struct PendingFile {
-    std::string temporary;
+    kov_Replacement* replacement = nullptr;
     std::string target;
 };
 
-// Files of open() not yet closed, by stream.
 std::map<FILE*, PendingFile>& pendingFiles()
 {
     static std::map<FILE*, PendingFile> files;
@@ -56,81 +53,24 @@ std::string diskPath(const std::wstring& path)
 
 }  // namespace
 
-FILE* open(const std::wstring& path)
+FILE* open(const std::wstring& path, std::wstring* why)
 {
     PendingFile file;
     file.target = diskPath(path);
-    if (file.target.empty()) {
+    char reason[512] = "";
+    // Results are made again by a run: flushing each to the disk (hundreds
+    // with Numeric.SaveFull) would slow a run several times over.
+    file.replacement = kov_replaceBeginA(
+        file.target.c_str(), KOV_REPLACE_LINK | KOV_REPLACE_NO_SYNC, reason, sizeof reason);
+    if (file.replacement == nullptr) {
+        if (why != nullptr) {
+            *why = kov_toWide(reason);
+        }
         return nullptr;
     }
-    // A folder under the name cannot be replaced; refused here, as opening
-    // the name itself would be.
-    struct stat existing {};
-    if (::lstat(file.target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-        return nullptr;
-    }
-    file.temporary = file.target + TEMPORARY_MARK + std::to_string(::getpid());
-    ::unlink(file.temporary.c_str());  // left by a run that died; never followed
-    // Listed before it exists: a run ended by a signal leaves none behind.
-    kov_listForSignal(file.temporary.c_str());
-    const int fd =
-        ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        kov_unlistForSignal(file.temporary.c_str());
-        return nullptr;
-    }
-    FILE* stream = ::fdopen(fd, "w");
-    if (stream == nullptr) {
-        ::close(fd);
-        ::unlink(file.temporary.c_str());
-        kov_unlistForSignal(file.temporary.c_str());
-        return nullptr;
-    }
+    FILE* stream = kov_replaceStream(file.replacement);
     pendingFiles()[stream] = std::move(file);
     return stream;
-}
-
-bool isLeftoverTemporary(const std::wstring& name)
-{
-    // A process id has at most 10 digits.
-    constexpr size_t PID_DIGITS_MAX = 10;
-    const std::wstring mark = kov_toWide(TEMPORARY_MARK);
-    const size_t at = name.rfind(mark);
-    if (at == std::wstring::npos || at == 0) {
-        return false;
-    }
-    const size_t digits = name.size() - at - mark.size();
-    if (digits == 0 || digits > PID_DIGITS_MAX ||
-        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at + mark.size()), name.end(),
-                     [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
-        return false;
-    }
-    // The results ("simulout_jv.txt"), the input copies ("simulinput.kovra",
-    // "simulinput_bias.txt") and the device summary, and a copied module.
-    const std::wstring written = name.substr(0, at);
-    for (const wchar_t* prefix : {L"simulout_", L"simulinput.", L"simulinput_", L"simuldevice."}) {
-        if (written.rfind(prefix, 0) == 0) {
-            return true;
-        }
-    }
-    const std::wstring module = L".lua";
-    return written.size() > module.size() &&
-           written.compare(written.size() - module.size(), module.size(), module) == 0;
-}
-
-void removeLeftoverTemporaries(const std::wstring& folder)
-{
-    std::wstring dir = folder;
-    kov_normalizeSeparatorsW(dir.data());
-    if (dir.empty()) {
-        return;
-    }
-    if (dir.back() != L'/') {
-        dir += L'/';
-    }
-    for (const std::wstring& name : filesIn(dir, isLeftoverTemporary, true)) {
-        kov_removeFileW((dir + name).c_str());
-    }
 }
 
 bool close(FILE*& f, nuSigma* sigma)
@@ -145,30 +85,17 @@ bool close(FILE*& f, nuSigma* sigma)
     }
     const PendingFile file = found->second;
     pendingFiles().erase(found);
-    int error = 0;
-    if (std::fflush(f) != 0 || std::ferror(f) != 0) {
-        error = errno != 0 ? errno : EIO;
-    }
-    if (std::fclose(f) != 0 && error == 0) {
-        error = errno != 0 ? errno : EIO;
-    }
     f = nullptr;
-    if (error == 0 && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-        error = errno;
+    char reason[512] = "";
+    if (kov_replaceCommit(file.replacement, reason, sizeof reason) != 0) {
+        return true;
     }
-    if (error != 0) {
-        ::unlink(file.temporary.c_str());
+    if (sigma != nullptr) {
+        sigma->outputLost = true;
+        sigma->error(L"cannot write file \"" + kov_toWide(file.target) + L"\": " +
+                     kov_toWide(reason) + L" (the file of an earlier run, if any, is kept)");
     }
-    kov_unlistForSignal(file.temporary.c_str());
-    if (error != 0) {
-        if (sigma != nullptr) {
-            sigma->outputLost = true;
-            sigma->error(L"cannot write file \"" + kov_toWide(file.target) + L"\": " +
-                         kov_toWide(std::strerror(error)));
-        }
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void discard(FILE*& f)
@@ -177,13 +104,33 @@ void discard(FILE*& f)
         return;
     }
     const auto found = pendingFiles().find(f);
-    kov_FileClose(&f);
-    if (found != pendingFiles().end()) {
-        ::unlink(found->second.temporary.c_str());
-        kov_unlistForSignal(found->second.temporary.c_str());
-        ::unlink(found->second.target.c_str());
-        pendingFiles().erase(found);
+    if (found == pendingFiles().end()) {
+        kov_FileClose(&f);
+        return;
     }
+    f = nullptr;
+    kov_replaceAbandon(found->second.replacement);
+    ::unlink(found->second.target.c_str());
+    pendingFiles().erase(found);
+}
+
+void removeEarlierFile(const std::wstring& path, nuSigma* sigma)
+{
+    std::error_code error;
+    // A link is no file of the user's here: what it points to is not
+    // looked at, and the link goes.
+    if (std::filesystem::is_symlink(std::filesystem::path(diskPath(path)), error) ||
+        kov_isReadOnlyW(path.c_str()) == 0) {
+        kov_removeFileW(path.c_str());
+        return;
+    }
+    // The user made it read-only: it is theirs to keep.
+    sigma->update(ek_format(L"[WARNING] \"%ls\" of an earlier run is read-only: it is kept, and "
+                            L"this run cannot write a file of that name\n",
+                            path.c_str())
+                      .c_str(),
+                  2);
+    ek_resetSigma(sigma);
 }
 
 void appendSummary(const wchar_t* path, const std::wstring& text, nuSigma* sigma)
@@ -283,19 +230,32 @@ void writeRows(FILE* f, nuSigma* sigma, bool& stopped, int count, int points,
     }
 }
 
-void logUnphysical(nuSigma* sigma, const wchar_t* what, bool guessExists)
+void logUnphysical(nuSigma* sigma, const wchar_t* what, bool guessExists, const std::wstring& path,
+                   int rowsLeftOut, const std::wstring& fault)
 {
-    sigma->update(ek_format(L"[WARNING] unphysical %lsvalues (check device parameters%ls)\n", what,
-                            guessExists ? L" and initial guess" : L"")
+    const std::wstring done = rowsLeftOut < 1
+                                  ? L"\"" + path + L"\" not written (" + fault + L")"
+                                  : std::to_wstring(rowsLeftOut) +
+                                        (rowsLeftOut == 1 ? L" row of \"" : L" rows of \"") + path +
+                                        L"\" left out (the first: " + fault + L")";
+    sigma->update(ek_format(L"[WARNING] unphysical %lsvalues (check device parameters%ls): %ls\n",
+                            what, guessExists ? L" and initial guess" : L"", done.c_str())
                       .c_str(),
                   2);
     ek_resetSigma(sigma);
 }
 
-void logCannotOpen(nuSigma* sigma, const std::wstring& path)
+std::wstring faultText(const wchar_t* quantity, double value, const std::wstring& where, double low,
+                       double high)
+{
+    return std::wstring(quantity) + L" = " + nu_numberText(value) + L" at " + where +
+           L", outside " + nu_numberText(low) + L" to " + nu_numberText(high);
+}
+
+void logCannotOpen(nuSigma* sigma, const std::wstring& path, const std::wstring& why)
 {
     sigma->outputLost = true;
-    sigma->error(L"cannot open file \"" + path + L"\"");
+    sigma->error(L"cannot open file \"" + path + L"\"" + (why.empty() ? L"" : L": " + why));
 }
 
 std::vector<std::wstring> filesIn(const std::wstring& folder,

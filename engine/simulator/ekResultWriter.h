@@ -13,10 +13,6 @@ class nuSigma;
 
 namespace ekResult {
 
-// Marks the temporary name of a result file being written: target name +
-// mark + process id.
-constexpr const char* TEMPORARY_MARK = ".part";
-
 // Output folder + "simulout" + suffix ("_jv.txt", "_dist_7.txt", ...).
 std::wstring path(const wchar_t* folder, const wchar_t* suffix);
 
@@ -27,35 +23,30 @@ std::wstring path(const wchar_t* folder, const wchar_t* suffix);
 // folder is locked, so a refused folder never gets a file of the run.
 bool outputPathsValid(const wchar_t* folder, const wchar_t* log, nuSigma* sigma);
 
-// Whether name is a temporary file of open() for a file the suite writes
-// in an output folder: a result ("simulout_..."), an input copy
-// ("simulinput..."), the device summary ("simuldevice.txt") or a copied
-// Lua module ("....lua"), followed by the temporary mark and the digits of
-// a process id.
-bool isLeftoverTemporary(const std::wstring& name);
+// Opens a result file for writing, through the suite's one safe replace
+// (kov_replaceBeginA): the text goes to a new temporary file beside it and
+// replaces the file only when close() finds every byte written, so a reader
+// never sees a file cut short and a full disk fails the run instead of
+// leaving a short file. A link planted under the name is replaced, never
+// written through; a read-only file or folder is refused, never made
+// writable. Null when refused, *why (may be null) saying why.
+FILE* open(const std::wstring& path, std::wstring* why = nullptr);
 
-// Removes the temporaries (isLeftoverTemporary) directly in folder, which
-// ends with a separator: those of a run that was killed stay otherwise for
-// ever. Only a run that holds the folder's lock may call it, as no other
-// run can then be writing there.
-void removeLeftoverTemporaries(const std::wstring& folder);
-
-// Opens a result file for writing. The text goes to a new temporary file
-// beside it (created exclusively, never through a link) and replaces the
-// file only when close() finds every byte written: a reader never sees a
-// file cut short, a run never writes through a link planted under a result
-// name, and a full disk fails the run instead of leaving a short file.
-FILE* open(const std::wstring& path);
-
-// Completes a file of open(): flushes, closes and renames it into place.
-// A failed write or close removes the temporary file, reports
-// "[ERROR]   cannot write file ..." at level 1 and marks the run's output
-// as lost (the run fails). f is cleared.
+// Completes a file of open(): flushes it to the disk and renames it into
+// place. On a failure the temporary file goes, the file of an earlier run
+// stays as it was, "[ERROR]   cannot write file ..." with the reason is
+// reported at level 1 and the run's output is marked as lost (the run
+// fails). f is cleared.
 bool close(FILE*& f, nuSigma* sigma);
 
 // Gives up a file of open(): the temporary file goes, and so does an older
 // file of the name, which would no longer belong to this run.
 void discard(FILE*& f);
+
+// Removes a file an earlier run left under a name this run writes, unless
+// it is read-only (kov_isReadOnlyW): that one is kept, with a warning. A
+// link under the name goes, whatever it points to.
+void removeEarlierFile(const std::wstring& path, nuSigma* sigma);
 
 // Appends text to the summary file named by the driver (may be null); a
 // summary that cannot be written is reported as an error, the run's output
@@ -88,11 +79,18 @@ void writeRow(FILE* f, const double* values, int count, bool lastRow, int firstD
 void writeRows(FILE* f, nuSigma* sigma, bool& stopped, int count, int points,
                const std::function<void(int, double*)>& rowValues);
 
-// The warning for a result file given up for unphysical values:
-// "[WARNING] unphysical <what>values (check device parameters[ and initial
-// guess])" at level 2, after which the warning state is cleared. what is
-// empty or ends with a space.
-void logUnphysical(nuSigma* sigma, const wchar_t* what, bool guessExists);
+// The warning for a result file given up (rowsLeftOut 0), or rows of it
+// left out, for values outside their accepted range: "[WARNING] unphysical
+// <what>values (check device parameters[ and initial guess]): \"<path>\"
+// not written (<fault>)", or ": <n> rows of \"<path>\" left out (the first:
+// <fault>)", at level 2, after which the warning state is cleared. what
+// is empty or ends with a space; fault is a faultText.
+void logUnphysical(nuSigma* sigma, const wchar_t* what, bool guessExists, const std::wstring& path,
+                   int rowsLeftOut, const std::wstring& fault);
+// "<quantity> = <value> at <where>, outside <low> to <high>": the first
+// value at fault, for logUnphysical.
+std::wstring faultText(const wchar_t* quantity, double value, const std::wstring& where, double low,
+                       double high);
 
 // The names of the regular files directly in folder (which ends with a
 // separator) that match, links left out when skipLinks. The names are all
@@ -107,8 +105,8 @@ std::vector<std::wstring> filesIn(const std::wstring& folder,
 // range; a level-1 line names what fails.
 bool deviceValid(const ElecDevice* device, double thickness, int points, nuSigma* sigma);
 
-// "[ERROR]   cannot open file \"<path>\"\n" at level 1; the run's output
-// is marked as lost.
-void logCannotOpen(nuSigma* sigma, const std::wstring& path);
+// "[ERROR]   cannot open file \"<path>\": <why>\n" at level 1; the run's
+// output is marked as lost.
+void logCannotOpen(nuSigma* sigma, const std::wstring& path, const std::wstring& why);
 
 }  // namespace ekResult

@@ -12,6 +12,7 @@
 #include "ElecSweep.h"
 #include "ekDamping.h"
 #include "ekExcitation.h"
+#include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekInput.h"
 #include "ekResultWriter.h"
@@ -115,6 +116,39 @@ void logNumericSettings(const ekRun& run)
     run.sigma->update(line.c_str(), 0);
 }
 
+// The one bias a quantum-efficiency sweep runs at (V), from what the file
+// gives, and said: Voltage.Start of a sweep (the reader warns of its End
+// and Step), the first voltage of a bias file (its other voltages warned
+// here, with the line of Voltage.Source), 0 V without a voltage source.
+double qeVoltage(const ekRun& run)
+{
+    const ElecSweep* bias = run.simulator->getSweepBias();
+    const bool fromFile = (run.biasType & ekExcitation::BIAS_ON_MASK) == ekExcitation::BIAS_FILE;
+    double volts = run.isBiasOn() ? run.Vstart : 0.0;
+    if (fromFile && bias != nullptr && bias->getPoints() > 0) {
+        volts = bias->getData(0, 0) * run.simulator->getNorm().Vt;
+    }
+    if (fromFile) {
+        const int others = bias != nullptr ? bias->getPoints() - 1 : 0;
+        run.sigma->update(
+            ek_format(L"[WARNING] at line %d: Voltage.Source = \"%ls\": a "
+                      L"quantum-efficiency sweep runs at one bias, the first "
+                      L"voltage of the file, %ls V; its other %d voltage%ls not "
+                      L"used\n",
+                      run.excitation->biasSourceLine, run.biasFile.c_str(),
+                      ek_voltageText(volts).c_str(), others, others == 1 ? L" is" : L"s are")
+                .c_str(),
+            2);
+        ek_resetSigma(run.sigma);
+    } else if (run.isBiasOn() || run.sigma->isVerbose()) {
+        run.sigma->update((L"[LIGHT]   quantum-efficiency sweep at Va = " + ek_voltageText(volts) +
+                           (run.isBiasOn() ? L" V (Voltage.Start)\n" : L" V (no voltage source)\n"))
+                              .c_str(),
+                          0);
+    }
+    return volts;
+}
+
 bool isPerLayerMesh(const nuParam* param) { return param->mesh == nuParam::MESH_LAYER; }
 
 // A run that converged nothing on the per-layer mesh gets one more attempt
@@ -153,7 +187,7 @@ bool runOperation(ekRun& run, Outcome& outcome)
             return false;
         }
         sim->setDistFormat(sim->getSweepLight()->getPoints());
-        const double Va = run.startVoltage();
+        const double Va = qeVoltage(run);
         int r = sim->sweepQE(Va);
         if (r == -7 && ek_isZero(Va)) {
             // No usable light at 0 V: the equilibrium is all there is to solve.
@@ -254,6 +288,29 @@ void reportStop(ekRun& run)
     }
 }
 
+// A run that converged but gave up the file of its result (every point, or
+// an early one, out of the range a file takes: said above by its writer)
+// has no result and fails; false after saying so. (The quantum-efficiency
+// file leaves out a point it cannot take and is never given up.)
+bool reportMissingResult(const ekRun& run, const Outcome& outcome)
+{
+    const ekSimulator* sim = run.simulator;
+    const wchar_t* missing = nullptr;
+    if (outcome.kind == RunKind::Equilibrium || outcome.fellBack) {
+        missing = sim->isGivenUp(ekSimulator::TAG_EE) ? L"the equilibrium distribution" : nullptr;
+    } else if (outcome.biasRun) {
+        missing = sim->isGivenUp(ekSimulator::TAG_JV) ? L"the J-V characteristic (simulout_jv.txt)"
+                                                      : nullptr;
+    }
+    if (missing == nullptr) {
+        return true;
+    }
+    run.sigma->error(std::wstring(L"the run has no result: ") + missing +
+                     L" was not written, its values lying outside the range a result file takes "
+                     L"(said above)");
+    return false;
+}
+
 // Step 13: the names of the files this kind of run made.
 void handBackNames(const ekRun& run, const Outcome& outcome, const ekRunRequest& request)
 {
@@ -298,9 +355,6 @@ bool runWhole(ekRun& run, const ekRunRequest& request)
     if (run.folderLock < 0) {
         return false;
     }
-    // No other run writes here now: a temporary file is one a killed run
-    // left behind.
-    ekResult::removeLeftoverTemporaries(folder);
     run.simulator->setPath(request.inputFile, folder.c_str(), log.c_str());
     if (run.isFailed()) {
         return false;
@@ -342,6 +396,9 @@ bool runWhole(ekRun& run, const ekRunRequest& request)
         return false;
     }
     const bool converged = run.simulator->getConvergedCount() > 0;
+    if (converged && !reportMissingResult(run, outcome)) {
+        return false;
+    }
     if (request.plot != nullptr) {
         *request.plot = converged && run.param->plot;
     }

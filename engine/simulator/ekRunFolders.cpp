@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "ekFormat.h"
 #include "focore.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -82,7 +83,6 @@ bool ek_outputFolder(const wchar_t* input, const std::wstring& inputFolder, nuPa
             char current[FO_PATH_SIZE];
             if (length >= INPUT_MIN && length <= INPUT_MAX &&
                 kov_getCurrentDir(current, sizeof current) != 0) {
-                kov_dirReadWrite(current);
                 param->setOutDir(kov_toWide(current).c_str());
             }
         }
@@ -91,6 +91,13 @@ bool ek_outputFolder(const wchar_t* input, const std::wstring& inputFolder, nuPa
         *folder = param->outDir == std::wstring(L".") ? std::wstring(param->outDir)
                                                       : withSeparator(param->outDir);
         *log = withSeparator(*folder) + LOG_NAME;
+        const std::wstring why =
+            *folder == L"." ? std::wstring() : ekOutputFolder::whyNoFiles(*folder);
+        if (!why.empty()) {
+            sigma->error(ek_format(L"cannot make the output files in %ls (%ls)", folder->c_str(),
+                                   why.c_str()));
+            return false;
+        }
         return true;
     }
     if (!wanted.empty() && kov_dirExistsW(wanted.c_str()) != 0) {
@@ -115,15 +122,31 @@ bool ek_outputFolder(const wchar_t* input, const std::wstring& inputFolder, nuPa
     wchar_t made[FO_PATH_SIZE] = {};
     wchar_t name[FO_PATH_SIZE] = {};
     wchar_t madeLog[FO_PATH_SIZE] = {};
-    if (!fo_createOutputDir(inputPath.c_str(), LOG_NAME, made, name, madeLog, param->outDirDate)) {
-        const bool named = std::wcspbrk(made, L"/\\") != nullptr;
-        sigma->error(named ? L"cannot access the output directory: check permissions"
-                           : L"invalid output directory");
+    const bool ok =
+        fo_createOutputDir(inputPath.c_str(), LOG_NAME, made, name, madeLog, param->outDirDate);
+    // The folder made for the run gets the checks of a folder the file
+    // names (Command.OutDir), with the same words; it is never made
+    // writable behind the user's back: a read-only one is refused.
+    if (made[0] == L'\0') {
+        sigma->error(L"invalid output directory");
         return false;
     }
-    // The folder just made must be writable for the results (the device
-    // file itself is left as it is).
-    kov_dirReadWrite(kov_toUtf8(made).c_str());
+    if (!ekOutputFolder::isValidName(made)) {
+        sigma->error(ek_format(L"invalid output directory %ls (the root folder and names of "
+                               L"more than %d characters are refused)",
+                               made, static_cast<int>(ekOutputFolder::LENGTH_MAX)));
+        return false;
+    }
+    std::wstring why = ok ? std::wstring() : ekOutputFolder::make(made);
+    if (!why.empty()) {
+        sigma->error(ek_format(L"cannot make the output folder %ls (%ls)", made, why.c_str()));
+        return false;
+    }
+    why = ekOutputFolder::whyNoFiles(made);
+    if (!why.empty()) {
+        sigma->error(ek_format(L"cannot make the output files in %ls (%ls)", made, why.c_str()));
+        return false;
+    }
     *folder = made;
     *log = madeLog;
     return true;

@@ -47,8 +47,6 @@ struct ekRun {
     bool isBiasOn() const { return (biasType & ekExcitation::BIAS_ON_MASK) != 0; }
     bool isLightOn() const { return (lightType & ekExcitation::LIGHT_ON_MASK) != 0; }
     bool isFailed() const;
-    // The bias start voltage (V): the quantum-efficiency sweep runs there.
-    double startVoltage() const { return isBiasOn() ? Vstart : 0.0; }
 };
 
 // Reads the bias and light settings back from the excitation.

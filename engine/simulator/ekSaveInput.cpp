@@ -68,8 +68,11 @@ bool ekSimulator::saveMesh(const double* positions)
         return false;
     }
     ek_resetSigma(sigma);
-    FILE* f = ekResult::open(ekResult::path(output.folder, L"_mesh.txt"));
+    const std::wstring path = ekResult::path(output.folder, L"_mesh.txt");
+    std::wstring why;
+    FILE* f = ekResult::open(path, &why);
     if (f == nullptr) {
+        ekResult::logCannotOpen(sigma, path, why);
         return false;
     }
     printHeader(f, 0);
@@ -87,8 +90,11 @@ bool ekSimulator::saveInitialGuess(const double* positions, const double* V, con
         return false;
     }
     ek_resetSigma(sigma);
-    FILE* f = ekResult::open(ekResult::path(output.folder, L"_initialguess.txt"));
+    const std::wstring path = ekResult::path(output.folder, L"_initialguess.txt");
+    std::wstring why;
+    FILE* f = ekResult::open(path, &why);
     if (f == nullptr) {
+        ekResult::logCannotOpen(sigma, path, why);
         return false;
     }
     printHeader(f, 0);
@@ -118,9 +124,11 @@ bool ekSimulator::saveInput()
         return false;
     }
     const std::wstring path = ekResult::path(output.folder, L"_input.txt");
-    FILE* f = ekResult::open(path);
+    std::wstring why;
+    FILE* f = ekResult::open(path, &why);
     if (f == nullptr) {
-        sigma->error(L"input data not saved: cannot open file \"" + path + L"\"");
+        sigma->outputLost = true;
+        sigma->error(L"input data not saved: cannot open file \"" + path + L"\": " + why);
         return false;
     }
     kov_FileWriteW(f, L"#\n# z (um)\tEg (eV)\tEps\tNC (1/cm3)\tNV (1/cm3)\tni (1/cm3)\t"

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ekInterfaceResolution.h"
 #include "ekIterationRecord.h"
@@ -462,6 +463,8 @@ public:
     // simulator (every writer calls it first).
     bool clearOutput();
     bool isOutputCleared() const { return output.cleared; }
+    // Whether a result file of the tag was given up for unphysical values.
+    bool isGivenUp(int tag) const { return (output.givenUp & tag) != 0; }
     // One distribution file "simulout_dist_<number>.txt"; a number below 1
     // takes the next automatic one. prefix (may be null) is the report line
     // that announces the file; sweepFlags 0x4000 marks a wavelength point.
@@ -595,6 +598,14 @@ private:
     std::wstring reachedText() const;
     std::wstring equilibriumFailure() const;
     std::wstring biasFailure(double bias, const wchar_t* prefix, bool byStep, uint8_t began) const;
+    // A quantum-efficiency sweep that gave no result because its solve at
+    // a wavelength (um) did not converge at bias (V): how far it got
+    // (reachedText of that solve) and what usually helps.
+    std::wstring wavelengthFailure(double wavelength, double bias, uint8_t began,
+                                   const std::wstring& reached) const;
+    // The remedies every failed solve shares: more mesh points (by the way
+    // the mesh is given), and Gummel when the run began with Newton.
+    void addSolveRemedies(uint8_t began, std::vector<std::wstring>* remedies) const;
     // Prints a failure line at its level, or keeps it while failures are
     // held (raising the error flag for level 1 as printing would).
     void reportFailure(const std::wstring& text, int level);

@@ -245,13 +245,18 @@ bool foConfig::writeTo(FILE* stream) const
 
 bool foConfig::writeFile(const wchar_t* path) const
 {
-    FILE* stream = kov_FileOpenW(path, "w");
-    if (stream == nullptr) {
+    // Through the suite's safe replace: a file that cannot be written whole
+    // stays as it was.
+    kov_Replacement* replacement =
+        path != nullptr ? kov_replaceBeginA(kov_toUtf8(path).c_str(), 0) : nullptr;
+    if (replacement == nullptr) {
         return false;
     }
-    bool ok = writeTo(stream);
-    ok = std::fclose(stream) == 0 && ok;
-    return ok;
+    if (!writeTo(kov_replaceStream(replacement))) {
+        kov_replaceAbandon(replacement);
+        return false;
+    }
+    return kov_replaceCommit(replacement) != 0;
 }
 
 bool foConfig::readFrom(FILE* stream, int* errorLine)

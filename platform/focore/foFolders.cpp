@@ -25,19 +25,17 @@ std::string folderName(const std::string& stem, bool dated)
     return stem + "_" + stamp;
 }
 
+// The folder, made when missing; its mode is the user's and stays as it is:
+// a folder the program may not write in is refused, never made writable.
 bool makeWritableFolder(const std::string& folder)
 {
-    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
         return false;
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return false;  // a file of that name is in the way
     }
-    if (::access(folder.c_str(), W_OK | X_OK) == 0) {
-        return true;
-    }
-    kov_dirReadWrite(folder.c_str());
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 

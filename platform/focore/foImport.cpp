@@ -75,7 +75,7 @@ bool readNumber(const std::wstring& field, double* value)
 }  // namespace
 
 int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int rowLimit,
-                   wchar_t separator, int reserved, nuSigma* sigma)
+                   wchar_t separator, int reserved, nuSigma* sigma, size_t maxBytes)
 {
     (void)reserved;
     const std::wstring name = file != nullptr ? file : L"";
@@ -89,18 +89,27 @@ int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int r
             return -1;
         }
     }
-    FILE* stream = kov_FileOpenW(file, "rb");
+    std::wstring why;
+    FILE* stream = kov_FileOpenWholeW(file, maxBytes, &why);
     if (stream == nullptr) {
-        report(sigma, L"cannot open data file '" + name + L"'");
+        report(sigma, L"cannot read data file '" + name + L"': it " + why);
         return -1;
     }
     std::wstring line(LINE_SIZE, L'\0');
     int rows = 0;
     int lineNumber = 0;
     bool cut = false;
+    bool nul = false;
     int result = 0;
-    while (kov_FileReadLineW(stream, line.data(), LINE_SIZE, &cut)) {
+    while (kov_FileReadLineW(stream, line.data(), LINE_SIZE, &cut, &nul)) {
         ++lineNumber;
+        if (nul) {
+            report(sigma, L"line " + std::to_wstring(lineNumber) + L" of data file '" + name +
+                              L"' holds a NUL byte, which no text holds (a data file is text: "
+                              L"numbers in columns)");
+            result = -1;
+            break;
+        }
         const std::wstring text = line.c_str();
         size_t first = 0;
         while (first < text.size() && kov_isBlank(text[first])) {
@@ -111,7 +120,8 @@ int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int r
         }
         if (cut) {
             report(sigma, L"line " + std::to_wstring(lineNumber) + L" too long in data file '" +
-                              name + L"'");
+                              name + L"' (a line holds at most " + std::to_wstring(LINE_SIZE - 1) +
+                              L" characters)");
             result = -1;
             break;
         }

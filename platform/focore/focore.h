@@ -153,6 +153,8 @@ public:
     // "    # comment" when the record has a comment, and a blank line after
     // each section. UTF-8. False on a write error.
     bool writeTo(FILE* stream) const;
+    // writeTo into a file, through the safe replace (kov_replaceBeginA): the
+    // file is the old one or the whole new one, never a cut one.
     bool writeFile(const wchar_t* path) const;
     // Reads the text writeTo() writes into an emptied store (UTF-8, BOM and
     // CR LF accepted; lines up to 4095 characters). Blank and comment lines
@@ -174,18 +176,24 @@ private:
 // Reads a text file of numbers in columns into columns[0..columnCount-1],
 // each an array of at least rowLimit doubles, filled in file order (row i of
 // the file into columns[c][i]). Fields are split at separator; a tab or a
-// space as separator accepts any run of tabs and spaces. Blank lines and
-// lines beginning with '#' (after blanks) are skipped; fields after the
-// first columnCount are ignored. Numbers are read locale-independently.
+// space as separator accepts any run of tabs and spaces. Lines end with LF,
+// CR LF or a lone CR; a byte-order mark is dropped. Blank lines and lines
+// beginning with '#' (after blanks) are skipped; fields after the first
+// columnCount are ignored. Numbers are read locale-independently. The file
+// must be a regular file of at most maxBytes bytes (kov_readWholeFileW: no
+// FIFO, device, folder or kernel file is read) and a text: a NUL byte
+// refuses it.
 // Returns the row count (1..rowLimit) on success, and on failure:
-//   -1           file not opened, bad arguments, a row with fewer than
-//                columnCount numbers, or a field that is no number;
+//   -1           file refused or not read, bad arguments, a row with fewer
+//                than columnCount numbers, or a field that is no number;
 //    0           no data row;
 //   rowLimit + 1 more rows than rowLimit (the first rowLimit are stored).
 // Every failure is reported as a level-1 line on sigma (when not null).
 // reserved: pass 0.
+constexpr size_t FO_IMPORT_BYTES_MAX = 16 * 1024 * 1024;
 int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int rowLimit,
-                   wchar_t separator, int reserved, nuSigma* sigma);
+                   wchar_t separator, int reserved, nuSigma* sigma,
+                   size_t maxBytes = FO_IMPORT_BYTES_MAX);
 
 // ---- folders ---------------------------------------------------------------
 constexpr size_t FO_PATH_SIZE = 1024;

@@ -72,9 +72,11 @@ void kov_FileClose(FILE** stream)
 
 namespace {
 
-// One line of bytes, LF or CR LF ending it, a byte-order mark at the start
-// of the stream dropped. At most budget bytes are kept; *overflow tells
-// that more were dropped. False at end of file.
+// One line of bytes. LF, CR LF and a lone CR each end a line: files come
+// from every system, and old Mac programs (and some spreadsheets) still
+// end lines with CR alone. A byte-order mark at the start of the stream is
+// dropped. At most budget bytes are kept; *overflow tells that more were
+// dropped. False at end of file.
 bool readLineBytes(FILE* stream, size_t budget, std::string* bytes, bool* overflow)
 {
     // Only the start of the stream may carry a byte-order mark; a stream
@@ -88,13 +90,17 @@ bool readLineBytes(FILE* stream, size_t budget, std::string* bytes, bool* overfl
         if (c == '\n') {
             break;
         }
+        if (c == '\r') {
+            const int next = std::fgetc(stream);
+            if (next != '\n' && next != EOF) {
+                std::ungetc(next, stream);
+            }
+            break;
+        }
         *overflow = keepByte(*bytes, budget + 1, c) || *overflow;
     }
     if (!gotAny) {
         return false;
-    }
-    if (!bytes->empty() && bytes->back() == '\r' && !*overflow) {
-        bytes->pop_back();
     }
     if (start <= 0 && bytes->size() >= 3 && bytes->compare(0, 3, "\xEF\xBB\xBF") == 0) {
         bytes->erase(0, 3);
@@ -102,12 +108,25 @@ bool readLineBytes(FILE* stream, size_t budget, std::string* bytes, bool* overfl
     return true;
 }
 
+// The line's text ends at a NUL byte: *nul tells that one stood there.
+size_t textLength(const std::string& bytes, bool* nul)
+{
+    const size_t at = bytes.find('\0');
+    if (nul != nullptr) {
+        *nul = at != std::string::npos;
+    }
+    return at == std::string::npos ? bytes.size() : at;
+}
+
 }  // namespace
 
-bool kov_FileReadLineW(FILE* stream, wchar_t* line, size_t size, bool* cut)
+bool kov_FileReadLineW(FILE* stream, wchar_t* line, size_t size, bool* cut, bool* nul)
 {
     if (cut != nullptr) {
         *cut = false;
+    }
+    if (nul != nullptr) {
+        *nul = false;
     }
     if (stream == nullptr || line == nullptr || size == 0) {
         return false;
@@ -120,6 +139,7 @@ bool kov_FileReadLineW(FILE* stream, wchar_t* line, size_t size, bool* cut)
     if (!readLineBytes(stream, (size - 1) * 4, &bytes, &overflow)) {
         return false;
     }
+    bytes.resize(textLength(bytes, nul));
     const std::wstring wide = kov_toWide(bytes);
     const size_t kept = kov_copyW(line, size, wide.c_str());
     if (cut != nullptr) {
@@ -128,10 +148,13 @@ bool kov_FileReadLineW(FILE* stream, wchar_t* line, size_t size, bool* cut)
     return true;
 }
 
-bool kov_FileReadLineA(FILE* stream, char* line, size_t size, bool* cut)
+bool kov_FileReadLineA(FILE* stream, char* line, size_t size, bool* cut, bool* nul)
 {
     if (cut != nullptr) {
         *cut = false;
+    }
+    if (nul != nullptr) {
+        *nul = false;
     }
     if (stream == nullptr || line == nullptr || size == 0) {
         return false;
@@ -142,6 +165,7 @@ bool kov_FileReadLineA(FILE* stream, char* line, size_t size, bool* cut)
     if (!readLineBytes(stream, size - 1, &bytes, &overflow)) {
         return false;
     }
+    bytes.resize(textLength(bytes, nul));
     const size_t kept = kov_copyA(line, size, bytes.c_str());
     if (cut != nullptr) {
         *cut = overflow || kept < bytes.size();
@@ -247,6 +271,23 @@ const char* kov_otherFileKindOfMode(unsigned mode)
         return "a socket";
     }
     return "no regular file";
+}
+
+int kov_isReadOnlyA(const char* path)
+{
+    struct stat info {};
+    const std::string utf8 = diskPathA(path);
+    if (path == nullptr || !statPath(utf8, &info)) {
+        return 0;
+    }
+    // No write bit at all is the owner's word, also to a program that
+    // could write anyway (root).
+    return (info.st_mode & 0222) == 0 || ::access(utf8.c_str(), W_OK) != 0 ? 1 : 0;
+}
+
+int kov_isReadOnlyW(const wchar_t* path)
+{
+    return path != nullptr ? kov_isReadOnlyA(kov_toUtf8(path).c_str()) : 0;
 }
 
 int kov_dirReadWrite(const char* path)

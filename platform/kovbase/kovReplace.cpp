@@ -1,12 +1,10 @@
 // Replacing a file's whole content so that a reader (or the next start of
 // a program) finds either the old file or the whole new one, never a cut
-// one: the new content goes to a temporary file in the same folder, through
-// a stream or as one text, is flushed to the disk and renamed over the old
-// file. Any failure leaves the old file as it was and removes the
-// temporary. A temporary with a name is listed for the signal handler that
-// ends a program (kovSignalFiles.h) until it is renamed or removed.
-#include "kovSignalFiles.h"
+// one: the new text goes to a temporary file in the same folder, is flushed
+// to the disk and renamed over the old file. Any failure leaves the old
+// file as it was and removes the temporary.
 #include "kovbase.h"
+#include "kovSignalFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,8 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,25 +66,6 @@ bool isOurTemporary(const std::string& entry, const std::string& prefix)
            entry.compare(entry.size() - suffix, suffix, TEMP_SUFFIX) == 0;
 }
 
-bool writeAll(int fd, const char* text, size_t length)
-{
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, text + done, length - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void ignoreResult(int) {}
 
 void setReason(char* reason, size_t size, const std::string& text)
@@ -112,7 +94,7 @@ std::string randomTempName(const std::string& folder, const std::string& prefix)
 int openUnnamed(const std::string& folder, mode_t mode)
 {
 #ifdef O_TMPFILE
-    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 #else
     errno = EOPNOTSUPP;
     return -1;
@@ -124,17 +106,31 @@ int openNamed(const std::string& folder, const std::string& prefix, mode_t mode,
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = randomTempName(folder, prefix);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Listed before it exists: a program ended by a signal leaves none.
+        kov_listForSignal(name.c_str());
+        const int fd =
+            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             *named = name;
-            kov_listForSignal(name.c_str());
             return fd;
         }
+        const int error = errno;
+        kov_unlistForSignal(name.c_str());
+        errno = error;
         if (errno != EEXIST) {
             return -1;
         }
     }
     return -1;
+}
+
+// Removes a named temporary and takes it off the signal list.
+void removeTemporary(const std::string& named)
+{
+    if (!named.empty()) {
+        ::unlink(named.c_str());
+        kov_unlistForSignal(named.c_str());
+    }
 }
 
 // Gives the unnamed file a name in its folder, just before the rename.
@@ -145,11 +141,14 @@ bool nameUnnamed(int fd, const std::string& folder, const std::string& prefix, s
     self += std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = randomTempName(folder, prefix);
+        kov_listForSignal(name.c_str());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             *named = name;
-            kov_listForSignal(name.c_str());
             return true;
         }
+        const int error = errno;
+        kov_unlistForSignal(name.c_str());
+        errno = error;
         if (errno != EEXIST) {
             return false;
         }
@@ -157,13 +156,106 @@ bool nameUnnamed(int fd, const std::string& folder, const std::string& prefix, s
     return false;
 }
 
-// Whether the unnamed file fd can be given a name later: linkat reaches it
-// through /proc, which a sandbox may lack.
-bool nameable(int fd)
+// Copies what the unnamed file holds into a named one (where no /proc can
+// name it) and flushes that to the disk. False with errno set.
+bool copyToNamed(int from, const std::string& folder, const std::string& prefix, mode_t mode,
+                 std::string* named)
 {
-    std::string self = "/proc/self/fd/";
-    self += std::to_string(fd);
-    return ::access(self.c_str(), F_OK) == 0;
+    const int to = openNamed(folder, prefix, mode, named);
+    if (to < 0) {
+        return false;
+    }
+    bool ok = ::fchmod(to, mode) == 0;
+    char buffer[65536];
+    off_t at = 0;
+    while (ok) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ssize_t done = 0;
+        while (ok && done < got) {
+            const ssize_t n = ::write(to, buffer + done, static_cast<size_t>(got - done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                if (n == 0) {
+                    errno = EIO;
+                }
+                ok = false;
+            } else {
+                done += n;
+            }
+        }
+        at += got;
+    }
+    ok = ok && ::fsync(to) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(to) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        removeTemporary(*named);
+        named->clear();
+        errno = error;
+    }
+    return ok;
+}
+
+}  // namespace
+
+namespace {
+
+// What a folder held that looked like temporaries when it was last listed,
+// and when. A folder is listed at most once a minute: a program that writes
+// hundreds of files into one would list it for each, and a temporary made
+// after a listing is not yet stale when the next listing comes.
+struct FolderTemporaries {
+    time_t listed = 0;
+    std::vector<std::string> names;
+};
+
+std::map<std::string, FolderTemporaries>& folderTemporaries()
+{
+    static std::map<std::string, FolderTemporaries> folders;
+    return folders;
+}
+
+std::mutex& folderTemporariesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// ".<file name>.<six characters>.kovtmp", of any file.
+bool looksLikeTemporary(const std::string& entry)
+{
+    const size_t suffix = std::strlen(TEMP_SUFFIX);
+    return entry.size() > 1 + TEMP_RANDOM + 1 + suffix && entry[0] == '.' &&
+           entry.compare(entry.size() - suffix, suffix, TEMP_SUFFIX) == 0 &&
+           entry[entry.size() - suffix - TEMP_RANDOM - 1] == '.';
+}
+
+void listTemporaries(const std::string& folder, FolderTemporaries* listing, time_t now)
+{
+    listing->names.clear();
+    listing->listed = now;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (looksLikeTemporary(entry->d_name)) {
+            listing->names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -177,81 +269,81 @@ int kov_removeStaleTemporariesA(const char* path)
     kov_normalizeSeparatorsA(target.data());
     const std::string folder = folderOf(target);
     const std::string prefix = tempPrefix(target);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return 0;
-    }
     const time_t now = std::time(nullptr);
+    const std::lock_guard<std::mutex> hold(folderTemporariesLock());
+    FolderTemporaries& listing = folderTemporaries()[folder];
+    if (now - listing.listed >= STALE_SECONDS) {
+        listTemporaries(folder, &listing, now);
+    }
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isOurTemporary(entry->d_name, prefix)) {
+    std::vector<std::string> kept;
+    for (const std::string& entry : listing.names) {
+        if (!isOurTemporary(entry, prefix)) {
+            kept.push_back(entry);
             continue;
         }
-        const std::string name = folder + "/" + entry->d_name;
+        const std::string name = folder + "/" + entry;
         struct stat info {};
-        if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            now - info.st_mtime >= STALE_SECONDS && ::unlink(name.c_str()) == 0) {
+        if (::lstat(name.c_str(), &info) != 0) {
+            continue;  // gone
+        }
+        if (S_ISREG(info.st_mode) && now - info.st_mtime >= STALE_SECONDS &&
+            ::unlink(name.c_str()) == 0) {
             ++removed;
+        } else {
+            kept.push_back(entry);
         }
     }
-    ::closedir(dir);
+    listing.names = std::move(kept);
     return removed;
 }
 
-// A replacement in progress: the temporary beside the target, open for
-// writing through a stream whose every write is checked.
 struct kov_Replacement {
-    std::string target;
+    FILE* stream = nullptr;
+    int fd = -1;  // the temporary file, written by the stream
+    // The first error of a write to it: a full disk shows here, whatever
+    // the caller did with errno since.
+    int writeError = 0;
+    std::string target;  // the file replaced (a followed link's target)
     std::string folder;
     std::string prefix;
-    std::string named;  // the temporary's name, once it has one
-    int fd = -1;
-    bool unnamed = false;  // made without a name (O_TMPFILE), named at the commit
-    FILE* stream = nullptr;
-    int writeError = 0;  // errno of the first write that failed
+    std::string named;  // the temporary's name, when it has one
+    mode_t mode = 0;
+    bool sync = true;  // flushed to the disk before the rename
 };
 
 namespace {
 
-// The stream's writes go straight to the file descriptor, so that the
-// error of the first one that fails (EFBIG, ENOSPC) is kept for the reason.
-ssize_t streamWrite(void* cookie, const char* data, size_t size)
+// The stream's writes, straight to the temporary file.
+ssize_t streamWrite(void* cookie, const char* buffer, size_t size)
 {
-    auto* r = static_cast<kov_Replacement*>(cookie);
-    if (r->writeError != 0) {
-        return 0;
+    auto* replacement = static_cast<kov_Replacement*>(cookie);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(replacement->fd, buffer + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (replacement->writeError == 0) {
+                replacement->writeError = n == 0 ? EIO : errno;
+            }
+            errno = replacement->writeError;
+            return 0;  // an error, for the stream
+        }
+        done += static_cast<size_t>(n);
     }
-    if (!writeAll(r->fd, data, size)) {
-        r->writeError = errno != 0 ? errno : EIO;
-        return 0;  // the stream's error flag
-    }
-    return static_cast<ssize_t>(size);
+    return static_cast<ssize_t>(done);
 }
 
-// The descriptor outlives the stream: the commit flushes it to the disk
-// and names it after the stream is closed.
+// Closing the stream leaves the file to the replacement, which names or
+// removes it.
 int streamClose(void*) { return 0; }
-
-void release(kov_Replacement* r, bool removeTemporary)
-{
-    if (r->stream != nullptr) {
-        std::fclose(r->stream);
-    }
-    if (r->fd >= 0) {
-        ::close(r->fd);
-    }
-    if (removeTemporary && !r->named.empty()) {
-        ::unlink(r->named.c_str());
-    }
-    kov_unlistForSignal(r->named.c_str());  // renamed or removed
-    delete r;
-}
 
 }  // namespace
 
 kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, size_t reasonSize)
 {
-    (void)flags;  // 0: a link under the name is followed
     setReason(reason, reasonSize, "");
     if (path == nullptr || path[0] == '\0') {
         setReason(reason, reasonSize, "no file name");
@@ -259,16 +351,18 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, si
     }
     std::string target = path;
     kov_normalizeSeparatorsA(target.data());
-    // A linked file stays a link: the file it points to is replaced.
     struct stat link {};
+    const bool isLink = ::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     char resolved[PATH_MAX];
-    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+    if (isLink && (flags & KOV_REPLACE_LINK) == 0 &&
         ::realpath(target.c_str(), resolved) != nullptr) {
+        // A linked file stays a link: the file it points to is replaced.
         target = resolved;
     }
 
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists =
+        !(isLink && (flags & KOV_REPLACE_LINK) != 0) && ::stat(target.c_str(), &old) == 0;
     mode_t mode = 0;
     if (exists) {
         if (!S_ISREG(old.st_mode)) {
@@ -277,7 +371,7 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, si
         }
         // A file nobody may write is kept as it is, also by a program
         // that could replace it (root): its owner made it read-only.
-        if ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+        if (kov_isReadOnlyA(target.c_str()) != 0) {
             setReason(reason, reasonSize, "the file is read-only");
             return nullptr;
         }
@@ -288,48 +382,49 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, si
         mode = 0666 & ~mask;
     }
 
-    auto* r = new (std::nothrow) kov_Replacement;
-    if (r == nullptr) {
-        setReason(reason, reasonSize, KOV_NO_MEMORY);
+    auto* replacement = new (std::nothrow) kov_Replacement;
+    if (replacement == nullptr) {
+        setReason(reason, reasonSize, std::strerror(ENOMEM));
         return nullptr;
     }
-    r->target = target;
-    r->folder = folderOf(target);
-    r->prefix = tempPrefix(target);
+    replacement->target = target;
+    replacement->folder = folderOf(target);
+    replacement->prefix = tempPrefix(target);
+    replacement->mode = mode;
+    replacement->sync = (flags & KOV_REPLACE_NO_SYNC) == 0;
     kov_removeStaleTemporariesA(target.c_str());
-    r->fd = openUnnamed(r->folder, mode);
-    r->unnamed = r->fd >= 0 && nameable(r->fd);
-    if (r->fd >= 0 && !r->unnamed) {
-        ::close(r->fd);
-        r->fd = -1;
-        errno = EOPNOTSUPP;
+
+    int fd = openUnnamed(replacement->folder, mode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+        fd = openNamed(replacement->folder, replacement->prefix, mode, &replacement->named);
     }
-    if (r->fd < 0 &&
-        (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
-        r->fd = openNamed(r->folder, r->prefix, mode, &r->named);
-    }
-    if (r->fd < 0) {
-        setReason(reason, reasonSize,
-                  "cannot write in folder '" + r->folder + "': " + std::strerror(errno));
-        release(r, true);
-        return nullptr;
-    }
-    bool ok = ::fchmod(r->fd, mode) == 0;
+    bool ok = fd >= 0 && ::fchmod(fd, mode) == 0;
     if (ok && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         // The owner is kept where the program may (root), a group of the
         // user's own as well; not being allowed is no failure.
-        if (::fchown(r->fd, old.st_uid, old.st_gid) != 0) {
-            ignoreResult(::fchown(r->fd, static_cast<uid_t>(-1), old.st_gid));
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            ignoreResult(::fchown(fd, static_cast<uid_t>(-1), old.st_gid));
         }
     }
-    const cookie_io_functions_t io = {nullptr, streamWrite, nullptr, streamClose};
-    r->stream = ok ? ::fopencookie(r, "w", io) : nullptr;
-    if (r->stream == nullptr) {
-        setReason(reason, reasonSize, std::strerror(errno != 0 ? errno : EIO));
-        release(r, true);
+    if (ok) {
+        replacement->fd = fd;
+        const cookie_io_functions_t functions = {nullptr, streamWrite, nullptr, streamClose};
+        replacement->stream = ::fopencookie(replacement, "w", functions);
+        ok = replacement->stream != nullptr;
+    }
+    if (!ok) {
+        const int error = errno;
+        setReason(reason, reasonSize,
+                  "cannot write in folder '" + replacement->folder + "': " + std::strerror(error));
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        removeTemporary(replacement->named);
+        delete replacement;
+        errno = error;
         return nullptr;
     }
-    return r;
+    return replacement;
 }
 
 FILE* kov_replaceStream(const kov_Replacement* replacement)
@@ -337,56 +432,66 @@ FILE* kov_replaceStream(const kov_Replacement* replacement)
     return replacement != nullptr ? replacement->stream : nullptr;
 }
 
-void kov_replaceAbandon(kov_Replacement* replacement)
-{
-    if (replacement != nullptr) {
-        release(replacement, true);
-    }
-}
-
-int kov_replaceCommit(kov_Replacement* r, char* reason, size_t reasonSize)
+int kov_replaceCommit(kov_Replacement* replacement, char* reason, size_t reasonSize)
 {
     setReason(reason, reasonSize, "");
-    if (r == nullptr) {
+    if (replacement == nullptr) {
         setReason(reason, reasonSize, "no file name");
         return 0;
     }
-    bool ok = std::fflush(r->stream) == 0 && std::ferror(r->stream) == 0 && r->writeError == 0;
-    int error = r->writeError != 0 ? r->writeError : (ok ? 0 : EIO);
-    std::fclose(r->stream);
-    r->stream = nullptr;
-    if (ok && ::fsync(r->fd) != 0) {
+    FILE* stream = replacement->stream;
+    const int fd = replacement->fd;
+    bool ok = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    int error = ok ? 0 : (replacement->writeError != 0 ? replacement->writeError : EIO);
+    if (ok && replacement->sync && ::fsync(fd) != 0) {
         ok = false;
         error = errno;
     }
-    if (ok && r->unnamed && !nameUnnamed(r->fd, r->folder, r->prefix, &r->named)) {
-        ok = false;
-        error = errno;
+    if (ok && replacement->named.empty() &&
+        !nameUnnamed(fd, replacement->folder, replacement->prefix, &replacement->named)) {
+        // No way to name it here (no /proc): copied to a named one.
+        ok = copyToNamed(fd, replacement->folder, replacement->prefix, replacement->mode,
+                         &replacement->named);
+        error = ok ? 0 : errno;
     }
-    const int fd = r->fd;
-    r->fd = -1;
+    std::fclose(stream);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(r->named.c_str(), r->target.c_str()) != 0) {
+    if (ok && std::rename(replacement->named.c_str(), replacement->target.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        setReason(reason, reasonSize, std::strerror(error != 0 ? error : EIO));
-        release(r, true);
-        errno = error != 0 ? error : EIO;
+        removeTemporary(replacement->named);
+        setReason(reason, reasonSize, std::strerror(error));
+        delete replacement;
+        errno = error;
         return 0;
     }
+    kov_unlistForSignal(replacement->named.c_str());
     // The new name itself reaches the disk with the folder.
-    const int dir = ::open(r->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = replacement->sync
+                        ? ::open(replacement->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                        : -1;
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
-    release(r, false);
+    delete replacement;
     return 1;
+}
+
+void kov_replaceAbandon(kov_Replacement* replacement)
+{
+    if (replacement == nullptr) {
+        return;
+    }
+    std::fclose(replacement->stream);
+    ::close(replacement->fd);
+    removeTemporary(replacement->named);
+    delete replacement;
 }
 
 int kov_replaceFileA(const char* path, const char* text, size_t length, char* reason,
@@ -396,12 +501,15 @@ int kov_replaceFileA(const char* path, const char* text, size_t length, char* re
         setReason(reason, reasonSize, "no file name");
         return 0;
     }
-    kov_Replacement* r = kov_replaceBeginA(path, 0, reason, reasonSize);
-    if (r == nullptr) {
+    kov_Replacement* replacement = kov_replaceBeginA(path, 0, reason, reasonSize);
+    if (replacement == nullptr) {
         return 0;
     }
-    if (length > 0) {
-        std::fwrite(text, 1, length, kov_replaceStream(r));
+    if (length > 0 && std::fwrite(text, 1, length, replacement->stream) != length) {
+        const int error = replacement->writeError != 0 ? replacement->writeError : EIO;
+        kov_replaceAbandon(replacement);
+        setReason(reason, reasonSize, std::strerror(error));
+        return 0;
     }
-    return kov_replaceCommit(r, reason, reasonSize);
+    return kov_replaceCommit(replacement, reason, reasonSize);
 }

@@ -78,15 +78,39 @@ FILE* kov_FileOpenA(const char* path, const char* mode);
 inline FILE* kov_FileOpen(const char* path, const char* mode) { return kov_FileOpenA(path, mode); }
 void kov_FileClose(FILE** stream);
 
-// Reads one line of a UTF-8 stream into wide text (line end and a leading
-// byte-order mark stripped). False at end of file. A line longer than
-// size-1 characters is cut and the rest of it skipped; *cut tells.
-bool kov_FileReadLineW(FILE* stream, wchar_t* line, size_t size, bool* cut = nullptr);
+// Reads one line of a UTF-8 stream into wide text. LF, CR LF and a lone CR
+// each end a line (the line end is stripped), a byte-order mark at the
+// start of the stream is dropped, and a last line without an end is a line.
+// False at end of file. A line longer than size-1 characters is cut and the
+// rest of it skipped; *cut tells. A NUL byte, which no text holds, ends the
+// line's text there; *nul tells that the line held one (the reader then
+// refuses the file: it is no text).
+bool kov_FileReadLineW(FILE* stream, wchar_t* line, size_t size, bool* cut = nullptr,
+                       bool* nul = nullptr);
 // The same for 8-bit UTF-8 text: the bytes as they stand in the file; a
 // line longer than size-1 bytes is cut and the rest of it skipped.
-bool kov_FileReadLineA(FILE* stream, char* line, size_t size, bool* cut = nullptr);
+bool kov_FileReadLineA(FILE* stream, char* line, size_t size, bool* cut = nullptr,
+                       bool* nul = nullptr);
 // Writes wide text as UTF-8.
 bool kov_FileWriteW(FILE* stream, const wchar_t* text);
+
+// A file a reader takes whole (a device file, a column data file, a
+// script, an index table) is checked and read at once into memory, so
+// that nothing can block the reader (a FIFO waits for a writer) or keep it
+// reading (a device, or a kernel file that reports 0 bytes and never ends,
+// such as /proc/self/pagemap): it must be a regular file (a link is
+// followed), not one the kernel makes up (/proc, /sys), of at most
+// maxBytes bytes. On refusal false, and *why (may be null) says why as a
+// clause that follows the file's name: "is a FIFO, not a regular file",
+// "is a link to a folder, not a regular file", "does not exist", "has N
+// bytes, more than the 16 MiB such a file may have", ...
+bool kov_readWholeFileW(const wchar_t* path, size_t maxBytes, std::string* bytes,
+                        std::wstring* why);
+// The same, the bytes handed back as a stream to read lines from (closed
+// with kov_FileClose); null when refused.
+FILE* kov_FileOpenWholeW(const wchar_t* path, size_t maxBytes, std::wstring* why);
+// A size limit as people write it: "32 KiB", "16 MiB", "1000 bytes".
+std::wstring kov_byteSizeText(long long bytes);
 
 int kov_fileExistsW(const wchar_t* path);  // 1 when a regular file exists, else 0
 int kov_fileExistsA(const char* path);
@@ -111,6 +135,13 @@ int kov_getCurrentDir(char* buffer, size_t size = 1024);
 // the environment overrides it, for tests); nonzero on success.
 int kov_getAppDirA(char* buffer, size_t size = 1024);
 int kov_getAppDirW(wchar_t* buffer, size_t size = 1024);
+
+// 1 when something exists at path that is read-only: no write bit in its
+// mode (which even a program that could write anyway, root, respects), or
+// none for this program; else 0. The safe replace refuses such a file,
+// and no program of the suite removes one it would replace.
+int kov_isReadOnlyA(const char* path);
+int kov_isReadOnlyW(const wchar_t* path);
 
 // Makes an existing folder (or file) / an existing file readable and writable
 // by its owner (folders also searchable); nonzero on success.
@@ -154,15 +185,23 @@ int kov_removeFileW(const wchar_t* path);  // nonzero when removed
 int kov_replaceFileA(const char* path, const char* text, size_t length, char* reason = nullptr,
                      size_t reasonSize = 0);
 // The same replacement for content written piece by piece, or too large
-// to hold in memory first (a network's weights): kov_replaceBeginA refuses
-// as kov_replaceFileA does (null, reason) or gives a replacement whose
-// stream (kov_replaceStream) writes the new content into the temporary
-// file; kov_replaceCommit flushes it to the disk and renames it over the
-// old file (1), or on any failure, the first write the disk refused (a
-// full disk) among them, removes it, leaving the old file untouched (0,
-// reason); kov_replaceAbandon gives the new content up. Commit and abandon
+// to hold in memory first (a result table, a network's weights):
+// kov_replaceBeginA refuses as kov_replaceFileA does (null, reason) or
+// gives a replacement whose stream (kov_replaceStream) writes the new
+// content into the temporary file; kov_replaceCommit flushes it to the disk
+// and renames it over the old file (1), or on any failure, the first write
+// the disk refused (a full disk) among them, removes it, leaving the old
+// file untouched (0, reason); kov_replaceAbandon gives the new content up. Commit and abandon
 // free the replacement and close its stream. flags 0 follows a link under
-// the name, as kov_replaceFileA does.
+// the name, as kov_replaceFileA does; KOV_REPLACE_LINK replaces the link
+// itself by the new file (for the files of a folder a program fills, where
+// a link planted under a file's name must not lead its writing elsewhere).
+// KOV_REPLACE_NO_SYNC leaves the flush to the disk to the system, for files
+// a program can make again (results, hundreds a run): a write that fails
+// is still caught and leaves the old file, only a power cut right after
+// the commit may lose the new one.
+constexpr int KOV_REPLACE_LINK = 1;
+constexpr int KOV_REPLACE_NO_SYNC = 2;
 struct kov_Replacement;
 kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason = nullptr,
                                    size_t reasonSize = 0);
@@ -171,7 +210,8 @@ int kov_replaceCommit(kov_Replacement* replacement, char* reason = nullptr, size
 void kov_replaceAbandon(kov_Replacement* replacement);
 // Removes the temporaries an earlier replacement of path left when its
 // program was killed at that moment (older than a minute); the number
-// removed. kov_replaceFileA calls it first.
+// removed. kov_replaceFileA calls it first. A folder is listed for them
+// at most once a minute (a temporary younger than that is no leftover).
 int kov_removeStaleTemporariesA(const char* path);
 
 // Normalises separators: every '\' becomes '/'.

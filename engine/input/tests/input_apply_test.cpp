@@ -637,6 +637,16 @@ TEST(LoadCommand, OutputFolderDateAndPlot)
                          oneLayer(DOPED) + "[Command]\n    Command.OutDir=\"out/jv\"\n"));
     EXPECT_EQ(kov_toUtf8(relative.param.outDir), scratch.file("out/jv"));
     EXPECT_TRUE(std::filesystem::is_directory(scratch.file("out/jv")));
+
+    // A backslash separates folders here as in every other file name of the
+    // file: the folder made is the one the run then finds, not one named a\b.
+    DeviceRun windows;
+    ASSERT_TRUE(
+        loadBody(windows, scratch, oneLayer(DOPED) + "[Command]\n    Command.OutDir=\"a\\b\"\n"))
+        << windows.message();
+    EXPECT_EQ(kov_toUtf8(windows.param.outDir), scratch.file("a/b"));
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.file("a/b")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("a\\b")));
 }
 
 // A device file given by its bare name lies in the current folder, and so

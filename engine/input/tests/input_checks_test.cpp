@@ -5,7 +5,10 @@
 // named by a device file are found from the device file's own folder.
 #include <sys/stat.h>
 
+#include <map>
+
 #include "inputTestSupport.h"
+#include "kovKeyWords.h"
 
 using namespace inputtest;
 
@@ -270,29 +273,28 @@ class InputRefusedValue : public testing::TestWithParam<Refusal> {};
 // for what they are, not reported missing.
 const Refusal FIFO_REFUSALS[] = {
     {"mesh file", LAYER + "[Numeric]\n    Numeric.Mesh=\"pipe.txt\"\n",
-     "[ERROR]   not a regular file at line 7: Numeric.Mesh = \"pipe.txt\" ({dir}/pipe.txt is a "
-     "FIFO)\n",
+     "[ERROR]   file refused at line 7: Numeric.Mesh = \"pipe.txt\" ({dir}/pipe.txt is a FIFO, "
+     "not a regular file)\n",
      6},
     {"guess file", LAYER + "[Numeric]\n    Numeric.Guess=\"pipe.txt\"\n",
-     "[ERROR]   not a regular file at line 7: Numeric.Guess = \"pipe.txt\" ({dir}/pipe.txt is a "
-     "FIFO)\n",
+     "[ERROR]   file refused at line 7: Numeric.Guess = \"pipe.txt\" ({dir}/pipe.txt is a FIFO, "
+     "not a regular file)\n",
      6},
     {"bias file", LAYER + "[Voltage]\n    Voltage.Source=\"pipe.txt\"\n",
-     "[ERROR]   invalid value at line 7: Voltage.Source = \"pipe.txt\" (accepted: Sweep, None, or "
-     "an existing bias file; {dir}/pipe.txt is a FIFO, not a regular file)\n",
+     "[ERROR]   file refused at line 7: Voltage.Source = \"pipe.txt\" ({dir}/pipe.txt is a FIFO, "
+     "not a regular file)\n",
      6},
     {"index file", LAYER + "    Index.File=\"pipe.nk\"\n",
-     "[ERROR]   not a regular file at line 6: Index.File = \"pipe.nk\" ({dir}/pipe.nk is a "
-     "FIFO)\n",
+     "[ERROR]   file refused at line 6: Index.File = \"pipe.nk\" ({dir}/pipe.nk is a FIFO, not a "
+     "regular file)\n",
      5},
     {"index model", LAYER + "    Index.Model=\"pipe.lua\"\n",
-     "[ERROR]   not a regular file at line 6: Index.Model = \"pipe.lua\" ({dir}/pipe.lua is a "
-     "FIFO)\n",
+     "[ERROR]   file refused at line 6: Index.Model = \"pipe.lua\" ({dir}/pipe.lua is a FIFO, "
+     "not a regular file)\n",
      5},
     {"spectrum file", LAYER + "[Light]\n    Light.Source=\"pipe.txt\"\n",
-     "[ERROR]   unknown light source specified at line 7: Light.Source = \"pipe.txt\" (accepted: "
-     "AM1.5, Mono, Sweep, EQE, None, or an existing spectrum file; {dir}/pipe.txt is a FIFO, not "
-     "a regular file)\n",
+     "[ERROR]   file refused at line 7: Light.Source = \"pipe.txt\" ({dir}/pipe.txt is a FIFO, "
+     "not a regular file)\n",
      6},
 };
 
@@ -784,4 +786,78 @@ TEST(InputChangedValue, AValidFileIsLoadedWithoutWarning)
                      "[Numeric]\n    Numeric.Points=20000\n    Numeric.Method=\"Newton\"\n")))
         << run.message();
     EXPECT_EQ(readText(log).find("[WARNING]"), std::string::npos) << readText(log);
+}
+
+// A source word given without a key it needs is refused naming that key
+// alone (and what the source takes), for every spelling of every source
+// word and every key of the table the reader refuses by; a key's alias
+// stands for it.
+TEST(SourceNeeds, ARefusalNamesOnlyTheMissingKey)
+{
+    const std::map<std::wstring, std::string> values = {
+        {L"Voltage.Start", "0"}, {L"Voltage.End", "0.2"},      {L"Voltage.Step", "0.1"},
+        {L"Light.Start", "0.4"}, {L"Light.Wavelength", "0.4"}, {L"Light.End", "0.6"},
+        {L"Light.Step", "0.1"},  {L"Light.Flux", "1e16"}};
+    TempFolder scratch;
+    for (const _ekSourceNeeds& needs : ekInput::SOURCE_NEEDS) {
+        const std::wstring sourceKey = needs.sourceKey;
+        const std::string section =
+            sourceKey.substr(0, sourceKey.find(L'.')) == L"Voltage" ? "Voltage" : "Light";
+        std::vector<std::wstring> keys;
+        for (int i = 0; i < 4 && needs.keys[i] != nullptr; ++i) {
+            keys.emplace_back(needs.keys[i]);
+        }
+        // Every spelling of the word (EQE is a Sweep of the light).
+        std::vector<std::string> spellings;
+        const KovKeyWords* words =
+            kov_findKeyWords(section == "Voltage" ? KovKeySection::VOLTAGE : KovKeySection::LIGHT,
+                             sourceKey.c_str());
+        ASSERT_NE(words, nullptr) << kov_toUtf8(sourceKey);
+        for (const KovWord& word : words->words) {
+            if (kov_toWide(word.meaning) == needs.word) {
+                spellings.emplace_back(word.spelling);
+            }
+        }
+        ASSERT_FALSE(spellings.empty()) << kov_toUtf8(needs.word);
+        std::string takes;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            takes += (i == 0 ? "" : (i + 1 == keys.size() ? " and " : ", ")) + kov_toUtf8(keys[i]);
+        }
+        for (const std::string& spelling : spellings) {
+            for (size_t left = 0; left < keys.size(); ++left) {
+                const std::string missing = kov_toUtf8(keys[left]);
+                SCOPED_TRACE(kov_toUtf8(sourceKey) + "=" + spelling + " without " + missing);
+                // The voltage sweep a light source may need, then the section.
+                std::string body =
+                    LAYER + (section == "Light" ? "[Voltage]\n    Voltage.Source=\"Sweep\"\n"
+                                                  "    Voltage.Start=0\n    Voltage.End=0.2\n"
+                                                  "    Voltage.Step=0.1\n"
+                                                : "");
+                body +=
+                    "[" + section + "]\n    " + kov_toUtf8(sourceKey) + "=\"" + spelling + "\"\n";
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    if (i != left) {
+                        body += "    " + kov_toUtf8(keys[i]) + "=" + values.at(keys[i]) + "\n";
+                    }
+                }
+                const int sourceLine = section == "Light" ? 12 : 7;
+                DeviceRun run;
+                EXPECT_FALSE(run.load(deviceFile(scratch, body)));
+                EXPECT_EQ(run.message(), "[ERROR]   " + kov_toUtf8(needs.what) + " " + missing +
+                                             " not specified at line " +
+                                             std::to_string(sourceLine) + ": " +
+                                             kov_toUtf8(sourceKey) + " = \"" + spelling +
+                                             "\" needs " + missing + " (it takes " + takes + ")\n");
+                EXPECT_EQ(run.line, sourceLine - 1);
+                // Given under its alias, the key is there.
+                if (needs.aliases[left] != nullptr) {
+                    DeviceRun aliased;
+                    EXPECT_TRUE(aliased.load(
+                        deviceFile(scratch, body + "    " + kov_toUtf8(needs.aliases[left]) + "=" +
+                                                values.at(needs.aliases[left]) + "\n")))
+                        << aliased.message();
+                }
+            }
+        }
+    }
 }

@@ -26,15 +26,17 @@ struct Refusal {
 const Refusal REFUSALS[] = {
     // File name and first line.
     // Any name before the extension will do; a missing file is named.
-    {"=a.kovra", "[ERROR]   cannot open input filename a.kovra (no such file, or not readable)\n",
-     UNCHANGED},
+    {"=a.kovra", "[ERROR]   cannot open input filename a.kovra (it does not exist)\n", UNCHANGED},
     {"=.kovra",
      "[ERROR]   invalid input filename: .kovra (a name is needed before the extension)\n",
      UNCHANGED},
     {"=device.KOVRA",
      "[ERROR]   invalid input filename extension: device.KOVRA (valid extension: kovra)\n",
      UNCHANGED},
-    {"empty.kovra", "[ERROR]   invalid input file\n", 0},
+    {"empty.kovra",
+     "[ERROR]   invalid input file: it is empty (the first line of a device file is exactly "
+     "\"# Kovra <SL>\")\n",
+     0},
     {"header.kovra",
      "[ERROR]   invalid input file header at line 1: \"#Kovra <SL>\" (the first line of a device "
      "file is exactly \"# Kovra <SL>\")\n",
@@ -85,7 +87,8 @@ const Refusal REFUSALS[] = {
      "[ERROR]   invalid syntax at line 7: unknown parameter 'Anode.anode.Phi' (the keys of every "
      "section are listed in the device-file reference, docs/device-file.md)\n",
      6},
-    {"line-too-long.kovra", "[ERROR]   invalid syntax at line 3: line too long", 2},
+    {"line-too-long.kovra",
+     "[ERROR]   invalid syntax at line 3: line too long (a line holds at most 1021 characters)", 2},
     {"no-section.kovra", "[ERROR]   input file not loaded: no section found\n", 0},
     // Device and layers.
     {"polarization.kovra",
@@ -167,19 +170,20 @@ const Refusal REFUSALS[] = {
      6},
     // Voltage, light, numeric.
     {"voltage-sweep.kovra",
-     "[ERROR]   sweep voltage source start/end/step not specified at line 7: Voltage.Source = "
-     "\"Sweep\" needs Voltage.Step (a sweep of one bias: Voltage.Start equal to Voltage.End, and "
-     "Voltage.Step=0)\n",
+     "[ERROR]   sweep voltage source Voltage.Step not specified at line 7: Voltage.Source = "
+     "\"Sweep\" needs Voltage.Step (it takes Voltage.Start, Voltage.End and Voltage.Step)\n",
      6},
     {"voltage-range.kovra",
      "[ERROR]   invalid value at line 8: Voltage.End = \"200\" (accepted: from -100 to 100 V)\n",
      7},
     {"light-mono.kovra",
-     "[ERROR]   monochromatic light source wavelength and flux not specified at line 6\n", 5},
+     "[ERROR]   monochromatic light source Light.Flux not specified at line 7: Light.Source = "
+     "\"Mono\" needs Light.Flux (it takes Light.Wavelength and Light.Flux)\n",
+     6},
     {"light-sweep.kovra",
-     "[ERROR]   sweep monochromatic light source start/end/step wavelength and flux not specified "
-     "at line 6\n",
-     5},
+     "[ERROR]   sweep monochromatic light source Light.Step not specified at line 7: Light.Source "
+     "= \"EQE\" needs Light.Step (it takes Light.Start, Light.End, Light.Step and Light.Flux)\n",
+     6},
     {"light-unknown.kovra",
      "[ERROR]   unknown light source specified at line 7: Light.Source = \"Sun\" (accepted: "
      "AM1.5, Mono, Sweep, EQE, None, or an existing spectrum file; looked for " KOVRA_SOURCE_DIR
@@ -270,7 +274,7 @@ TEST(InputCorpus, AFolderNamedLikeADeviceFileCannotBeOpened)
     DeviceRun run;
     EXPECT_FALSE(run.load(folder, UNCHANGED));
     EXPECT_EQ(run.message(), "[ERROR]   cannot open input filename " + folder +
-                                 " (a folder, not a device file)\n");
+                                 " (it is a folder, not a regular file)\n");
     EXPECT_EQ(run.line, UNCHANGED);
 }
 
@@ -283,8 +287,8 @@ TEST(InputCorpus, AFifoNamedLikeADeviceFileIsNoRegularFile)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     DeviceRun run;
     EXPECT_FALSE(run.load(fifo, UNCHANGED));
-    EXPECT_EQ(run.message(),
-              "[ERROR]   cannot open input filename " + fifo + " (a FIFO, not a regular file)\n");
+    EXPECT_EQ(run.message(), "[ERROR]   cannot open input filename " + fifo +
+                                 " (it is a FIFO, not a regular file)\n");
 }
 
 // The examples are where users start: they load cleanly, and the default

@@ -319,3 +319,45 @@ TEST(LoadArguments, ASecondLoadReplacesTheFirstDevicesLayers)
     EXPECT_EQ(run.device->getLayerCount(), 1);
     EXPECT_DOUBLE_EQ(run.device->getThickness(), 2.0);
 }
+
+// Each limit of a line or a value is said with the limit and the real
+// cause: a value too long for the value parser, a line too long for the
+// reader, a NUL byte (which no text holds) however short the line.
+TEST(LoadLimits, EachRefusalNamesItsLimitAndCause)
+{
+    // The number 100 with leading zeros: 255 and 256 characters.
+    const std::string fits = std::string(252, '0') + "100";
+    const std::string longValue = "0" + fits;
+    const std::string key = "    Mesh.Points=";
+    const struct {
+        const char* label;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"value of 255 characters", LAYER + key + fits + "\n", ""},
+        {"value of 256 characters", LAYER + key + longValue + "\n",
+         "[ERROR]   invalid expression at line 6: Mesh.Points = " + longValue +
+             " (a value holds at most 255 characters; this one has 256)\n"},
+        {"key line of 1021 characters", LAYER + key + std::string(1002, ' ') + "100\n", ""},
+        {"key line of 1022 characters", LAYER + key + std::string(1003, ' ') + "100\n",
+         "[ERROR]   invalid syntax at line 6: line too long (a line holds at most 1021 "
+         "characters)\n"},
+        {"NUL byte in a short key line",
+         LAYER + std::string("    Mesh.Points=1\0"
+                             "00\n",
+                             21),
+         "[ERROR]   invalid syntax at line 6: a NUL byte, which no text holds (a device file is "
+         "text)\n"},
+        {"NUL byte in a comment", LAYER + std::string("# a \0 comment\n", 14),
+         "[ERROR]   invalid syntax at line 6: a NUL byte, which no text holds (a device file is "
+         "text)\n"},
+    };
+    TempFolder scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceRun run;
+        const bool loaded = run.load(deviceFile(scratch, c.body));
+        EXPECT_EQ(loaded, c.message.empty());
+        EXPECT_EQ(run.message(), c.message);
+    }
+}

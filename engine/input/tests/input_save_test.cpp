@@ -1,9 +1,15 @@
 // The writer: the header, the variables, which keys each section carries,
 // and its refusals. That what it writes loads back into the same device is
 // the round-trip test's matter.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "deviceCompare.h"
+#include "fileSizeLimit.h"
 
 using namespace inputtest;
 
@@ -268,5 +274,78 @@ TEST(SaveRefusals, MissingObjectsNoLayersAndAnUnwritablePath)
     run.sigma.reset();
     ASSERT_TRUE(run.load(corpusPath("valid/minimal.kovra"))) << run.message();
     EXPECT_FALSE(run.save(scratch.file("no/such/folder/x.kovra")));
-    EXPECT_EQ(run.message(), "[ERROR]   device not saved: cannot create file\n");
+    EXPECT_EQ(run.message(), "[ERROR]   device not saved: cannot create file " +
+                                 scratch.file("no/such/folder/x.kovra") +
+                                 ": cannot write in folder '" + scratch.file("no/such/folder") +
+                                 "': No such file or directory\n");
 }
+
+// A save that cannot complete, whatever stops it, leaves the file of an
+// earlier save whole with its mode and no temporary beside it, and says
+// why.
+namespace {
+
+struct SaveFailure {
+    const char* name;
+    // Sets the failure up in folder, which holds the earlier cell.kovra.
+    void (*prepare)(const TempFolder& folder);
+    const char* reason;  // the end of the message
+    rlim_t sizeLimit;    // a full disk: no file may grow beyond this (0: none)
+};
+
+const SaveFailure SAVE_FAILURES[] = {
+    {"FullDisk", [](const TempFolder&) {}, "File too large", 8},
+    {"ReadOnlyFile",
+     [](const TempFolder& f) { EXPECT_EQ(::chmod(f.file("cell.kovra").c_str(), 0444), 0); },
+     "the file is read-only", 0},
+    {"ReadOnlyFolder", [](const TempFolder& f) { EXPECT_EQ(::chmod(f.folder().c_str(), 0555), 0); },
+     "Permission denied", 0},
+};
+
+}  // namespace
+
+class SaveFailing : public testing::TestWithParam<SaveFailure> {};
+
+TEST_P(SaveFailing, KeepsTheEarlierFileWhole)
+{
+    const SaveFailure& c = GetParam();
+    if (std::string(c.name) == "ReadOnlyFolder" && ::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    const std::string earlier = "# an earlier device\n";
+    TempFolder scratch;
+    DeviceRun run;
+    ASSERT_TRUE(run.load(corpusPath("valid/minimal.kovra"))) << run.message();
+    run.sigma.reset();
+    const std::string path = scratch.write("cell.kovra", earlier);
+    c.prepare(scratch);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    bool saved = true;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (c.sizeLimit != 0) {
+            limit.emplace(c.sizeLimit);
+            ASSERT_TRUE(limit->ok());
+        }
+        saved = run.save(path);
+    }
+    ::chmod(scratch.folder().c_str(), 0755);
+    EXPECT_FALSE(saved);
+    const std::string message = run.message();
+    EXPECT_EQ(message.rfind("[ERROR]   device not saved: cannot ", 0), 0u) << message;
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(readText(path), earlier);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.folder())) {
+        EXPECT_EQ(entry.path().filename().string(), "cell.kovra");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, SaveFailing, testing::ValuesIn(SAVE_FAILURES),
+                         [](const testing::TestParamInfo<SaveFailure>& info) {
+                             return std::string(info.param.name);
+                         });

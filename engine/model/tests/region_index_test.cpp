@@ -1,5 +1,7 @@
 // The optical index of a region: index sources, the index table parser,
 // index files of any size, and the interpolation with its cached bracket.
+#include <unistd.h>
+
 #include <cmath>
 #include <random>
 #include <string>
@@ -164,39 +166,53 @@ TEST_F(RegionIndex, IndexFileWithWindowsLineEndsAndShortLinesIsRead)
     expectIndex(4.25, 2.25, 0.0);
 }
 
-TEST_F(RegionIndex, UnusableIndexFileIsRefusedWithAMessage)
+// A table that cannot be used is refused in one line naming the file, the
+// row (and its line) and what is wrong with it, as the spectrum reader
+// does, then the rule of a row.
+TEST_F(RegionIndex, UnusableIndexFileIsRefusedNamingTheRowAndTheFault)
 {
+    const std::string rule =
+        " (a data row holds the wavelength in um, n and k, separated by tabs; the wavelengths "
+        "increase from row to row within 0.1 to 10 um, n lies within 0.1 to 100 and k within 0 "
+        "to 100)";
     struct {
         const char* label;
         std::string content;
-        const wchar_t* parserLine;  // null: only the file line
-        const wchar_t* filePrefix;
+        std::string what;  // after "invalid index file <path>, "
     } cases[] = {
-        {"four points", "0.3\t3\t0\n0.4\t3\t0\n0.5\t3\t0\n0.6\t3\t0\n", nullptr,
-         L"[ERROR]   invalid index file (fewer than 5 data points): "},
-        {"empty", "", nullptr, L"[ERROR]   invalid index file (fewer than 5 data points): "},
-        {"only comments", "# nothing\n# here\n", nullptr,
-         L"[ERROR]   invalid index file (fewer than 5 data points): "},
-        {"repeated wavelength", linearTable({0.3, 0.3, 0.4, 0.5, 0.6}),
-         L"[ERROR]   invalid refractive index data (wavelength)", L"[ERROR]   in index file: "},
+        {"four points", "0.3\t3\t0\n0.4\t3\t0\n0.5\t3\t0\n0.6\t3\t0\n",
+         "4 data rows, at least 5 are needed" + rule},
+        {"only comments", "# nothing\n# here\n", "0 data rows, at least 5 are needed" + rule},
+        {"repeated wavelength", "# wl n k\n" + linearTable({0.3, 0.3, 0.4, 0.5, 0.6}),
+         "row 2 of its data (line 3): the wavelength 0.3 um does not exceed 0.3 um of the row "
+         "before" +
+             rule},
         {"decreasing wavelength", linearTable({0.3, 0.4, 0.35, 0.5, 0.6}),
-         L"[ERROR]   invalid refractive index data (wavelength)", L"[ERROR]   in index file: "},
+         "row 3 of its data (line 3): the wavelength 0.35 um does not exceed 0.4 um of the row "
+         "before" +
+             rule},
         {"wavelength out of range", linearTable({0.05, 0.3, 0.4, 0.5, 0.6}),
-         L"[ERROR]   invalid refractive index data (wavelength)", L"[ERROR]   in index file: "},
-        {"n out of range", "0.3\t0.05\t0\n0.4\t3\t0\n0.5\t3\t0\n0.6\t3\t0\n0.7\t3\t0\n",
-         L"[ERROR]   invalid refractive index data (n)", L"[ERROR]   in index file: "},
+         "row 1 of its data (line 1): the wavelength 0.05 um lies outside 0.1 to 10 um" + rule},
+        {"n out of range", "0.3\t3\t0\n0.4\t0.05\t0\n0.5\t3\t0\n0.6\t3\t0\n0.7\t3\t0\n",
+         "row 2 of its data (line 2): n = 0.05 lies outside 0.1 to 100" + rule},
         {"k out of range", "0.3\t3\t0\n0.4\t3\t101\n0.5\t3\t0\n0.6\t3\t0\n0.7\t3\t0\n",
-         L"[ERROR]   invalid refractive index data (k)", L"[ERROR]   in index file: "},
+         "row 2 of its data (line 2): k = 101 lies outside 0 to 100" + rule},
         {"two fields", "0.3\t3\n0.4\t3\t0\n0.5\t3\t0\n0.6\t3\t0\n0.7\t3\t0\n",
-         L"[ERROR]   invalid refractive index data", L"[ERROR]   in index file: "},
+         "row 1 of its data (line 1): it holds 2 fields where 3 are expected" + rule},
         {"four fields", "0.3\t3\t0\t1\n0.4\t3\t0\n0.5\t3\t0\n0.6\t3\t0\n0.7\t3\t0\n",
-         L"[ERROR]   invalid refractive index data", L"[ERROR]   in index file: "},
-        {"not a number", "0.3\t3x\t0\n0.4\t3\t0\n0.5\t3\t0\n0.6\t3\t0\n0.7\t3\t0\n",
-         L"[ERROR]   invalid refractive index data", L"[ERROR]   in index file: "},
+         "row 1 of its data (line 1): it holds 4 fields where 3 are expected" + rule},
+        {"not a number", "0.3\t3\t0\n\n0.4\t3x\t0\n0.5\t3\t0\n0.6\t3\t0\n0.7\t3\t0\n",
+         "row 2 of its data (line 3): \"3x\" is no number" + rule},
         {"space separated", "0.3 3 0\n0.4 3 0\n0.5 3 0\n0.6 3 0\n0.7 3 0\n",
-         L"[ERROR]   invalid refractive index data", L"[ERROR]   in index file: "},
-        {"too large", std::string(40000, '#'), nullptr,
-         L"[ERROR]   index file too large (at most 32767 bytes): "},
+         "row 1 of its data (line 1): it holds 1 field where 3 are expected" + rule},
+        {"line too long", "0.3\t3\t0" + std::string(300, ' ') + "\n",
+         "row 1 of its data (line 1): it has more than 255 characters" + rule},
+        {"NUL byte", std::string("0.3\t3\t0\n0.4\t3\0\t0\n", 16),
+         "line 2 holds a NUL byte, which no text holds"},
+        {"lone CR line ends with a bad row", "0.3\t3\t0\r0.2\t3\t0\r",
+         "row 2 of its data (line 2): the wavelength 0.2 um does not exceed 0.3 um of the row "
+         "before" +
+             rule},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -207,22 +223,70 @@ TEST_F(RegionIndex, UnusableIndexFileIsRefusedWithAMessage)
         EXPECT_FALSE(region.loadIndexFile());
         const std::string console = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(sigma.isOK());
-        EXPECT_EQ(lastLine(sigma), c.filePrefix + path + L"\n");
-        if (c.parserLine) {
-            EXPECT_NE(console.find(kov_toUtf8(c.parserLine)), std::string::npos) << console;
-        }
+        // One line says it all.
+        EXPECT_EQ(console,
+                  "[ERROR]   invalid index file " + kov_toUtf8(path) + ", " + c.what + "\n");
         EXPECT_EQ(region.getIndexModel(), ekRegion::INDEX_CONSTANT);
         EXPECT_FALSE(region.getDataIndex(nullptr, nullptr, nullptr));
         sigma.reset();
     }
 }
 
+// A table of more rows than it holds is refused at the first one too many,
+// not cut there without a word.
+TEST_F(RegionIndex, MoreRowsThanATableHoldsAreRefused)
+{
+    std::vector<double> grid;
+    for (int i = 0; i <= ekRegion::INDEX_POINTS_MAX; ++i) {
+        grid.push_back(0.2 + 0.001 * i);
+    }
+    std::string text;
+    char line[64];
+    for (const double wl : grid) {
+        std::snprintf(line, sizeof line, "%.4f\t3\t0\n", wl);
+        text += line;
+    }
+    ASSERT_LT(text.size(), static_cast<size_t>(ekRegion::INDEX_TEXT_SIZE));
+    TempFile file("long.nk", text);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(loadFile(file));
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("row 2049 of its data (line 2049): a table holds at most 2048 rows"),
+              std::string::npos)
+        << console;
+    sigma.reset();
+}
+
+// Files that are no table are refused before a byte is parsed, with what
+// they are.
+TEST_F(RegionIndex, WhatIsNoTableFileIsRefusedWithWhatItIs)
+{
+    TempFile big("big.nk", std::string(40000, '#'));
+    const std::wstring bigPath = big.path();
+    ASSERT_TRUE(region.updateIndexFile(bigPath.c_str(), true));
+    EXPECT_FALSE(region.loadIndexFile());
+    EXPECT_EQ(lastLine(sigma), L"[ERROR]   cannot read the index file " + bigPath +
+                                   L": it has 40000 bytes, more than the 32767 bytes such a file "
+                                   L"may have\n");
+    sigma.reset();
+    // A kernel file that reports 0 bytes and never ends, under a table's name.
+    TempFolder folder;
+    const std::string pagemap = folder.file("pagemap.nk");
+    ASSERT_EQ(::symlink("/proc/self/pagemap", pagemap.c_str()), 0);
+    ASSERT_TRUE(region.updateIndexFile(kov_toWide(pagemap).c_str(), true));
+    EXPECT_FALSE(region.loadIndexFile());
+    EXPECT_EQ(lastLine(sigma), L"[ERROR]   cannot read the index file " + kov_toWide(pagemap) +
+                                   L": it is a file the kernel makes up (/proc, /sys), not a file "
+                                   L"of data\n");
+    sigma.reset();
+}
+
 TEST_F(RegionIndex, MissingIndexFileIsRefused)
 {
     ASSERT_TRUE(region.updateIndexFile(L"/nonexistent/folder/missing.nk", true));
     EXPECT_FALSE(region.loadIndexFile());
-    EXPECT_EQ(lastLine(sigma),
-              L"[ERROR]   cannot open the index file: /nonexistent/folder/missing.nk\n");
+    EXPECT_EQ(lastLine(sigma), L"[ERROR]   cannot read the index file "
+                               L"/nonexistent/folder/missing.nk: it does not exist\n");
     EXPECT_EQ(region.getIndexModel(), ekRegion::INDEX_CONSTANT);
     sigma.reset();
     // Nothing named: nothing to read.
@@ -319,7 +383,10 @@ TEST_F(RegionIndex, BadDatabaseBlobIsReleased)
     std::string blob = databaseBlob();
     blob += "1.7\t0.01\t0\n";  // n below 0.1
     EXPECT_FALSE(region.setDataIndex(blob.c_str(), static_cast<int>(blob.size())));
-    EXPECT_EQ(lastLine(sigma), L"[ERROR]   invalid refractive index data (n)\n");
+    EXPECT_NE(lastLine(sigma).find(L"[ERROR]   invalid index data of the material database, row "),
+              std::wstring::npos)
+        << kov_toUtf8(lastLine(sigma));
+    EXPECT_NE(lastLine(sigma).find(L": n = 0.01 lies outside 0.1 to 100"), std::wstring::npos);
     EXPECT_FALSE(region.isDatabaseIndex());
     EXPECT_FALSE(region.updateDataIndex(true));  // nothing left to take
     EXPECT_EQ(region.getIndexModel(), ekRegion::INDEX_CONSTANT);

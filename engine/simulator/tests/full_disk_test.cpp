@@ -1,10 +1,15 @@
-// A disk that fills up during a run: the driver runs under a file-size
-// limit (writes past it fail with EFBIG, as on a full disk) and must fail
-// with an error line, leaving under the final names only files that are
-// whole, never one cut short.
+// The engine's writers against what makes a write fail, for every file a
+// run writes (those of a reference run): a disk that fills up during the
+// run (the driver runs under a file-size limit, SIGXFSZ ignored, so writes
+// past it fail with EFBIG as on a full disk), a read-only file under a
+// name the run writes, a read-only output folder. Each failing run ends
+// with an error line naming what failed; under the final names stand only
+// whole files (the earlier one or the new one, never one cut short), and
+// no mode is changed.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,22 +140,91 @@ TEST(FullDisk, EveryFileCutShortFailsTheRunAndNoCutFileIsLeft)
         SCOPED_TRACE("file size limit " + std::to_string(limit));
         TempFolder scratch;
         writeSweepDevice(scratch);
+        // The files of an earlier run.
+        for (const auto& [name, text] : expected) {
+            scratch.write(name, "an earlier " + name + "\n");
+        }
         const Finished cut = runDriverWithLimit(scratch.wideFile("cell.kovra"), limit);
         EXPECT_EQ(cut.status, 1) << cut.out;
         EXPECT_NE(cut.out.find("[ERROR]   "), std::string::npos) << cut.out;
         EXPECT_EQ(cut.out.find("[RESULT]"), std::string::npos) << cut.out;
         for (const auto& [name, text] : finalFiles(scratch.folder())) {
-            EXPECT_EQ(name.find(ekResult::TEMPORARY_MARK), std::string::npos) << name;
+            // No temporary of the safe replace is left behind.
+            EXPECT_EQ(name.find(".kovtmp"), std::string::npos) << name;
             ASSERT_EQ(expected.count(name), 1u) << name;
             // The input copy is either the device file as given or the
             // rewritten copy; never a part of either.
-            if (name == "simulinput.kovra" &&
-                text == withoutComments(scratch.folder() / "cell.kovra")) {
+            if ((name == "simulinput.kovra" &&
+                 text == withoutComments(scratch.folder() / "cell.kovra")) ||
+                text.rfind("an earlier " + name, 0) == 0) {
                 continue;
             }
             EXPECT_EQ(text, expected.at(name)) << name << " is cut short";
         }
     }
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A file the user made read-only under a name the run writes is theirs:
+// kept whole with its mode (even by root: no write bit at all is the
+// owner's word), and the run fails naming it, whichever file it is.
+TEST(WritersFailing, AReadOnlyFileOfAnEarlierRunIsKeptAndTheRunFailsNamingIt)
+{
+    TempFolder reference;
+    writeSweepDevice(reference);
+    ASSERT_EQ(runDriverWithLimit(reference.wideFile("cell.kovra"), 0).status, 0);
+    const std::map<std::string, std::string> written = finalFiles(reference.folder());
+    ASSERT_GE(written.size(), 6u);
+    for (const auto& [name, text] : written) {
+        SCOPED_TRACE(name);
+        TempFolder scratch;
+        writeSweepDevice(scratch);
+        const std::string earlier = "an earlier " + name + "\n";
+        const std::string path = scratch.write(name, earlier);
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const Finished run = runDriverWithLimit(scratch.wideFile("cell.kovra"), 0);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(
+            run.out.find("[ERROR]   cannot open file \"" + path + "\": the file is read-only"),
+            std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("[RESULT]"), std::string::npos) << run.out;
+        EXPECT_EQ(readText(fs::path(path)), earlier);
+        EXPECT_EQ(modeOf(path), 0444u);
+    }
+}
+
+// A read-only output folder is refused before the run writes or removes
+// anything in it, and keeps its mode. Root writes into read-only folders,
+// so this is checked for other users only.
+TEST(WritersFailing, AReadOnlyOutputFolderIsRefusedAndKeptAsItWas)
+{
+    TempFolder scratch;
+    const fs::path out = scratch.folder() / "cell_out";
+    fs::create_directory(out);
+    scratch.write("cell_out/simulout_jv.txt", "an earlier J-V\n");
+    scratch.write("bias.txt", "0\n0.1\n");
+    scratch.write("cell.kovra",
+                  junctionFile("", 100, 100, "", "[Voltage]\n    Voltage.Source=\"bias.txt\"\n"));
+    ASSERT_EQ(::chmod(out.c_str(), 0555), 0);
+    const Finished run = runDriverWithLimit(scratch.wideFile("cell.kovra"), 0);
+    const mode_t mode = modeOf(out);
+    ::chmod(out.c_str(), 0755);
+    EXPECT_EQ(mode, 0555u);
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders; the mode was kept";
+    }
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("[ERROR]   cannot make the output files in " + out.string() +
+                           "/ (permission denied: the folder is not writable for this user)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(readText(out / "simulout_jv.txt"), "an earlier J-V\n");
 }
 
 }  // namespace

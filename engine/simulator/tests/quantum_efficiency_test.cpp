@@ -3,6 +3,7 @@
 // of a sweep asked at a voltage where it cannot succeed, and the fall back
 // to equilibrium when no light reaches the device, and a check step whose
 // linear system cannot be solved, of a lit point or of the dark current.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -248,6 +249,127 @@ TEST_F(QuantumEfficiencyTest, SweepThatFailsAtItsVoltageIsRepeatedAtZeroWithAWar
     for (const auto& row : table) {
         EXPECT_NEAR(row[1], absorbed(row[0]), 0.02 * absorbed(row[0])) << row[0];
     }
+}
+
+// A sweep runs at one bias the file gives: the first voltage of a bias
+// file (the others warned as unused, with the line of Voltage.Source),
+// never a default of the [Voltage] section.
+TEST_F(QuantumEfficiencyTest, ABiasFileGivesItsFirstVoltageAndTheOthersAreWarned)
+{
+    write("bias.txt", "0.02\n0.3\n0.4\n");
+    warnings = true;
+    const std::string device = collector("    Voltage.Source=\"bias.txt\"\n");
+    const std::string text = read(device);
+    const size_t key = text.find("Voltage.Source");
+    const long line = std::count(text.begin(), text.begin() + static_cast<long>(key), '\n') + 1;
+    ASSERT_TRUE(run(device)) << log;
+    EXPECT_NE(log.find("[WARNING] at line " + std::to_string(line) + ": Voltage.Source = \"" +
+                       at("bias.txt") +
+                       "\": a quantum-efficiency sweep runs at one bias, the first voltage of "
+                       "the file, 0.02 V; its other 2 voltages are not used\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(read(at("simulout_qw.txt")).find("# Voltage = 0.02 V   Current = "),
+              std::string::npos);
+    // The collection is that of a small forward bias (0.02 V).
+    const auto table = rows(at("simulout_qw.txt"));
+    ASSERT_EQ(table.size(), 5u);
+    for (const auto& row : table) {
+        EXPECT_NEAR(row[1], absorbed(row[0]), 0.02 * absorbed(row[0])) << row[0];
+    }
+}
+
+// A voltage sweep gives its start: End and Step are warned as unused, the
+// bias is said, and every file writes it as given (-2 V, never
+// -1.9999999999999998 V).
+TEST_F(QuantumEfficiencyTest, AVoltageSweepGivesItsStartAndEveryFileWritesItAsGiven)
+{
+    warnings = true;
+    ASSERT_TRUE(run(collector("    Voltage.Source=\"Sweep\"\n    Voltage.Start=-2\n"
+                              "    Voltage.End=0\n    Voltage.Step=0.2\n")))
+        << log;
+    for (const char* key : {"Voltage.End = \"0\"", "Voltage.Step = \"0.2\""}) {
+        EXPECT_NE(log.find(std::string(key) + " is not used (a quantum-efficiency sweep runs at "
+                                              "one bias, Voltage.Start = -2 V)"),
+                  std::string::npos)
+            << key << "\n"
+            << log;
+    }
+    EXPECT_NE(log.find("[LIGHT]   quantum-efficiency sweep at Va = -2 V (Voltage.Start)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(read(at("simulout_qw.txt")).find("# Voltage = -2 V   Current = "), std::string::npos);
+    bool distribution = false;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch)) {
+        const std::string text = read(entry.path().string());
+        if (text.rfind("# Kovra <EN>", 0) == 0) {
+            distribution = true;
+            EXPECT_NE(text.find("# Voltage = -2 V   Current = "), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(distribution);
+}
+
+// A simulator whose device stops carrying current once a wavelength
+// shines: the first lit step makes every mobility not a number, for both
+// methods, so no lit solve converges; the dark ones came before.
+class CurrentlessSimulator : public ekSimulator {
+public:
+    CurrentlessSimulator(nuSigma* sigma, nuParam* param) : ekSimulator(sigma, param)
+    {
+        setNewtonAssembler(static_cast<SystemAssembler>(&CurrentlessSimulator::assemble));
+    }
+
+private:
+    void assemble(double* x, double* F, double* rhs, double* lower, double* diag, double* upper,
+                  ekBandMatrix* jacobian, double* other1, double* other2, int n, double* norm)
+    {
+        const bool lit =
+            std::any_of(mesh.mat.Gop, mesh.mat.Gop + Points, [](double g) { return g > 0.0; });
+        if (lit) {
+            std::fill(mesh.mat.Mobn, mesh.mat.Mobn + Points, std::nan(""));
+            std::fill(mesh.mat.Mobp, mesh.mat.Mobp + Points, std::nan(""));
+            mesh.setEdgeCoefficients();
+        }
+        transportNewton(x, F, rhs, lower, diag, upper, jacobian, other1, other2, n, norm);
+    }
+};
+
+// A sweep that fails at every wavelength says where and how: the
+// wavelength, the error its solve reached and what usually helps, as a
+// failing bias sweep does.
+TEST_F(QuantumEfficiencyTest, ASweepThatFailsAtEveryWavelengthNamesTheWavelengthAndTheRemedies)
+{
+    const std::string device = collector("    Voltage.Source=\"None\"\n");
+    const std::wstring file(device.begin(), device.end());
+    ekRunRequest request;
+    request.inputFile = file.c_str();
+    request.nowarn = true;
+    request.makeSimulator = [](nuSigma* sigma, nuParam* param) -> ekSimulator* {
+        return new (std::nothrow) CurrentlessSimulator(sigma, param);
+    };
+    ::testing::internal::CaptureStdout();
+    const bool ok = ek_runSimulation(request);
+    log = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok);
+    const std::string head = "[ERROR]   QE spectrum not simulated: convergence not achieved at the "
+                             "wavelength ";
+    const size_t found = log.find(head);
+    ASSERT_NE(found, std::string::npos) << log;
+    // A wavelength of the sweep (0.4 to 0.8 um).
+    const double wavelength = std::stod(log.substr(found + head.size()));
+    EXPECT_GE(wavelength, 0.4);
+    EXPECT_LE(wavelength, 0.8);
+    const std::string line = log.substr(found, log.find('\n', found) - found);
+    for (const char* part : {" um (Va = 0 V) with the Newton and the Gummel method: ",
+                             "; no wavelength gave a result; what usually helps: a smaller "
+                             "Light.Flux, more mesh points (Mesh.Points of the layers)"}) {
+        EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+    }
+    EXPECT_TRUE(line.find("the smallest relative error it reached was ") != std::string::npos ||
+                line.find("its linear system could not be solved") != std::string::npos)
+        << line;
+    EXPECT_FALSE(std::filesystem::exists(at("simulout_qw.txt")));
 }
 
 TEST_F(QuantumEfficiencyTest, NoLightThroughTheAnodeFallsBackToEquilibrium)

@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <utime.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "caseName.h"
 #include "ekResultWriter.h"
+#include "fileSizeLimit.h"
 #include "kovSignalFiles.h"
 #include "nucore.h"
 #include "runEntryTestSupport.h"
@@ -20,10 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Temporaries of the safe replace carry this suffix when they have a name.
 bool hasTemporaryFiles(const fs::path& folder)
 {
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().find(ekResult::TEMPORARY_MARK) != std::string::npos) {
+        if (entry.path().filename().string().find(".kovtmp") != std::string::npos) {
             return true;
         }
     }
@@ -163,50 +167,35 @@ TEST(OutputFolderCheck, RefusesTheRootAndNamesOfTheWrongLength)
     }
 }
 
-// A run killed while it wrote leaves a temporary beside the result; the
-// next run that holds the folder's lock removes every such file of the
-// suite's own naming, and nothing else. A run refused the lock removes
-// nothing: the run that holds it may be writing those files.
-TEST(OutputFolderLock, TheRunHoldingTheLockRemovesLeftoverTemporaries)
+// A run killed while it renamed a result into place can leave a named
+// temporary of the safe replace beside it; a later run that writes the
+// same result removes it once it is stale (a minute old: no save is still
+// using it), and leaves the user's look-alikes alone.
+TEST(ResultWriter, StaleTemporariesOfAResultAreRemovedAndNothingElse)
 {
     TempFolder scratch;
     scratch.write("cell.kovra", junctionFile(kov_toUtf8(scratch.wideFolder())));
-    const char* leftovers[] = {"simulout_dist_057.txt.part7821", "simulout_jv.txt.part1",
-                               "simulinput.kovra.part42",        "simulinput_bias.txt.part4194304",
-                               "simuldevice.txt.part99999",      "mobility.lua.part313"};
-    const char* kept[] = {
-        "notes.part",       "x.partial",          "simulout_jv.txt.part",
-        "simulout.part12a", "data.txt.part123",   "simulout_jv.txt.part12345678901",
-        ".part123",         "simulout_cv.part-3", "simulation_notes.txt.part3"};
-    for (const char* name : leftovers) {
-        scratch.write(name, "cut short\n");
-    }
+    const std::string stale = scratch.write(".simulout_dist_1.txt.Ab3dE9.kovtmp", "cut short\n");
+    const char* kept[] = {"simulout_dist_1.txt.part7821", ".simulout_dist_1.txt.toolong1.kovtmp",
+                          "notes.kovtmp"};
     for (const char* name : kept) {
         scratch.write(name, "the user's\n");
     }
-    fs::create_directory(scratch.folder() / "simulout_qw.txt.part77");  // a folder, not a file
-
-    const int other = holdFolderLock(scratch);
-    ASSERT_GE(other, 0);
+    struct utimbuf hourAgo {};
+    hourAgo.actime = hourAgo.modtime = std::time(nullptr) - 3600;
+    ASSERT_EQ(::utime(stale.c_str(), &hourAgo), 0);
     NameBuffers names;
-    RunResult run = runDevice(scratch.wideFile("cell.kovra"), names);
-    EXPECT_FALSE(run.ok);
-    for (const char* name : leftovers) {
-        EXPECT_TRUE(scratch.exists(name)) << name;
-    }
-    ::close(other);
-
-    run = runDevice(scratch.wideFile("cell.kovra"), names);
+    const RunResult run = runDevice(scratch.wideFile("cell.kovra"), names);
     ASSERT_TRUE(run.ok) << run.console;
-    for (const char* name : leftovers) {
-        EXPECT_FALSE(scratch.exists(name)) << name;
-    }
+    EXPECT_FALSE(fs::exists(stale));
     for (const char* name : kept) {
         EXPECT_EQ(readText(scratch.folder() / name), "the user's\n") << name;
     }
-    EXPECT_TRUE(fs::is_directory(scratch.folder() / "simulout_qw.txt.part77"));
 }
 
+// A file that cannot be written whole (a full disk: a file-size limit
+// stands in for one) is said with its reason, and the file of an earlier
+// run stays as it was.
 TEST(ResultWriter, AFileThatCannotBeCompletedIsReportedAndLeavesTheOldOne)
 {
     TempFolder scratch;
@@ -214,26 +203,25 @@ TEST(ResultWriter, AFileThatCannotBeCompletedIsReportedAndLeavesTheOldOne)
     nuSigma sigma;
     FILE* f = ekResult::open(scratch.wideFile("simulout_jv.txt"));
     ASSERT_NE(f, nullptr);
-    kov_FileWriteW(f, L"new\n");
-    // The temporary file vanishes before it is complete (a folder cleaned
-    // under the run): the close must say so.
-    for (const auto& entry : fs::directory_iterator(scratch.folder())) {
-        if (entry.path().filename().string().find(ekResult::TEMPORARY_MARK) != std::string::npos) {
-            fs::create_directory(scratch.folder() / "blocker");
-            fs::remove(entry.path());
-            fs::rename(scratch.folder() / "blocker", entry.path());  // a folder where the file was
-        }
-    }
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(ekResult::close(f, &sigma));
+    bool closed = true;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        kov_FileWriteW(f, std::wstring(20000, L'n').c_str());
+        closed = ekResult::close(f, &sigma);
+    }
     const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(closed);
     EXPECT_EQ(f, nullptr);
     EXPECT_NE(console.find("[ERROR]   cannot write file \"" +
-                           kov_toUtf8(scratch.wideFile("simulout_jv.txt"))),
+                           kov_toUtf8(scratch.wideFile("simulout_jv.txt")) +
+                           "\": File too large (the file of an earlier run, if any, is kept)"),
               std::string::npos)
         << console;
     EXPECT_FALSE(sigma.isOK());
     EXPECT_EQ(readText(scratch.folder() / "simulout_jv.txt"), "old\n");
+    EXPECT_FALSE(hasTemporaryFiles(scratch.folder()));
 }
 
 TEST(ResultWriter, CompleteFileReplacesTheOldOneOnlyWhenClosed)
@@ -265,8 +253,10 @@ TEST(ResultWriter, ADiscardedFileLeavesNeitherItsTextNorAnOlderFile)
     EXPECT_FALSE(hasTemporaryFiles(scratch.folder()));
 }
 
-// A program ended by a signal removes, from its handler, the files that
-// are still being written; the files completed before stay.
+// A program ended by a signal leaves no file that was still being written:
+// its temporary has no name while it is written (or, where the file system
+// gives none, a name listed for the signal handler); the earlier file and
+// the files completed before stay.
 TEST(ResultWriter, AFileBeingWrittenGoesWithAProgramEndedByASignal)
 {
     TempFolder scratch;
@@ -279,7 +269,6 @@ TEST(ResultWriter, AFileBeingWrittenGoesWithAProgramEndedByASignal)
     ASSERT_NE(f, nullptr);
     kov_FileWriteW(f, L"half a file\n");
     std::fflush(f);
-    ASSERT_TRUE(hasTemporaryFiles(scratch.folder()));
     kov_removeListedForSignal();  // what the driver's handler does
     EXPECT_FALSE(hasTemporaryFiles(scratch.folder()));
     EXPECT_EQ(readText(scratch.folder() / "simulout_cv.txt"), "old\n");

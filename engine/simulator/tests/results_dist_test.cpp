@@ -190,19 +190,24 @@ TEST_P(ResultsDistGuard, UnphysicalValueEarlyRefusesTheFileLaterDropsTheRow)
     // A warning, never an error: the run goes on.
     EXPECT_TRUE(d.sigma.isOK());
     const std::vector<std::string> rows = dataRows(distText("simulout_dist_0001.txt"));
+    // The file and the value at fault are named, with its place and range.
+    const ekSolutionArrays& s = d.sim->getMesh().sol;
+    const double z = s.z[c.badPoint] * d.sim->getNorm().length;
+    const std::string path = kov_toUtf8(scratch.wideFile("simulout_dist_0001.txt"));
+    const std::string fault =
+        "n (1/cm3) = -1e+15 at z = " + kov_toUtf8(nu_numberText(z)) + " um, outside 0 to 1e+24";
     if (c.written) {
-        EXPECT_EQ(out.find("[WARNING]"), std::string::npos) << out;
+        // The row goes, and so is said.
+        EXPECT_EQ(out, "[WARNING] unphysical values (check device parameters): 1 row of \"" + path +
+                           "\" left out (the first: " + fault + ")\n");
         ASSERT_EQ(rows.size(), static_cast<size_t>(c.points - 1));
-        const ekSolutionArrays& s = d.sim->getMesh().sol;
-        const double z = s.z[c.badPoint] * d.sim->getNorm().length;
         for (const std::string& row : rows) {
             EXPECT_NE(parseRow(row)[0], z);
         }
         EXPECT_STRNE(d.sim->getFilenameEN(), L"");
     } else {
-        EXPECT_NE(out.find("[WARNING] unphysical values (check device parameters)\n"),
-                  std::string::npos)
-            << out;
+        EXPECT_EQ(out, "[WARNING] unphysical values (check device parameters): \"" + path +
+                           "\" not written (" + fault + ")\n");
         // No file cut at the bad row, no older file of the name, no name.
         EXPECT_FALSE(scratch.exists("simulout_dist_0001.txt"));
         EXPECT_STREQ(d.sim->getFilenameEN(), L"");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ElecSweep.h"
+#include "ekFormat.h"
 #include "ekResultWriter.h"
 #include "ekSimulator.h"
 #include "nucore.h"
@@ -65,7 +66,7 @@ TEST_F(ResultsSweep, CurrentVoltageRowsOfTheComputedPoints)
     const std::vector<std::string> lines = splitLines(file);
     EXPECT_EQ(lines[0], "# Kovra <JV>");
     EXPECT_EQ(lines[1], "# The above first line is mandatory");
-    EXPECT_EQ(lines[7], "# Voltage = 0.0 V   Current = 0 A/cm2");
+    EXPECT_EQ(lines[7], "# Voltage = 0 V   Current = 0 A/cm2");
     EXPECT_EQ(lines[8], "#");
     EXPECT_EQ(lines[9], "# Voltage (V)\tJ (A/cm2)");
     EXPECT_EQ(lines[10], "#");
@@ -154,19 +155,68 @@ TEST_F(ResultsSweep, UnphysicalCurrentEarlyRefusesTheFileLaterDropsTheRow)
     // 20 points: the guard covers the first five.
     ElecSweep* sweep = biasSweep(20);
     sweep->setData(1, 6, 2e6 / J0);
+    const std::string path = kov_toUtf8(scratch.wideFile("simulout_jv.txt"));
+    const auto voltage = [&](int i) {
+        return kov_toUtf8(ek_voltageText(sweep->getData(0, i) * Vt));
+    };
+    ::testing::internal::CaptureStdout();
     ASSERT_TRUE(d.sim->saveSweep(ekSimulator::SWEEP_JV, nullptr));
+    std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(dataRows(text("simulout_jv.txt")).size(), 19u);
+    // The row left out is said, with the file, the value and its range.
+    EXPECT_EQ(out, "[WARNING] unphysical current values (check device parameters): 1 row of \"" +
+                       path + "\" left out (the first: J (A/cm2) = 2e+06 at V = " + voltage(6) +
+                       " V, outside -1e+06 to 1e+06)\n");
 
     sweep->setData(1, 4, -2e6 / J0);
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(d.sim->saveSweep(ekSimulator::SWEEP_JV, nullptr));
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("[WARNING] unphysical current values (check device parameters)\n"),
-              std::string::npos)
-        << out;
+    out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "[WARNING] unphysical current values (check device parameters): \"" + path +
+                       "\" not written (J (A/cm2) = -2e+06 at V = " + voltage(4) +
+                       " V, outside -1e+06 to 1e+06)\n");
     EXPECT_TRUE(d.sigma.isOK());
     // Neither a file cut at the bad row nor the earlier one stays.
     EXPECT_FALSE(scratch.exists("simulout_jv.txt"));
+}
+
+TEST_F(ResultsSweep, UnphysicalChargeEarlyRefusesTheFileLaterDropsTheRowBothSaid)
+{
+    // 20 points: the guard covers the first five.
+    ElecSweep* sweep = biasSweep(20);
+    const double sheet = d.sim->getNorm().sheetCharge;
+    for (int i = 0; i < 20; ++i) {
+        sweep->setData(2, i, 0.0);
+        sweep->setData(3, i, -(1.0 + 0.1 * i) * 1e-9 / sheet);
+    }
+    sweep->setData(3, 10, -2e11 / sheet);
+    const std::string path = kov_toUtf8(scratch.wideFile("simulout_cv.txt"));
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(d.sim->saveSweep(ekSimulator::SWEEP_CV, nullptr));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    // The point itself and its neighbours, whose capacitance it makes
+    // absurd, are left out; the first named is the capacitance before it.
+    EXPECT_EQ(dataRows(text("simulout_cv.txt")).size(), 17u);
+    EXPECT_EQ(out.rfind("[WARNING] unphysical charge and capacitance values (check device "
+                        "parameters): 3 rows of \"" +
+                            path + "\" left out (the first: C (F/cm2) = ",
+                        0),
+              0u)
+        << out;
+    EXPECT_NE(out.find(" at V = 0.9 V, outside 0 to 0.001)\n"), std::string::npos) << out;
+
+    sweep->setData(3, 2, -2e11 / sheet);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(d.sim->saveSweep(ekSimulator::SWEEP_CV, nullptr));
+    out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("[WARNING] unphysical charge and capacitance values (check device "
+                        "parameters): \"" +
+                            path + "\" not written (C (F/cm2) = ",
+                        0),
+              0u)
+        << out;
+    EXPECT_NE(out.find(" at V = 0.1 V, outside 0 to 0.001)\n"), std::string::npos) << out;
+    EXPECT_FALSE(scratch.exists("simulout_cv.txt"));
 }
 
 TEST_F(ResultsSweep, CapacitanceIsTheChargeSlopeOfTheLargerChargeColumn)

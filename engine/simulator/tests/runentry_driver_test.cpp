@@ -306,7 +306,6 @@ TEST_P(RunEntryDriverStops, EndWithinTheDeadlineLeavingNoTemporary)
     }
     ::close(output);
     for (const std::string& name : scratch.names()) {
-        EXPECT_FALSE(ekResult::isLeftoverTemporary(kov_toWide(name))) << name;
         EXPECT_EQ(name.find(".kovtmp"), std::string::npos) << name;
         EXPECT_NE(name, "simulcomm.txt");
     }

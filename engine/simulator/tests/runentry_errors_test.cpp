@@ -29,7 +29,7 @@ std::wstring junctionWith(const TempFolder& s, const std::string& numeric, const
 
 const ErrorRoad ROADS[] = {
     {"missing device file", [](const TempFolder& s) { return s.wideFile("absent.kovra"); },
-     "absent.kovra (no such file, or not readable)\n", false},
+     "absent.kovra (it does not exist)\n", false},
     {"invalid device file",
      [](const TempFolder& s) {
          s.write("cell.kovra", "# Kovra <XX>\n[Layer1]\n    Thickness=1\n");
@@ -46,7 +46,7 @@ const ErrorRoad ROADS[] = {
          s.write("cell_out", "in the way");
          return s.wideFile("cell.kovra");
      },
-     "[ERROR]   cannot access the output directory: check permissions\n", false},
+     "cell_out/ (a file stands where a folder of that path should be)\n", false},
     {"AM1.5 without voltage source",
      [](const TempFolder& s) {
          return junctionWith(s, "", "[Light]\n    Light.Source=\"AM1.5\"\n");

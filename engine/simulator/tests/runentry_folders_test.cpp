@@ -1,8 +1,13 @@
 // Folders of a run: the device file's folder and the output folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
+#include "ekOutputFolder.h"
 #include "ekRunFolders.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -81,6 +86,53 @@ TEST_F(RunEntryOutputFolder, WithoutOneAFolderIsMadeBesideTheDeviceFile)
     EXPECT_EQ(log, folder + L"simulog.txt");
     EXPECT_TRUE(std::filesystem::is_directory(scratch.folder() / "cell_out"));
     EXPECT_TRUE(sigma.isOK());
+}
+
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The folder made for the run gets the checks of a folder the file names:
+// one the user made read-only is refused with the same words (root, which
+// writes anyway, is left out), and its mode is never changed.
+TEST_F(RunEntryOutputFolder, AReadOnlyDefaultFolderIsRefusedAndKeepsItsMode)
+{
+    const std::filesystem::path made = scratch.folder() / "cell_out";
+    std::filesystem::create_directory(made);
+    ASSERT_EQ(::chmod(made.c_str(), 0555), 0);
+    const std::wstring input = scratch.wideFile("cell.kovra");
+    testing::internal::CaptureStdout();
+    const bool ok = ek_outputFolder(input.c_str(), ek_inputFolder(input.c_str()), &param, &sigma,
+                                    &folder, &log);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(modeOf(made), 0555u);
+    if (::geteuid() == 0) {
+        ::chmod(made.c_str(), 0755);
+        GTEST_SKIP() << "root writes into read-only folders; the mode was kept";
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(console, "[ERROR]   cannot make the output files in " + kov_toUtf8(made.wstring()) +
+                           "/ (permission denied: the folder is not writable for this user)\n");
+    ::chmod(made.c_str(), 0755);
+}
+
+// A folder no run may fill is refused for the folder made for the run as
+// for one the file names, and no system error is ever reported as its
+// reason when there is none ("Success").
+TEST(RunEntryFolderWords, ReasonsNeverSaySuccess)
+{
+    EXPECT_EQ(ekOutputFolder::whyNotMade(0), L"the system gave no reason");
+    TempFolder scratch;
+    scratch.write("file", "x");
+    EXPECT_EQ(ekOutputFolder::make(scratch.wideFile("file") + L"/out"),
+              L"a file stands where a folder of that path should be");
+    // A backslash separates folders as '/' does: the folder made is the one
+    // found.
+    EXPECT_EQ(ekOutputFolder::make(scratch.wideFolder() + L"a\\b\\c"), L"");
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.folder() / "a" / "b" / "c"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.folder() / "a\\b\\c"));
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST_F(StructureTest, InputFileRefusesATooThinDevice)
     build(nuParam::MESH_LAYER, 1000);
     EXPECT_FALSE(sim.saveInput());
     EXPECT_EQ(lastMessage(), L"[ERROR]   input data not saved: cannot open file "
-                             L"\"/nonexistent-folder/simulout_input.txt\"\n");
+                             L"\"/nonexistent-folder/simulout_input.txt\": cannot write in "
+                             L"folder '/nonexistent-folder': No such file or directory\n");
 }
 
 TEST_F(StructureTest, VerboseAndDebugOutput)

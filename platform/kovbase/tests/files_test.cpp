@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kovbase.h"
 #include "tempFolder.h"
@@ -62,6 +63,82 @@ TEST(KovFileReadLine, StripsBomAndLineEndsAndReadsALastLineWithoutEnd)
         EXPECT_FALSE(cut);
     }
     EXPECT_FALSE(kov_FileReadLineW(file, line, 64, &cut));
+    kov_FileClose(&file);
+}
+
+// LF, CR LF and a lone CR each end a line, whatever mix a file holds, with
+// or without a byte-order mark and an end after its last line: every form
+// reads as the same lines, by the wide and the 8-bit reader alike.
+TEST(KovFileReadLine, EveryLineEndReadsAsTheSameLines)
+{
+    const std::vector<std::string> lines = {"# header", "", "0.1\t2", "  x y  ", "last"};
+    const struct {
+        const char* name;
+        std::vector<std::string> ends;  // after each line, cycled
+    } forms[] = {
+        {"LF", {"\n"}},
+        {"CRLF", {"\r\n"}},
+        {"CR", {"\r"}},
+        {"mixed", {"\n", "\r", "\r\n"}},
+        {"CR then CRLF", {"\r", "\r\n"}},
+    };
+    TempFolder folder;
+    for (const auto& form : forms) {
+        for (const bool bom : {false, true}) {
+            for (const bool lastEnded : {false, true}) {
+                std::string text = bom ? "\xEF\xBB\xBF" : "";
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    text += lines[i];
+                    if (i + 1 < lines.size() || lastEnded) {
+                        text += form.ends[i % form.ends.size()];
+                    }
+                }
+                SCOPED_TRACE(std::string(form.name) + (bom ? " with BOM" : "") +
+                             (lastEnded ? "" : ", no end after the last line"));
+                const std::string path = folder.write("lines.txt", text);
+                FILE* wide = kov_FileOpenA(path.c_str(), "rb");
+                FILE* narrow = kov_FileOpenA(path.c_str(), "rb");
+                ASSERT_NE(wide, nullptr);
+                ASSERT_NE(narrow, nullptr);
+                wchar_t wideLine[64];
+                char narrowLine[64];
+                for (const std::string& want : lines) {
+                    ASSERT_TRUE(kov_FileReadLineW(wide, wideLine, 64));
+                    EXPECT_EQ(kov_toUtf8(wideLine), want);
+                    ASSERT_TRUE(kov_FileReadLineA(narrow, narrowLine, 64));
+                    EXPECT_EQ(std::string(narrowLine), want);
+                }
+                EXPECT_FALSE(kov_FileReadLineW(wide, wideLine, 64));
+                EXPECT_FALSE(kov_FileReadLineA(narrow, narrowLine, 64));
+                kov_FileClose(&wide);
+                kov_FileClose(&narrow);
+            }
+        }
+    }
+}
+
+// A NUL byte is no text: the line is read up to it and the reader told,
+// whether the line is short or long; a line without one says nothing.
+TEST(KovFileReadLine, ANulByteIsToldApartFromALongLine)
+{
+    TempFolder folder;
+    const std::string path =
+        folder.write("nul.txt", std::string("ab\0cd\nplain\n", 12) + std::string(100, 'z') + "\n");
+    FILE* file = kov_FileOpenA(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    wchar_t line[32];
+    bool cut = true, nul = false;
+    ASSERT_TRUE(kov_FileReadLineW(file, line, 32, &cut, &nul));
+    EXPECT_STREQ(line, L"ab");
+    EXPECT_TRUE(nul);
+    EXPECT_FALSE(cut);
+    ASSERT_TRUE(kov_FileReadLineW(file, line, 32, &cut, &nul));
+    EXPECT_STREQ(line, L"plain");
+    EXPECT_FALSE(nul);
+    EXPECT_FALSE(cut);
+    ASSERT_TRUE(kov_FileReadLineW(file, line, 32, &cut, &nul));
+    EXPECT_FALSE(nul);
+    EXPECT_TRUE(cut);
     kov_FileClose(&file);
 }
 

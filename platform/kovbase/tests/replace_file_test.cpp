@@ -3,18 +3,17 @@
 // permissions and a link are kept, and no temporary is left behind.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
-#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "fileSizeLimit.h"
 #include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "tempFolder.h"
@@ -27,31 +26,6 @@ mode_t modeOf(const std::string& path)
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
-
-// Files of this process may not grow beyond limit bytes while it lives: a
-// write beyond fails with EFBIG as on a full disk, midway through the file.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previousLimit);
-        rlimit lowered = previousLimit;
-        lowered.rlim_cur = limit;
-        limited = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-        std::signal(SIGXFSZ, previousSignal);
-    }
-    bool ok() const { return limited; }
-
-private:
-    rlimit previousLimit{};
-    void (*previousSignal)(int) = nullptr;
-    bool limited = false;
-};
 
 TEST(KovReplaceFile, ReplacesTheContentKeepingPermissionsAndLeavesNothingElse)
 {
@@ -202,6 +176,73 @@ TEST(KovReplaceFile, ALinkedFileStaysALink)
     ASSERT_EQ(kov_replaceFileA(link.c_str(), "new\n", 4), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readAll(target), "new\n");
+}
+
+// The streaming form: the old file stays in place until the commit, a
+// write that fails midway leaves it whole, and an abandoned replacement
+// leaves nothing.
+TEST(KovReplaceStream, ReplacesOnlyAtTheCommitAndLeavesTheOldFileOnAnyFailure)
+{
+    TempFolder folder;
+    const std::string path = folder.write("simulout_dist_1.txt", "old\n");
+    kov_Replacement* replacement = kov_replaceBeginA(path.c_str(), 0);
+    ASSERT_NE(replacement, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+        std::fputs("a row of a long table\n", kov_replaceStream(replacement));
+    }
+    EXPECT_EQ(readAll(path), "old\n");
+    ASSERT_EQ(kov_replaceCommit(replacement), 1);
+    EXPECT_EQ(readAll(path).size(), 22000u);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"simulout_dist_1.txt"});
+
+    replacement = kov_replaceBeginA(path.c_str(), 0);
+    ASSERT_NE(replacement, nullptr);
+    std::fputs("given up", kov_replaceStream(replacement));
+    kov_replaceAbandon(replacement);
+    EXPECT_EQ(readAll(path).size(), 22000u);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"simulout_dist_1.txt"});
+
+    const std::string old = readAll(path);
+    char reason[128] = "";
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        replacement = kov_replaceBeginA(path.c_str(), 0, reason, sizeof reason);
+        ASSERT_NE(replacement, nullptr);
+        for (int i = 0; i < 1000; ++i) {
+            std::fputs("a row that will not fit\n", kov_replaceStream(replacement));
+        }
+        EXPECT_EQ(kov_replaceCommit(replacement, reason, sizeof reason), 0);
+    }
+    EXPECT_STREQ(reason, "File too large");
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"simulout_dist_1.txt"});
+}
+
+// A link under the name is followed by default (a user's linked file stays
+// a link) and replaced by the file with KOV_REPLACE_LINK (a folder a
+// program fills, where a planted link must not lead its writing elsewhere).
+TEST(KovReplaceStream, ALinkIsFollowedOrReplacedAsAsked)
+{
+    TempFolder folder;
+    TempFolder outside;
+    const std::string victim = outside.write("victim.txt", "precious\n");
+    const std::string link = folder.file("simulout_jv.txt");
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    kov_Replacement* replacement = kov_replaceBeginA(link.c_str(), KOV_REPLACE_LINK);
+    ASSERT_NE(replacement, nullptr);
+    std::fputs("result\n", kov_replaceStream(replacement));
+    ASSERT_EQ(kov_replaceCommit(replacement), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readAll(link), "result\n");
+    EXPECT_EQ(readAll(victim), "precious\n");
+
+    // A read-only file behind the name is refused all the same.
+    ASSERT_EQ(::chmod(link.c_str(), 0444), 0);
+    char reason[128] = "";
+    EXPECT_EQ(kov_replaceBeginA(link.c_str(), KOV_REPLACE_LINK, reason, sizeof reason), nullptr);
+    EXPECT_STREQ(reason, "the file is read-only");
+    EXPECT_EQ(readAll(link), "result\n");
 }
 
 TEST(KovReplaceFile, TemporariesAKilledSaveLeftAreRemovedAndNothingElse)
