@@ -33,6 +33,18 @@ inline double heapKilobytes()
     return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
 }
 
+// The processor time of the calling thread, in seconds. The engine
+// computes on the thread that calls it, so this is the run's own time; the
+// process's clock would be the same, but once a model script's budget has
+// armed its processor-time timer the kernel reads that clock only at its
+// ticks, which hides a factorisation of some microseconds.
+inline double threadProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // The largest resident size the process has had, in kilobytes.
 inline long peakKilobytes()
 {

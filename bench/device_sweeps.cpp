@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ElecDevice.h"
+#include "benchClock.h"
 #include "ekBandLU.h"
 #include "ekBandMatrix.h"
 #include "ekContact.h"
@@ -40,14 +41,9 @@
 
 namespace {
 
-// Processor time of the process: a busy machine lengthens the wall clock
-// of a run, much less the time the run itself computes.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+// Processor time: a busy machine lengthens the wall clock of a run, much
+// less the time the run itself computes.
+double cpuSeconds() { return threadProcessorSeconds(); }
 
 struct Device {
     const char* name;

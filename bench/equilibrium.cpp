@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ElecDevice.h"
+#include "benchClock.h"
 #include "ekContact.h"
 #include "ekLayer.h"
 #include "ekSimulator.h"
@@ -27,12 +28,9 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+// Processor time: a busy machine lengthens the wall clock of a run, much
+// less the time the run itself computes.
+double cpuSeconds() { return threadProcessorSeconds(); }
 
 long peakResidentKiB()
 {
