@@ -8,6 +8,7 @@
 #include "ekBandMatrix.h"
 #include "ekBiasSweep.h"
 #include "ekHelpers.h"
+#include "ekPointPhysics.h"
 #include "ekSimulator.h"
 #include "ekSolvePasses.h"
 #include "nucore.h"
@@ -24,6 +25,14 @@ constexpr double EXTRAPOLATION_MAX = 1.5;
 // long bias step, whose moves of up to 4 Vt an iteration carry a quasi-Fermi
 // level across a wide gap within the iteration limit.
 constexpr double LIGHT_ON_DAMPING = ek_dampingForStep(ekLimits::BIAS_SUBSTEP);
+// The time steps that switch the light on where Newton cannot in one go
+// (ekPseudoTime.h): a first step, in the units of the continuity rows, over
+// which AM1.5 moves the densities by some 1e11 per cm3, and each step ten
+// times as long as the one before, over fourteen decades, until the time
+// term is negligible; the steady state is then solved from their end.
+constexpr double LIGHT_ON_FIRST_COEFFICIENT = 1e-2;
+constexpr double LIGHT_ON_STEP_GROWTH = 10.0;
+constexpr int LIGHT_ON_TIME_STEPS = 15;
 
 void copy(double* to, const double* from, int n) { std::copy(from, from + n, to); }
 
@@ -172,8 +181,64 @@ int ekBiasDriver::solveNewton()
         return true;
     };
     int iters = 0;
-    ek_solveRelaxed(sim, solve, restart, &iters);
+    if (w.switchesLightOn()) {
+        // The light switched on in one go, at the point's own tolerance;
+        // where that fails, in time steps, whose end is the start of the
+        // relaxation passes.
+        param->lastError = 1.0;
+        sim.strictTolerance = true;
+        iters = solve();
+        sim.strictTolerance = false;
+        if (sim.stopRequested() || (sim.sigma->err == 0 && param->lastError < param->reltol)) {
+            unpack(w.x, w.V, w.Fn, w.Fp, N);
+            return iters;
+        }
+        ek_resetSigma(sim.sigma);
+        sim.restoreStart(w);
+        iters += switchLightOnInTime();
+    }
+    int relaxed = 0;
+    ek_solveRelaxed(sim, solve, restart, &relaxed);
     unpack(w.x, w.V, w.Fn, w.Fp, N);
+    return iters + relaxed;
+}
+
+int ekBiasDriver::switchLightOnInTime()
+{
+    const int N = sim.Points;
+    nuParam* param = sim.param;
+    ekPseudoTime& time = sim.pseudoTime;
+    time.nBefore.resize(static_cast<size_t>(N));
+    time.pBefore.resize(static_cast<size_t>(N));
+    const double tolerance = param->reltol;
+    int iters = 0;
+    bool reached = true;
+    double coefficient = LIGHT_ON_FIRST_COEFFICIENT;
+    sim.strictTolerance = true;
+    for (int step = 0; step < LIGHT_ON_TIME_STEPS && reached; ++step) {
+        for (int k = 0; k < N; ++k) {
+            time.nBefore[k] = ek_electronDensity(sim.mesh, w.x[3 * k], w.x[3 * k + 1], k);
+            time.pBefore[k] = ek_holeDensity(sim.mesh, w.x[3 * k], w.x[3 * k + 2], k);
+        }
+        time.coefficient = coefficient;
+        param->lastError = 1.0;
+        iters += sim.solveSystem(ekSimulator::SYSTEM_NEWTON, w.x, w.work, nullptr, nullptr, 3 * N,
+                                 param->maxiter, &w.previous, &w.start, &w.update, &w.rhs,
+                                 &w.jacobian, &w.lower, &w.diag, &w.upper);
+        reached = !sim.stopRequested() && sim.sigma->err == 0 && param->lastError < tolerance;
+        coefficient /= LIGHT_ON_STEP_GROWTH;
+    }
+    sim.strictTolerance = false;
+    time = ekPseudoTime{};
+    param->reltol = tolerance;
+    if (reached) {
+        // The relaxation passes start again from here, not from the dark.
+        copy(w.x0, w.x, 3 * N);
+        unpack(w.x0, w.V0, w.Fn0, w.Fp0, N);
+    } else {
+        ek_resetSigma(sim.sigma);
+        sim.restoreStart(w);
+    }
     return iters;
 }
 

@@ -28,6 +28,9 @@ public:
     int solveEquilibrium();
     int solveGummel();
     int solveNewton();
+    // Switches the light on in time steps from the start of the point
+    // (ekPseudoTime.h); the Newton iterations it took.
+    int switchLightOnInTime();
     // Counts a solved point (iters iterations) and, when it converged,
     // makes its solution the start of the next one.
     void finishPoint(int iters);

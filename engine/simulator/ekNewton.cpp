@@ -115,6 +115,7 @@ struct NewtonView {
     double Va;
     int Points;
     ekOccupation mode;
+    const ekPseudoTime& time;
 };
 
 // The rows of inner point k between its left and right edges.
@@ -179,6 +180,18 @@ void innerRows(const NewtonView& a, int k, const double* x, const Point& here, c
         rows.at(row, 0, u) += (rt.dFl - l.dFr) * invM;
         rows.at(row, 1, 0) += rt.dVr * invM;
         rows.at(row, 1, u) += rt.dFr * invM;
+    }
+
+    // A time step: what the densities gained since the step before leaves
+    // the net generation (n rises with V and falls with Fn, p the reverse).
+    if (a.time.active()) {
+        const double c = a.time.coefficient;
+        F[r + 1] -= c * (here.n - a.time.nBefore[k]);
+        rows.at(1, 0, 0) -= c * here.n;
+        rows.at(1, 0, 1) += c * here.n;
+        F[r + 2] -= c * (here.p - a.time.pBefore[k]);
+        rows.at(2, 0, 0) += c * here.p;
+        rows.at(2, 0, 2) -= c * here.p;
     }
 }
 
@@ -296,7 +309,7 @@ void ekSimulator::transportNewton(double* x, double* residual, double* rhs, doub
         mesh.sol.z == nullptr) {
         return;
     }
-    const NewtonView view{*this, mesh, norm, *device, Va, Points, occupation()};
+    const NewtonView view{*this, mesh, norm, *device, Va, Points, occupation(), pseudoTime};
     // Each edge serves the rows of both its points: the right edge of one
     // point is carried over as the left edge of the next, as is the point
     // ahead, so every density and every edge is evaluated once.

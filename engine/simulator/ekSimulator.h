@@ -29,6 +29,7 @@
 #include "ekMeshFile.h"
 #include "ekOutputNames.h"
 #include "ekPhysics.h"
+#include "ekPseudoTime.h"
 #include "ekSolutionTotals.h"
 #include "kovbase.h"
 
@@ -569,6 +570,9 @@ protected:
     // How finely the mesh resolved the heterointerfaces in the solutions
     // stored since the sweep began.
     ekInterfaceResolution interfaceResolution;
+    // The time term of the continuity rows while the light is switched on
+    // in time steps (ekBiasPoint.cpp).
+    ekPseudoTime pseudoTime;
 
     // -- bias sweep (ekBias*.cpp, ekPhotovoltaic.cpp, ekSweepProgress.cpp) --
     int biasPosL = -1;

@@ -196,14 +196,6 @@ protected:
 // interface missed a blocked current by a factor of fifty on these meshes.
 TEST_P(WindowOffset, TheCharacteristicDoesNotFollowTheMesh)
 {
-    if (GetParam().offset >= 1.0) {
-        // Open fault: the first lit point (0 V, from the dark equilibrium)
-        // over a spike of 1 eV or more converges on some meshes and not on
-        // others (Newton's first steps stall at their cap, Gummel too), by
-        // rounding-level differences of the start.
-        GTEST_SKIP() << "the lit 0 V point over a spike of 1 eV or more does not converge on "
-                        "every mesh";
-    }
     const Result own = runOn(1);
     const Result fine = runOn(2);
     ASSERT_EQ(own.jv.size(), 11u) << own.log;
