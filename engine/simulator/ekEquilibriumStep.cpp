@@ -45,6 +45,12 @@ double ekSimulator::equilibriumStepLength(const double* V, const double* dx, con
             const double terms = std::fabs(diag[i] * 1.0) +
                                  std::fabs(lower[i] * (V[i - 1] - V[i])) +
                                  std::fabs(upper[i] * (V[i + 1] - V[i]));
+            if (!std::isfinite(terms) || !std::isfinite(residual[i])) {
+                // Densities past the range of the numbers: no slope can be
+                // read there, and it lies past the root (a whole Newton step
+                // from a depleted start reaches some 1e6 Vt).
+                return std::nan("");
+            }
             if (std::fabs(residual[i]) > ROUNDING * terms) {
                 sum += mesh.controlWidth(i) * residual[i] * dx[i];
             }

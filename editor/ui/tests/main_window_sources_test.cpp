@@ -5,6 +5,7 @@
 // conflict.
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -392,8 +393,23 @@ TEST_F(SourcesTest, TheBiasOfAQuantumEfficiencySweepIsSaidAndSavedAsTheRunTakesI
         std::string log;
         EXPECT_EQ(run(file, &log), 0) << log;
         EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
-        EXPECT_EQ(log.find("not used"), std::string::npos) << log;
-        EXPECT_EQ(log.find("unused"), std::string::npos) << log;
+        // No key of the file goes unused; of a bias file's voltages the run
+        // takes the first, as the window said, and warns of the others.
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("[WARNING]", 0) != 0) {
+                continue;
+            }
+            for (const char* key : {"Voltage.Start", "Voltage.End", "Voltage.Step"}) {
+                EXPECT_EQ(line.find(key), std::string::npos) << line;
+            }
+            if (c.voltage == Voltage::File) {
+                EXPECT_NE(line.find("the first voltage of the file, 0 V"), std::string::npos)
+                    << line;
+            } else {
+                ADD_FAILURE() << line;
+            }
+        }
     }
 }
 
