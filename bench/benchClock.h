@@ -1,6 +1,7 @@
-// What the plot benchmarks measure: the time from a start, in
-// milliseconds (wall clock, and processor time, which other programs on a
-// busy machine disturb less), and the memory of the process.
+// What the benchmarks measure: the time from a start, in milliseconds
+// (wall clock, and processor time, which other programs on a busy machine
+// disturb less), the processor time of the engine's thread, and the memory
+// of the process.
 #pragma once
 
 #include <malloc.h>

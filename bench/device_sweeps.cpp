@@ -14,7 +14,6 @@
 // iteration and of one factor + solve of its tridiagonal band, and their
 // ratio. Times are processor time, the best of the repeats.
 // Usage: device_sweeps [repeats]
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,10 +39,6 @@
 #include "nuSigma.h"
 
 namespace {
-
-// Processor time: a busy machine lengthens the wall clock of a run, much
-// less the time the run itself computes.
-double cpuSeconds() { return threadProcessorSeconds(); }
 
 struct Device {
     const char* name;
@@ -148,10 +143,10 @@ bool timeRun(const std::filesystem::path& folder, const std::string& text, RunCo
     }
     const long lu = ek_bandFactorisations();
     const long steps = ek_newtonSteps();
-    const double t0 = cpuSeconds();
+    const double t0 = threadProcessorSeconds();
     const bool ok = ek_simulate(file.wstring().c_str(), false, false, false, nullptr, true,
                                 names[0], names[1], names[2], names[3], names[4], nullptr);
-    counts->seconds = cpuSeconds() - t0;
+    counts->seconds = threadProcessorSeconds() - t0;
     counts->factorisations = ek_bandFactorisations() - lu;
     counts->newtonSteps = ek_newtonSteps() - steps;
     return ok;
@@ -196,12 +191,12 @@ double factorSolveSeconds(const ekBandMatrix& A, int repeats)
     for (int r = 0; r < repeats; ++r) {
         std::copy(A.data(), A.data() + entries, band.begin());
         std::fill(x.begin(), x.end(), 1.0);
-        const double t0 = cpuSeconds();
+        const double t0 = threadProcessorSeconds();
         if (ek_bandFactor(n, A.lower(), A.upper(), band.data(), A.ldab(), pivots.data()) != 0) {
             return -1.0;
         }
         ek_bandSolve(n, A.lower(), A.upper(), band.data(), A.ldab(), pivots.data(), x.data());
-        best = std::min(best, cpuSeconds() - t0);
+        best = std::min(best, threadProcessorSeconds() - t0);
     }
     return best;
 }
@@ -293,9 +288,9 @@ bool timeEquilibrium(int repeats, EquilibriumFigures* out)
     for (int r = 0; r < repeats; ++r) {
         sim.resetPrev();
         const long before = ek_bandFactorisations();
-        const double t0 = cpuSeconds();
+        const double t0 = threadProcessorSeconds();
         const int iters = work.solve(sim);
-        const double t = cpuSeconds() - t0;
+        const double t = threadProcessorSeconds() - t0;
         out->factorisations = ek_bandFactorisations() - before;
         if (iters < 0 || !sigma.isOK() || !(param.lastError < param.reltol)) {
             return false;

@@ -11,8 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,10 +25,6 @@
 #include "nuSigma.h"
 
 namespace {
-
-// Processor time: a busy machine lengthens the wall clock of a run, much
-// less the time the run itself computes.
-double cpuSeconds() { return threadProcessorSeconds(); }
 
 long peakResidentKiB()
 {
@@ -66,12 +60,12 @@ int runOne(int points)
     param.mesh = nuParam::MESH_UNIFORM;
     param.method = nuParam::METHOD_NEWTON;  // the Newton storage is the larger one
     param.dampMode = 0x50;
-    const double t0 = cpuSeconds();
+    const double t0 = threadProcessorSeconds();
     sim.setDevice(&device, points);
     const size_t structureBytes = sigma.allocatedBytes();
-    const double t1 = cpuSeconds();
+    const double t1 = threadProcessorSeconds();
     const int iters = sim.setEquilibrium();
-    const double t2 = cpuSeconds();
+    const double t2 = threadProcessorSeconds();
     if (iters < 0 || !sigma.isOK() || !(param.lastError < param.reltol)) {
         std::fprintf(stderr, "N = %d: equilibrium not reached\n", points);
         return 1;

@@ -6,6 +6,7 @@
 
 #include "ekFormat.h"
 #include "ekHelpers.h"
+#include "ekLimits.h"
 #include "ekResultWriter.h"
 #include "ekExcitation.h"
 #include "ekSimulator.h"
@@ -39,8 +40,8 @@ constexpr Range RANGES[COLUMNS] = {
     {L"Fp (eV)", -20, 20, true},
     {L"EC (eV)", -20, 20, true},
     {L"EV (eV)", -20, 20, true},
-    {L"n (1/cm3)", 0, 1e24, true},
-    {L"p (1/cm3)", 0, 1e24, true},
+    {L"n (1/cm3)", 0, ekLimits::DENSITY_MAX, true},
+    {L"p (1/cm3)", 0, ekLimits::DENSITY_MAX, true},
     {L"Nax (1/cm3)", 0, 1e24, true},
     {L"Ndx (1/cm3)", 0, 1e24, true},
     {L"Ntax (1/cm3)", 0, 1e24, true},
