@@ -14,6 +14,10 @@ targets=(ekinput_input_fuzz_test eksimulator_side_files_fuzz_test ekmodel_lua_sc
 # The plot tool's result-file reader, the calculator's expression and
 # session files, the Lua module's loaders.
 targets+=(kovraplot_result_fuzz_test kovracalc_files_fuzz_test nrvlua_loaders_fuzz_test)
+# The Lua module called while scripts' finalizers destroy what each call
+# works on (a Lua test over every function; it needs the module and the
+# digits files).
+targets+=(nrvlua digits_idx)
 
 started=$(date +%s)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,7 +29,7 @@ if [ "${PIPESTATUS[0]}" -ne 0 ]; then
   exit 1
 fi
 built=$(date +%s)
-bash "$(dirname "$0")/run-tests.sh" "$build_dir" "$jobs" -R Fuzz
+bash "$(dirname "$0")/run-tests.sh" "$build_dir" "$jobs" -R 'Fuzz|nrvlua_finalizers_test'
 status=$?
 echo "sanitized fuzz: built in $((built - started)) s, ran in $(( $(date +%s) - built )) s"
 exit "$status"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "nrvcore.h"
 
@@ -27,10 +28,20 @@ struct Table {
     std::unordered_map<const void*, Handle> handles;
 };
 
+}  // namespace
+
 struct Tables {
     Table kinds[KIND_COUNT];
     Table& of(Kind kind) { return kinds[static_cast<int>(kind)]; }
+    // Calls of the module running now (a finalizer's call inside another
+    // call counts twice), what they must free once the last has ended, and
+    // whether the module was closed meanwhile.
+    int depth = 0;
+    std::vector<void*> deferredTensors, deferredNetworks;
+    bool closed = false;
 };
+
+namespace {
 
 Tables* tablesOf(lua_State* L)
 {
@@ -38,6 +49,34 @@ Tables* tablesOf(lua_State* L)
     auto* tables = static_cast<Tables*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     return tables;
+}
+
+void freeDeferred(Tables* tables)
+{
+    // Moved out first: freeing runs no Lua code, but keeps the lists whole
+    // whatever it does.
+    std::vector<void*> tensors, networks;
+    tensors.swap(tables->deferredTensors);
+    networks.swap(tables->deferredNetworks);
+    for (void* t : tensors) {
+        nrv_tensor_destroy(t);
+    }
+    for (void* n : networks) {
+        nrv_destroy(n);
+    }
+}
+
+void freeTables(Tables* tables)
+{
+    freeDeferred(tables);
+    for (const auto& [handle, tensor] : tables->of(Kind::TENSOR).objects) {
+        nrv_tensor_destroy(tensor);
+    }
+    // Layers and owned tensors go with their networks.
+    for (const auto& [handle, network] : tables->of(Kind::NETWORK).objects) {
+        nrv_destroy(network);
+    }
+    delete tables;
 }
 
 }  // namespace
@@ -61,14 +100,61 @@ void closeHandles(lua_State* L)
     if (tables == nullptr) {
         return;
     }
-    for (const auto& [handle, tensor] : tables->of(Kind::TENSOR).objects) {
+    if (tables->depth > 0) {
+        tables->closed = true;  // the outermost call frees them as it ends
+        return;
+    }
+    freeTables(tables);
+}
+
+void destroyTensor(lua_State* L, void* tensor)
+{
+    Tables* tables = tablesOf(L);
+    removeEntry(L, Kind::TENSOR, tensor);
+    if (tables != nullptr && tables->depth > 0) {
+        tables->deferredTensors.push_back(tensor);
+    } else {
         nrv_tensor_destroy(tensor);
     }
-    // Layers and owned tensors go with their networks.
-    for (const auto& [handle, network] : tables->of(Kind::NETWORK).objects) {
-        nrv_destroy(network);
+}
+
+void destroyNetwork(lua_State* L, void* network)
+{
+    auto* n = static_cast<nrv_network*>(network);
+    for (int i = 0; i < nrv_layer_count(n); ++i) {
+        removeEntry(L, Kind::LAYER, nrv_get_layer(n, i));
     }
-    delete tables;
+    for (int i = 0; i < nrv_owned_tensor_count(n); ++i) {
+        removeEntry(L, Kind::OWNED, nrv_owned_tensor(n, i));
+    }
+    removeEntry(L, Kind::NETWORK, n);
+    Tables* tables = tablesOf(L);
+    if (tables != nullptr && tables->depth > 0) {
+        tables->deferredNetworks.push_back(n);
+    } else {
+        nrv_destroy(n);
+    }
+}
+
+CallScope::CallScope(lua_State* L) : tables_(tablesOf(L))
+{
+    if (tables_ != nullptr) {
+        ++tables_->depth;
+    }
+}
+
+CallScope::~CallScope()
+{
+    // Runs on return and while a Lua error unwinds the call alike; it calls
+    // no Lua function.
+    if (tables_ == nullptr || --tables_->depth > 0) {
+        return;
+    }
+    if (tables_->closed) {
+        freeTables(tables_);
+    } else {
+        freeDeferred(tables_);
+    }
 }
 
 bool handlesOpen(lua_State* L) { return tablesOf(L) != nullptr; }

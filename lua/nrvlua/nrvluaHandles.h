@@ -43,6 +43,33 @@ Handle handleOf(lua_State* L, Kind kind, const void* object);
 // Forgets the object's handle: it names nothing from now on.
 void removeEntry(lua_State* L, Kind kind, const void* object);
 
+// Frees a tensor or a network (with its layers and the tensors it owns)
+// that a script destroys: its handles name nothing from now on. While a
+// call of the module runs, the object itself is freed only once the
+// outermost call has returned (see CallScope).
+void destroyTensor(lua_State* L, void* tensor);
+void destroyNetwork(lua_State* L, void* network);
+
+struct Tables;
+
+// Every function of the module runs inside one. A call can run Lua code
+// before it returns: each Lua allocation it makes (a table, a string, an
+// error message) may run a collection step and with it a script's
+// finalizer, and a finalizer may destroy the very object the call is
+// working on, or close the module. Objects destroyed, and tables closed,
+// while any call runs are only unnamed then and freed when the outermost
+// call ends (returning or raising), so no call ever reads freed memory.
+class CallScope {
+public:
+    explicit CallScope(lua_State* L);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    Tables* tables_;
+};
+
 // Argument k as a handle: its integer value (0 for anything that is none).
 Handle handleArg(lua_State* L, int k);
 void pushHandle(lua_State* L, Handle handle);

@@ -143,6 +143,7 @@ int guardedCall(lua_State* L)
     const luaL_Reg& entry = functionTable()[lua_tointeger(L, lua_upvalueindex(1))];
     char failure[512] = {};
     try {
+        const nrvlua::CallScope scope(L);
         return entry.func(L);
     } catch (const std::bad_alloc&) {
         std::snprintf(failure, sizeof failure, "nrvlua.%s: failed: '%s'", messageName(entry.name),

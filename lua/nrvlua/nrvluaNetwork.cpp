@@ -82,27 +82,23 @@ int save(lua_State* L)
     }
     // A network not yet compiled has nothing to save: a misuse, refused
     // as every other call on one is. A file the disk did not take is a
-    // result a script tests, with its reason.
+    // result a script tests, with its reason, copied out of the network
+    // before the string is made (making it may run a finalizer that
+    // destroys the network).
     if (!nrv_is_compiled(n)) {
         checkStatus(L, n, "save");
     }
-    return pushSaveFailure(L, n->message);
+    char reason[NRV_MESSAGE_SIZE];
+    std::snprintf(reason, sizeof reason, "%s", n->message);
+    return pushSaveFailure(L, reason);
 }
 
 int destroy(lua_State* L)
 {
     checkCount(L, "destroy", 1, 1, "(should be 1)");
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
-    nrv_network* n = networkArg(L, 1, "destroy");
     // Its layers and owned tensors go with it: their handles must not reach freed memory.
-    for (int i = 0; i < nrv_layer_count(n); ++i) {
-        removeEntry(L, Kind::LAYER, nrv_get_layer(n, i));
-    }
-    for (int i = 0; i < nrv_owned_tensor_count(n); ++i) {
-        removeEntry(L, Kind::OWNED, nrv_owned_tensor(n, i));
-    }
-    removeEntry(L, Kind::NETWORK, n);
-    nrv_destroy(n);
+    destroyNetwork(L, networkArg(L, 1, "destroy"));
     return 0;
 }
 

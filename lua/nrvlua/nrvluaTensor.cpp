@@ -141,12 +141,23 @@ int tensor_to_table(lua_State* L)
     checkCount(L, "tensor_to_table", 1, 1, "(should be 1)");
     Lua_checkArgType(L, 1, NRVLUA_NUMBER);
     nrv_tensor* t = tensorArg(L, 1, "tensor_to_table");
-    if (t->size < 1 || size_t(t->size) > MAX_TABLE_SIZE) {
-        Lua_error(L, "nrvlua.tensor_to_table: invalid tensor size");
-    }
-    lua_createtable(L, t->size, 0);
-    for (int i = 0; i < t->size; ++i) {
-        lua_pushnumber(L, t->data[i]);
+    // Making the table may run a finalizer that resizes or refills the
+    // tensor (a destroyed one stays whole until the call ends): its size
+    // and elements are read afresh once the table stands, and the table is
+    // made again in the rare case the size changed meanwhile. Filling a
+    // table made to size allocates nothing.
+    int size = 0;
+    do {
+        size = t->size;
+        if (size < 1 || size_t(size) > MAX_TABLE_SIZE) {
+            Lua_error(L, "nrvlua.tensor_to_table: invalid tensor size");
+        }
+        lua_settop(L, 1);
+        lua_createtable(L, size, 0);
+    } while (t->size != size);
+    const float* data = t->data;
+    for (int i = 0; i < size; ++i) {
+        lua_pushnumber(L, data[i]);
         lua_rawseti(L, -2, i + 1);
     }
     return 1;
@@ -337,8 +348,7 @@ int tensor_destroy(lua_State* L)
         lua_pushinteger(L, 0);
         return 1;
     }
-    removeEntry(L, Kind::TENSOR, t);
-    nrv_tensor_destroy(t);
+    destroyTensor(L, t);
     lua_pushvalue(L, 1);
     return 1;
 }
