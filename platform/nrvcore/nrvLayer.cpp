@@ -3,8 +3,7 @@
 // samples into columns (im2col) and take one product per group, keeping the
 // columns of a training batch for its backward pass.
 #include "nrvInternal.h"
-
-#include <cblas.h>
+#include "nrvBlas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,9 +124,8 @@ void forwardConv(nrv_layer* l, const float* x, int batch)
         const size_t ld = positions * count;
         unfoldGroup(l, x, first, count, l->cols.data());
         // Out[filters x count*positions] = W[filters x rows] * Cols.
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, filters, int(ld), rows, 1.f,
-                    l->weights.value.data(), rows, l->cols.data(), int(ld), 0.f, l->groupOut.data(),
-                    int(ld));
+        sgemm(false, false, filters, int(ld), rows, 1.f, l->weights.value.data(), rows,
+              l->cols.data(), int(ld), 0.f, l->groupOut.data(), int(ld));
         for (int s = 0; s < count; ++s) {
             for (int f = 0; f < filters; ++f) {
                 const float* from = l->groupOut.data() + f * ld + s * positions;
@@ -176,14 +174,14 @@ void backwardConv(nrv_layer* l, const float* x, float* dx, int batch)
             l->bias.grad[f] += sum;
         }
         // dW[filters x rows] += dZ * Cols^T.
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, filters, rows, int(ld), 1.f, dzGroup,
-                    int(ld), l->cols.data(), int(ld), 1.f, l->weights.grad.data(), rows);
+        sgemm(false, true, filters, rows, int(ld), 1.f, dzGroup, int(ld), l->cols.data(), int(ld),
+              1.f, l->weights.grad.data(), rows);
         if (!dx) {
             continue;
         }
         // dCols[rows x count*positions] = W^T * dZ, folded back onto each sample.
-        cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, rows, int(ld), filters, 1.f,
-                    l->weights.value.data(), rows, dzGroup, int(ld), 0.f, l->dcols.data(), int(ld));
+        sgemm(true, false, rows, int(ld), filters, 1.f, l->weights.value.data(), rows, dzGroup,
+              int(ld), 0.f, l->dcols.data(), int(ld));
         float* dxGroup = dx + size_t(first) * l->inSize;
         std::fill(dxGroup, dxGroup + size_t(count) * l->inSize, 0.f);
         for (int s = 0; s < count; ++s) {
@@ -228,8 +226,8 @@ void forwardLayer(nrv_layer* l, const float* x, int batch)
             std::copy(l->bias.value.begin(), l->bias.value.end(),
                       l->z.begin() + size_t(b) * l->outSize);
         }
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, batch, l->outSize, l->inSize, 1.f, x,
-                    l->inSize, l->weights.value.data(), l->inSize, 1.f, l->z.data(), l->outSize);
+        sgemm(false, true, batch, l->outSize, l->inSize, 1.f, x, l->inSize, l->weights.value.data(),
+              l->inSize, 1.f, l->z.data(), l->outSize);
     } else {
         forwardConv(l, x, batch);
     }
@@ -245,17 +243,16 @@ void backwardLayer(nrv_layer* l, const float* x, float* dx, int batch)
     activationBackward(l->activation, l->z.data(), l->y.data(), dz, batch, l->outSize);
     if (l->kind == LayerKind::DENSE) {
         // dW[out x in] += dZ^T * X; db += column sums of dZ; dX = dZ * W.
-        cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, l->outSize, l->inSize, batch, 1.f, dz,
-                    l->outSize, x, l->inSize, 1.f, l->weights.grad.data(), l->inSize);
+        sgemm(true, false, l->outSize, l->inSize, batch, 1.f, dz, l->outSize, x, l->inSize, 1.f,
+              l->weights.grad.data(), l->inSize);
         for (int b = 0; b < batch; ++b) {
             for (int o = 0; o < l->outSize; ++o) {
                 l->bias.grad[o] += dz[size_t(b) * l->outSize + o];
             }
         }
         if (dx) {
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, batch, l->inSize, l->outSize,
-                        1.f, dz, l->outSize, l->weights.value.data(), l->inSize, 0.f, dx,
-                        l->inSize);
+            sgemm(false, false, batch, l->inSize, l->outSize, 1.f, dz, l->outSize,
+                  l->weights.value.data(), l->inSize, 0.f, dx, l->inSize);
         }
         return;
     }

@@ -1,8 +1,6 @@
 // Library lifetime, random numbers and time.
 #include "nrvInternal.h"
 
-#include <cblas.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -93,9 +91,6 @@ uint64_t bytesLeft(FILE* f)
 void nrv_open()
 {
     if (nrv::openCount++ == 0) {
-        // The suite is single-threaded, and one BLAS thread also keeps sums in
-        // the same order from run to run.
-        openblas_set_num_threads(1);
         nrv::globalRandom().reseed(nrv::Random::FIXED_SEED);
     }
 }

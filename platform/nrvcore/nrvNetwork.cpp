@@ -1,6 +1,7 @@
 // Networks: status and log, layers, compile, and the single steps of
 // learning (forward pass, loss, backward pass, parameter update).
 #include "nrvInternal.h"
+#include "nrvBlas.h"
 
 #include "kovbase.h"
 
@@ -32,6 +33,13 @@ bool computeReady(nrv_network* n)
     clearStatus(n);
     if (!n->impl->compiled) {
         return fail(n, "network not compiled");
+    }
+    // Every operation that reaches a matrix product passes here first: out
+    // of address space it fails now, as every other allocation does,
+    // instead of hanging inside the product.
+    const char* reason = nullptr;
+    if (!blasReady(&reason)) {
+        return fail(n, "%s: %s", KOV_NO_MEMORY, reason);
     }
     return true;
 }

@@ -252,6 +252,7 @@ local function addressSpace()
   return pages * 4096
 end
 local HUGE = 16 * 1024 * 1024  -- elements: 64 MB
+local sanitized = (os.getenv("LD_PRELOAD") or ""):find("libasan", 1, true) ~= nil
 for _, raising in ipairs({ false, true }) do
   local victim = nrv.tensor_create(HUGE, nrv.TENSOR_ZERO, "huge")
   local small = nrv.tensor_from_table({ 1, 2, 3 })
@@ -264,8 +265,11 @@ for _, raising in ipairs({ false, true }) do
   end)
   check.eq(ok, not raising, "the call's own answer")
   collectgarbage("collect")
-  check.truthy(before - addressSpace() > HUGE * 3, (raising and "raising" or "returning") ..
-    " call: the destroyed tensor's memory is given back once the call ends")
+  -- (AddressSanitizer holds freed memory back in its quarantine.)
+  if not sanitized then
+    check.truthy(before - addressSpace() > HUGE * 3, (raising and "raising" or "returning") ..
+      " call: the destroyed tensor's memory is given back once the call ends")
+  end
   nrv.tensor_destroy(small)
 end
 os.remove(scratch)

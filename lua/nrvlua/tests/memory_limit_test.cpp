@@ -1,0 +1,203 @@
+// The module under a limit on the address space (ulimit -v), and its own
+// footprint. Every call that reaches a matrix product must fail with
+// "insufficient memory" when the products' buffers do not fit, instead of
+// hanging inside the matrix library, which retries a buffer it cannot map
+// for ever; and loading the module must not start a thread per core.
+//
+// Each case runs in a forked child, whose Lua state alone loads the module
+// (this process never does, so every child starts with the matrix library
+// unloaded), and the parent waits for it with a deadline: a hang is a
+// failure, not a stuck test.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A 2-3-1 XOR network with its four samples as training and test data,
+// compiled: nothing has reached a matrix product yet.
+const char XOR_NETWORK[] = R"(
+nrv = require 'nrvlua'
+n = nrv.create('xor', nrv.CRITERION_MSE, nrv.VALIDATION_LOSS, nrv.OPTIMIZER_ADAM, false, 0.05)
+nrv.add_layer(n, 2, nrv.ACTIVATION_NONE)
+nrv.add_layer(n, 3, nrv.ACTIVATION_TANH)
+nrv.add_layer(n, 1, nrv.ACTIVATION_SIGMOID)
+nrv.compile(n)
+x = nrv.tensor_from_table({0, 0, 0, 1, 1, 0, 1, 1})
+y = nrv.tensor_from_table({0, 1, 1, 0})
+out = nrv.tensor_create(4, nrv.TENSOR_ZERO, 'out')
+nrv.set_train_data(n, 4, x, y)
+nrv.set_test_data(n, 4, x, y)
+)";
+
+// limit(mb) in the child's Lua: lowers the soft limit on the address space
+// to what the process holds now and mb more, so that the matrix library's
+// buffer (128 MB a thread) does not fit; limit(false) puts the hard limit
+// back as the soft one.
+int limitAddressSpace(lua_State* L)
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0;
+    if (f == nullptr || std::fscanf(f, "%ld", &pages) != 1) {
+        return luaL_error(L, "cannot read /proc/self/statm");
+    }
+    std::fclose(f);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    const double room = lua_tonumber(L, 1) * 1024 * 1024;
+    limit.rlim_cur = lua_toboolean(L, 1) ? rlim_t(double(pages) * 4096 + room) : limit.rlim_max;
+    lua_pushboolean(L, setrlimit(RLIMIT_AS, &limit) == 0);
+    return 1;
+}
+
+// Runs code in a fresh Lua state of a forked child and returns what it
+// printed to the pipe: the value the code returned, or "error: " and the
+// error. "hung" when the child does not end within the deadline.
+std::string runInChild(const std::string& code, const char* environment = nullptr,
+                       bool preloadBlas = false)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (environment != nullptr) {
+            putenv(const_cast<char*>(environment));
+        }
+        // A host that loaded the matrix library itself: the module finds
+        // it loaded, its buffers not yet mapped.
+        if (preloadBlas && dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL) == nullptr) {
+            _exit(3);
+        }
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        lua_register(L, "limit", limitAddressSpace);
+        const std::string all =
+            "package.cpath = '" KOVRA_BIN_DIR "/?.so;' .. package.cpath\n" + code;
+        std::string result;
+        if (luaL_dostring(L, all.c_str()) != 0) {
+            result = std::string("error: ") + lua_tostring(L, -1);
+        } else {
+            result = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        }
+        if (write(fds[1], result.data(), result.size()) < 0) {
+            _exit(2);
+        }
+        _exit(0);  // no close-down: the parent only reads the answer
+    }
+    close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            close(fds[0]);
+            return "hung";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, size_t(got));
+    }
+    close(fds[0]);
+    return answer;
+}
+
+// The call under the limit, then, with the limit raised, the call again
+// (retry: what the call needs first once a call can run) must work.
+std::string withLimit(const std::string& call, const std::string& retry)
+{
+    return std::string(XOR_NETWORK) + "assert(limit(32))\n" + "local ok, err = pcall(function() " +
+           call + " end)\n" +
+           "local first = ok and 'no error' or tostring(err)\n"
+           "limit(false)\n"
+           "local again, err2 = pcall(function() " +
+           retry +
+           " end)\n"
+           "return first .. '|' .. (again and 'ok' or tostring(err2))";
+}
+
+// Every call whose library operation runs a matrix product; name is the
+// function the failure message names.
+struct Case {
+    const char* name;
+    const char* call;
+    const char* retry;
+};
+const Case PRODUCT_CALLS[] = {
+    {"propagate_forward", "nrv.propagate_forward(n, x)", "nrv.propagate_forward(n, x)"},
+    {"propagate_backward", "nrv.propagate_backward(n)",
+     "nrv.propagate_forward(n, x) nrv.loss(n, y) nrv.propagate_backward(n)"},
+    {"train", "nrv.train(n, 20, 4, 0, 0.05, 0)", "nrv.train(n, 20, 4, 0, 0.05, 0)"},
+    {"predict", "nrv.predict(n, x, y, out)", "nrv.predict(n, x, y, out)"},
+    {"predict_byindex", "nrv.predict(n, 2)", "nrv.predict(n, 2)"},
+    {"get_train_output", "nrv.get_train_output(n, 1)", "nrv.get_train_output(n, 1)"},
+    {"get_test_output", "nrv.get_test_output(n, 1)", "nrv.get_test_output(n, 1)"},
+};
+
+class ProductUnderLimit : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ProductUnderLimit, FailsAsInsufficientMemoryAndWorksOnceTheLimitIsRaised)
+{
+#ifdef KOVRA_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit allows";
+#endif
+    const Case& c = GetParam();
+    const std::string answer = runInChild(withLimit(c.call, c.retry), nullptr, true);
+    ASSERT_NE(answer, "hung") << c.call;
+    const std::string function = std::string(c.name) == "predict_byindex" ? "predict" : c.name;
+    const std::string expected = "nrvlua." + function + ": failed: 'insufficient memory";
+    EXPECT_NE(answer.find(expected), std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(answer.find('|') + 1), "ok") << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProductCall, ProductUnderLimit, ::testing::ValuesIn(PRODUCT_CALLS),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Short of room even to load the matrix library, a call fails the same
+// way, and the library loads on a later call once there is room.
+TEST(ProductUnderLimit, LoadingTheMatrixLibraryFailsAsInsufficientMemoryAndIsTriedAgain)
+{
+#ifdef KOVRA_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit allows";
+#endif
+    const std::string answer = runInChild(
+        withLimit("nrv.train(n, 20, 4, 0, 0.05, 0)", "nrv.train(n, 20, 4, 0, 0.05, 0)"));
+    ASSERT_NE(answer, "hung");
+    EXPECT_NE(answer.find("nrvlua.train: failed: 'insufficient memory"), std::string::npos)
+        << answer;
+    EXPECT_EQ(answer.substr(answer.find('|') + 1), "ok") << answer;
+}
+
+// Loading the module and running products starts no thread of the matrix
+// library, unless the user asks for threads through its variable.
+TEST(ModuleFootprint, OneThreadUnlessTheUserAsksForMore)
+{
+    const std::string threads = std::string(XOR_NETWORK) +
+                                "nrv.train(n, 2, 4, 0, 0.05, 0)\n"
+                                "local status = io.open('/proc/self/status'):read('*a')\n"
+                                "return status:match('Threads:%s*(%d+)')";
+    EXPECT_EQ(runInChild(threads), "1");
+    EXPECT_EQ(runInChild(threads, "OPENBLAS_NUM_THREADS=2"), "2");
+}
+
+}  // namespace
