@@ -12,8 +12,8 @@ namespace {
 // The row-major and transposition codes of the CBLAS interface.
 enum { ROW_MAJOR = 101, NO_TRANS = 111, TRANS = 112 };
 
-using SgemmFunction = void (*)(int, int, int, int, int, int, float, const float*, int,
-                               const float*, int, float, float*, int);
+using SgemmFunction = void (*)(int, int, int, int, int, int, float, const float*, int, const float*,
+                               int, float, float*, int);
 using ThreadsFunction = int (*)();
 
 struct Blas {
@@ -122,8 +122,8 @@ bool blasReady(const char** reason)
 void sgemm(bool transA, bool transB, int m, int n, int k, float alpha, const float* a, int lda,
            const float* b, int ldb, float beta, float* c, int ldc)
 {
-    blas().sgemm(ROW_MAJOR, transA ? TRANS : NO_TRANS, transB ? TRANS : NO_TRANS, m, n, k, alpha,
-                 a, lda, b, ldb, beta, c, ldc);
+    blas().sgemm(ROW_MAJOR, transA ? TRANS : NO_TRANS, transB ? TRANS : NO_TRANS, m, n, k, alpha, a,
+                 lda, b, ldb, beta, c, ldc);
 }
 
 }  // namespace nrv

@@ -180,8 +180,8 @@ TEST(ProductUnderLimit, LoadingTheMatrixLibraryFailsAsInsufficientMemoryAndIsTri
 #ifdef KOVRA_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit allows";
 #endif
-    const std::string answer = runInChild(
-        withLimit("nrv.train(n, 20, 4, 0, 0.05, 0)", "nrv.train(n, 20, 4, 0, 0.05, 0)"));
+    const std::string answer =
+        runInChild(withLimit("nrv.train(n, 20, 4, 0, 0.05, 0)", "nrv.train(n, 20, 4, 0, 0.05, 0)"));
     ASSERT_NE(answer, "hung");
     EXPECT_NE(answer.find("nrvlua.train: failed: 'insufficient memory"), std::string::npos)
         << answer;
