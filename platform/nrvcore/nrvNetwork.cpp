@@ -479,6 +479,15 @@ void nrv_compile(nrv_network* n)
 {
     nrv::clearStatus(n);
     nrv_network_impl* m = n->impl;
+    // A compiled network (compiled before, loaded or trained) keeps its
+    // weights and its optimiser's state: drawing them again would silently
+    // throw its training away (a loaded network's loss of 4e-5 became 0.26).
+    // Its layers cannot have changed since (add_layer refuses a compiled
+    // network), so there is nothing to build either.
+    if (m->compiled) {
+        nrv::logLine(n, "network %s: already compiled, weights kept", m->name.c_str());
+        return;
+    }
     if (!nrv::buildLayers(n)) {
         return;
     }

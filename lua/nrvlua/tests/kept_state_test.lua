@@ -34,8 +34,8 @@ end
 
 -- Two networks draw the same weights; one of them is refused a training
 -- with a seed (a rate of 3e38 makes the weights overflow), then both are
--- compiled again: the refused run left the generator as it was, so both
--- draw the same weights again.
+-- compiled again: the refused run left the weights as they were, and a
+-- second compile keeps them.
 local refused, untouched = network("refused"), network("untouched")
 n.compile(refused)
 n.compile(untouched)
@@ -48,7 +48,7 @@ check.truthy(not ok and tostring(err):find("the network is kept as before the tr
              "the training is refused: " .. tostring(err))
 n.compile(refused)
 n.compile(untouched)
-check.eq(weightsRead(refused), weightsRead(untouched), "the generator is kept as before the training")
+check.eq(weightsRead(refused), weightsRead(untouched), "the weights are kept as before the training")
 
 -- A log that cannot be opened leaves the one open writing.
 local net = network("logged")
