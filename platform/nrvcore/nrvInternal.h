@@ -167,15 +167,32 @@ void initLayer(nrv_layer* layer, Random& random);
 void forwardLayer(nrv_layer* layer, const float* x, int batch);
 // Turns dy (gradient at the layer's output, in layer->dz on entry) into the
 // parameter gradients and, when dx is not null, the gradient at its input.
-void backwardLayer(nrv_layer* layer, const float* x, float* dx, int batch);
+// gradientAtZ: layer->dz holds the gradient at the pre-activation already
+// (the loss's combined gradient, see lossValue), so the activation's own
+// derivative is not applied again.
+void backwardLayer(nrv_layer* layer, const float* x, float* dx, int batch,
+                   bool gradientAtZ = false);
 void applyActivation(int activation, const float* z, float* y, int batch, int width);
 void activationBackward(int activation, const float* z, const float* y, float* d, int batch,
                         int width);
 bool knownActivation(int activation);
 const char* activationName(int activation);
 
-// Losses: mean over the batch of each sample's loss; dy receives its gradient.
-float lossValue(int criterion, const float* y, const float* t, float* dy, int batch, int width);
+// Losses: mean over the batch of each sample's loss of the outputs y (their
+// pre-activations z, under the output layer's activation) against the
+// targets t; grad receives the loss's exact derivative. That derivative is
+// taken at the output y, except for cross-entropy over softmax or sigmoid
+// outputs (gradientAtPreActivation), where it is taken at z: the loss is
+// computed from z in the log domain (no floor on the probabilities, so no
+// flat region), and its gradient, p - t for softmax, stays bounded, so a
+// confidently wrong sample still teaches. Over other activations
+// cross-entropy floors the outputs at PROBABILITY_FLOOR and the gradient is
+// that of the floored loss (0 where an output lies below the floor).
+float lossValue(int criterion, int activation, const float* z, const float* y, const float* t,
+                float* grad, int batch, int width);
+bool gradientAtPreActivation(int criterion, int activation);
+// lossValue of the network's last forward pass against t.
+float outputLoss(const nrv_network* n, const float* t, float* grad, int batch);
 bool knownCriterion(int criterion);
 
 // Optimisers.

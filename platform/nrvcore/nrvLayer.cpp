@@ -234,13 +234,15 @@ void forwardLayer(nrv_layer* l, const float* x, int batch)
     applyActivation(l->activation, l->z.data(), l->y.data(), batch, l->outSize);
 }
 
-void backwardLayer(nrv_layer* l, const float* x, float* dx, int batch)
+void backwardLayer(nrv_layer* l, const float* x, float* dx, int batch, bool gradientAtZ)
 {
     if (l->kind == LayerKind::INPUT) {
         return;
     }
     float* dz = l->dz.data();
-    activationBackward(l->activation, l->z.data(), l->y.data(), dz, batch, l->outSize);
+    if (!gradientAtZ) {
+        activationBackward(l->activation, l->z.data(), l->y.data(), dz, batch, l->outSize);
+    }
     if (l->kind == LayerKind::DENSE) {
         // dW[out x in] += dZ^T * X; db += column sums of dZ; dX = dZ * W.
         sgemm(true, false, l->outSize, l->inSize, batch, 1.f, dz, l->outSize, x, l->inSize, 1.f,

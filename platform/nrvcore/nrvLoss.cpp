@@ -2,6 +2,7 @@
 // gradient with respect to the network output.
 #include "nrvInternal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nrv {
@@ -11,6 +12,53 @@ namespace {
 constexpr float PROBABILITY_FLOOR = 1e-7f;
 // Huber's quadratic zone ends at this absolute error.
 constexpr float HUBER_DELTA = 1.f;
+
+// Cross-entropy of softmax outputs, from their pre-activations: per sample
+// -sum t_j log p_j with log p_j = z_j - logsumexp(z), exact for every z;
+// its derivative at z_j is p_j sum_k t_k - t_j.
+double softmaxCrossEntropy(const float* z, const float* y, const float* t, float* grad, int batch,
+                           int width)
+{
+    const float perSample = 1.f / float(batch);
+    double total = 0;
+    for (int b = 0; b < batch; ++b) {
+        const float* zr = z + size_t(b) * width;
+        const float* yr = y + size_t(b) * width;
+        const float* tr = t + size_t(b) * width;
+        float* gr = grad + size_t(b) * width;
+        double top = zr[0], sum = 0, targets = 0;
+        for (int j = 1; j < width; ++j) {
+            top = std::max(top, double(zr[j]));
+        }
+        for (int j = 0; j < width; ++j) {
+            sum += std::exp(double(zr[j]) - top);
+            targets += tr[j];
+        }
+        const double logSum = top + std::log(sum);
+        for (int j = 0; j < width; ++j) {
+            total -= double(tr[j]) * (double(zr[j]) - logSum);
+            gr[j] = float((double(yr[j]) * targets - tr[j]) * perSample);
+        }
+    }
+    return total;
+}
+
+// Cross-entropy of sigmoid outputs, from their pre-activations: -t log p
+// with log p = -softplus(-z), exact for every z; its derivative at z is
+// t (p - 1).
+double sigmoidCrossEntropy(const float* z, const float* y, const float* t, float* grad, size_t n,
+                           float perSample)
+{
+    double total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = z[i];
+        const double softplus = std::max(-x, 0.0) + std::log1p(std::exp(-std::fabs(x)));
+        total += double(t[i]) * softplus;
+        grad[i] = t[i] * (y[i] - 1.f) * perSample;
+    }
+    return total;
+}
+
 }  // namespace
 
 bool knownCriterion(int c)
@@ -19,7 +67,14 @@ bool knownCriterion(int c)
            c == NRV_CRITERION_HUBER;
 }
 
-float lossValue(int criterion, const float* y, const float* t, float* dy, int batch, int width)
+bool gradientAtPreActivation(int criterion, int activation)
+{
+    return criterion == NRV_CRITERION_CCE &&
+           (activation == NRV_ACTIVATION_SOFTMAX || activation == NRV_ACTIVATION_SIGMOID);
+}
+
+float lossValue(int criterion, int activation, const float* z, const float* y, const float* t,
+                float* dy, int batch, int width)
 {
     const size_t n = size_t(batch) * width;
     const float perSample = 1.f / float(batch);
@@ -28,10 +83,17 @@ float lossValue(int criterion, const float* y, const float* t, float* dy, int ba
     switch (criterion) {
     case NRV_CRITERION_CCE:
         // Summed over a sample's classes, averaged over samples.
+        if (activation == NRV_ACTIVATION_SOFTMAX) {
+            return float(softmaxCrossEntropy(z, y, t, dy, batch, width) / batch);
+        }
+        if (activation == NRV_ACTIVATION_SIGMOID) {
+            return float(sigmoidCrossEntropy(z, y, t, dy, n, perSample) / batch);
+        }
         for (size_t i = 0; i < n; ++i) {
-            const float p = y[i] > PROBABILITY_FLOOR ? y[i] : PROBABILITY_FLOOR;
+            const bool floored = !(y[i] > PROBABILITY_FLOOR);
+            const float p = floored ? PROBABILITY_FLOOR : y[i];
             total -= double(t[i]) * std::log(p);
-            dy[i] = -t[i] / p * perSample;
+            dy[i] = floored ? 0.f : -t[i] / p * perSample;
         }
         return float(total / batch);
     case NRV_CRITERION_MAE:

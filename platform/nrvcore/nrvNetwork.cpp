@@ -110,11 +110,20 @@ void backward(nrv_network* n)
     nrv_network_impl* m = n->impl;
     auto& layers = m->layers;
     std::copy(m->outputGradient.begin(), m->outputGradient.end(), layers.back()->dz.begin());
+    const bool atZ = gradientAtPreActivation(m->criterion, layers.back()->activation);
     for (size_t i = layers.size(); i-- > 0;) {
         const float* x = i == 0 ? m->input : layers[i - 1]->y.data();
         const bool passOn = i > 0 && layers[i - 1]->kind != LayerKind::INPUT;
-        backwardLayer(layers[i], x, passOn ? layers[i - 1]->dz.data() : nullptr, m->batch);
+        backwardLayer(layers[i], x, passOn ? layers[i - 1]->dz.data() : nullptr, m->batch,
+                      atZ && i + 1 == layers.size());
     }
+}
+
+float outputLoss(const nrv_network* n, const float* t, float* grad, int batch)
+{
+    const nrv_layer* last = n->impl->layers.back();
+    return lossValue(n->impl->criterion, last->activation, last->z.data(), last->y.data(), t, grad,
+                     batch, outputSize(n));
 }
 
 void zeroGradients(nrv_network* n)
@@ -541,8 +550,7 @@ float nrv_loss(nrv_network* n, const nrv_tensor* target)
     // Computed aside and kept only when the loss and every gradient are
     // finite (a target of -3e38 against an output of 3e38 overflows).
     std::vector<float> gradient(size_t(target->size));
-    const float loss = nrv::lossValue(m->criterion, nrv::outputOf(n).data(), target->data,
-                                      gradient.data(), m->batch, out);
+    const float loss = nrv::outputLoss(n, target->data, gradient.data(), m->batch);
     if (!std::isfinite(loss) || !nrv::allFinite(gradient)) {
         return fail(n, "the loss against this target is not a finite number; the network is kept "
                        "as before the call"),

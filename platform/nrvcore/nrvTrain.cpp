@@ -157,7 +157,7 @@ void evaluate(nrv_network* n, const DataSet& set, int first, int count, float& c
         const float* y = outputOf(n).data();
         const float* t = set.targets.data() + size_t(start) * out;
         scratch.resize(size_t(b) * out);
-        total += double(lossValue(m->criterion, y, t, scratch.data(), b, out)) * b;
+        total += double(outputLoss(n, t, scratch.data(), b)) * b;
         for (int s = 0; s < b; ++s) {
             right += sampleRight(m->validation, y + size_t(s) * out, t + size_t(s) * out, out);
         }
@@ -351,8 +351,7 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
                 return refuse(epoch, nrv::OUTPUT_NOT_FINITE);
             }
             m->outputGradient.resize(size_t(b) * out);
-            const float loss = nrv::lossValue(m->criterion, nrv::outputOf(n).data(), t.data(),
-                                              m->outputGradient.data(), b, out);
+            const float loss = nrv::outputLoss(n, t.data(), m->outputGradient.data(), b);
             if (!std::isfinite(loss) || !nrv::allFinite(m->outputGradient)) {
                 return refuse(epoch, "the loss is not a finite number");
             }
@@ -448,8 +447,7 @@ float nrv_predict(nrv_network* n, const nrv_tensor* input, const nrv_tensor* tar
     float result = 0.f;
     if (target) {
         std::vector<float> scratch(y.size());
-        result =
-            nrv::lossValue(n->impl->criterion, y.data(), target->data, scratch.data(), batch, out);
+        result = nrv::outputLoss(n, target->data, scratch.data(), batch);
         if (!std::isfinite(result)) {
             nrv::restorePass(n, &before);
             return fail(n, "the loss against this target is not a finite number; the network is "

@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"dense sigmoid mse", NRV_CRITERION_MSE, NRV_ACTIVATION_SIGMOID, false, 1, 0},
         Case{"dense softmax mse", NRV_CRITERION_MSE, NRV_ACTIVATION_SOFTMAX, false, 1, 0},
         Case{"dense softmax cce", NRV_CRITERION_CCE, NRV_ACTIVATION_SOFTMAX, false, 1, 0},
+        Case{"dense sigmoid cce", NRV_CRITERION_CCE, NRV_ACTIVATION_SIGMOID, false, 1, 0},
         Case{"dense none mae", NRV_CRITERION_MAE, NRV_ACTIVATION_NONE, false, 1, 0},
         Case{"dense none huber", NRV_CRITERION_HUBER, NRV_ACTIVATION_NONE, false, 1, 0},
         Case{"conv same padding", NRV_CRITERION_MSE, NRV_ACTIVATION_TANH, true, 1, 1},
@@ -136,6 +137,86 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return s;
     });
+
+// Cross-entropy where the true class's output lies far below the floor of
+// the probabilities (1e-7): the bias of class 0 at -40 makes its softmax or
+// sigmoid output about 4e-18. The gradient must still be the derivative of
+// the loss reported (central differences), and over softmax and sigmoid,
+// whose loss is exact, it must still teach: the bias of the true class gets
+// the gradient p - 1 per sample, -1 over the batch. Over an output without
+// activation the floored loss is flat there, and so is its gradient.
+struct WrongCase {
+    std::string label;
+    int outputActivation;
+    float trueBiasGradient;
+};
+
+class ConfidentlyWrong : public testing::TestWithParam<WrongCase> {};
+
+TEST_P(ConfidentlyWrong, GradientIsTheDerivativeOfTheReportedLoss)
+{
+    const WrongCase c = GetParam();
+    nrv_open();
+    nrv_network* n =
+        nrv_create("wrong", NRV_CRITERION_CCE, NRV_VALIDATION_LOSS, NRV_OPTIMIZER_SGD, false, 0.1f);
+    ASSERT_NE(nrv_add_layer(n, 6, NRV_ACTIVATION_NONE, 0.f, "in"), nullptr);
+    ASSERT_NE(nrv_add_layer(n, 5, NRV_ACTIVATION_SIGMOID, 0.f, "hidden"), nullptr);
+    ASSERT_NE(nrv_add_layer(n, 4, c.outputActivation, 0.f, "out"), nullptr);
+    nrv_compile(n);
+    ASSERT_EQ(n->status, 0) << n->message;
+    nrv_layer* out = n->impl->layers.back();
+    out->bias.value[0] = -40.f;
+
+    const int batch = 3;
+    nrv::Random r(11);
+    nrv_tensor* x = randomTensor(batch * 6, r, 1.f);
+    nrv_tensor* t = nrv_tensor_create(batch * 4, NRV_TENSOR_ZERO, "t", nullptr);
+    for (int b = 0; b < batch; ++b) {
+        t->data[b * 4] = 1.f;  // every sample is of class 0
+    }
+    auto lossAt = [&] {
+        nrv_propagate_forward(n, x);
+        return double(nrv_loss(n, t));
+    };
+    nrv_reset_gradient(n);
+    lossAt();
+    for (int b = 0; b < batch; ++b) {
+        ASSERT_LT(out->y[size_t(b) * 4], 1e-7f)
+            << c.label << ": the true class is far below the floor";
+    }
+    nrv_propagate_backward(n);
+    ASSERT_EQ(n->status, 0) << n->message;
+    EXPECT_NEAR(out->bias.grad[0], c.trueBiasGradient, 1e-3) << c.label;
+
+    const float eps = 1e-2f;
+    for (nrv_layer* l : n->impl->layers) {
+        for (nrv::Param* p : {&l->weights, &l->bias}) {
+            for (size_t i = 0; i < p->value.size(); ++i) {
+                const float keep = p->value[i];
+                p->value[i] = keep + eps;
+                const double up = lossAt();
+                p->value[i] = keep - eps;
+                const double down = lossAt();
+                p->value[i] = keep;
+                const double numeric = (up - down) / (2 * eps);
+                EXPECT_NEAR(p->grad[i], numeric, 2e-3 + 3e-2 * std::fabs(numeric))
+                    << c.label << ": layer " << l->name << " parameter " << i;
+            }
+        }
+    }
+    nrv_tensor_destroy(x);
+    nrv_tensor_destroy(t);
+    nrv_destroy(n);
+    nrv_close();
+}
+
+INSTANTIATE_TEST_SUITE_P(CrossEntropyBelowTheFloor, ConfidentlyWrong,
+                         testing::Values(WrongCase{"softmax", NRV_ACTIVATION_SOFTMAX, -1.f},
+                                         WrongCase{"sigmoid", NRV_ACTIVATION_SIGMOID, -1.f},
+                                         WrongCase{"none", NRV_ACTIVATION_NONE, 0.f}),
+                         [](const testing::TestParamInfo<WrongCase>& info) {
+                             return info.param.label;
+                         });
 
 // The activation of a convolution itself (relu here) must be checked too:
 // a net of one relu convolution straight to the loss.
