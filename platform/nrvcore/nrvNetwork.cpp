@@ -141,7 +141,10 @@ bool allFinite(const std::vector<float>& values)
 
 bool initScaleOk(nrv_network* n, float initScale)
 {
-    if (std::isnan(initScale) || initScale > MAX_INIT_SCALE) {
+    if (std::isnan(initScale)) {
+        return fail(n, "initial scale is not a number (nan)");
+    }
+    if (initScale > MAX_INIT_SCALE) {
         return fail(n, "initial scale %g is too large (at most %g)", double(initScale),
                     double(MAX_INIT_SCALE));
     }
@@ -162,6 +165,9 @@ bool settingsOk(nrv_network* n, int criterion, int validation, int optimizer, fl
     }
     if (!knownOptimizer(optimizer)) {
         return fail(n, "unknown optimizer %d", optimizer);
+    }
+    if (std::isnan(rate)) {
+        return fail(n, "learning rate is not a number (nan)");
     }
     if (!(rate > 0.f)) {
         return fail(n, "learning rate must be positive");

@@ -97,7 +97,9 @@ int nrv_save(nrv_network* n, const char* file, bool withOptimizerState)
     w.value(m->rate);
     w.value(int32_t(m->validationPercent));
     w.value(uint8_t(withOptimizerState));
-    w.value(m->step);
+    // The step count belongs to the optimiser's state: without the state a
+    // loaded network starts its optimiser afresh, at step 0.
+    w.value(withOptimizerState ? m->step : int64_t(0));
     w.value(uint32_t(m->layers.size()));
     for (const nrv_layer* l : m->layers) {
         w.value(int32_t(l->kind));

@@ -200,6 +200,10 @@ int nrv_tensor_reset(nrv_tensor* t, int kind, const nrv_tensor* source)
         if (source) {
             copyFrom(t, source);
         }
+        // New values are no normalisation's result: denormalising them, or
+        // saving the old mean and deviation with them, would be wrong.
+        t->normMean = 0.f;
+        t->normStddev = 0.f;
     }
     nrv::markWritten(t);
     return 1;

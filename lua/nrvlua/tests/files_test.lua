@@ -56,7 +56,7 @@ end
 -- refusal names it by.
 local damaged = {
   {"rate inf", patched(at.rate, float(math.huge)), "learning rate inf is not a finite number"},
-  {"rate nan", patched(at.rate, float(0 / 0)), "learning rate must be positive"},
+  {"rate nan", patched(at.rate, float(0 / 0)), "learning rate is not a number (nan)"},
   {"rate 0", patched(at.rate, float(0)), "learning rate must be positive"},
   {"rate -1", patched(at.rate, float(-1)), "learning rate must be positive"},
   {"criterion 9", patched(at.criterion, int32(9)), "unknown criterion 9"},
@@ -84,6 +84,8 @@ local damaged = {
    "layer 2: initial scale -1 is negative (0 takes the default scale)"},
   {"initial scale 1e38", patched(scaleOf(layer2), float(1e38)),
    "layer 2: initial scale 1e+38 is too large (at most 3.77778e+37)"},
+  {"initial scale nan", patched(scaleOf(layer2), float(0 / 0)),
+   "layer 2: initial scale is not a number (nan)"},
   {"a byte after the end", saved .. "\0", "bytes after the last parameter"},
 }
 check.eq(saved:sub(layer2 + 1, layer2 + 4), int32(1), "the second layer is where the table says (dense)")

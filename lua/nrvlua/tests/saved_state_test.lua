@@ -1,0 +1,34 @@
+-- What a network file records of the optimiser: the step count belongs to
+-- its state, so a file saved without the state records none, and a loaded
+-- network saved again writes the same bytes; with the state, the step
+-- count goes along with it and is kept through a load.
+local check = require "check"
+local nrv = require "nrvlua"
+local scratch = os.tmpname()
+
+local function readFile(path)
+  local f = assert(io.open(path, "rb"))
+  local bytes = f:read("*a")
+  f:close()
+  return bytes
+end
+
+local net = nrv.create("steps", nrv.CRITERION_MSE, nrv.VALIDATION_LOSS, nrv.OPTIMIZER_ADAM, false, 0.05)
+nrv.add_layer(net, 2, nrv.ACTIVATION_NONE)
+nrv.add_layer(net, 3, nrv.ACTIVATION_TANH)
+nrv.add_layer(net, 1, nrv.ACTIVATION_SIGMOID)
+nrv.compile(net)
+nrv.set_train_data(net, 4, nrv.tensor_from_table({0, 0, 0, 1, 1, 0, 1, 1}), nrv.tensor_from_table({0, 1, 1, 0}))
+nrv.train(net, 30, 1, 0, 0, 0)  -- 120 optimiser steps
+
+for _, withState in ipairs({ false, true }) do
+  local first, second = scratch .. ".1", scratch .. ".2"
+  check.eq(nrv.save(net, first, withState), 1, "saved")
+  check.eq(nrv.save(nrv.load(first), second, withState), 1, "saved again after a load")
+  check.truthy(readFile(first) == readFile(second),
+               (withState and "with" or "without") .. " the optimiser's state: the same bytes after a load")
+  os.remove(first)
+  os.remove(second)
+end
+os.remove(scratch)
+check.finish()
