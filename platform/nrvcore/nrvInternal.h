@@ -5,6 +5,7 @@
 #include "nrvcore.h"
 
 #include <cstdarg>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,25 @@ Random& globalRandom();
 // A trainable array with its gradient and the optimiser's two state arrays.
 struct Param {
     std::vector<float> value, grad, m, v;
+    // The values alone: a network that only predicts (one loaded to be
+    // used) never needs the other three, three times the memory of its
+    // weights; they are made by prepareTraining when a step first needs them.
     void resize(size_t n)
     {
         value.assign(n, 0.f);
-        grad.assign(n, 0.f);
-        m.assign(n, 0.f);
-        v.assign(n, 0.f);
+        grad = {};
+        m = {};
+        v = {};
+    }
+    // Gradient and optimiser state sized to the values (zeros) when they
+    // are not yet; those already there are kept.
+    void prepareTraining()
+    {
+        for (std::vector<float>* a : {&grad, &m, &v}) {
+            if (a->size() != value.size()) {
+                a->assign(value.size(), 0.f);
+            }
+        }
     }
 };
 
@@ -199,6 +213,9 @@ bool knownCriterion(int criterion);
 void updateParam(Param& p, int optimizer, float rate, int64_t step);
 bool knownOptimizer(int optimizer);
 
+// Makes every layer's gradient and optimiser state (Param::prepareTraining):
+// each call that reads or writes them calls it first.
+void prepareTraining(nrv_network* n);
 // Network passes over raw arrays (batch samples in a row).
 // keepCopy: the input is copied for the backward pass, because the
 // caller's array may change or go before it; training passes its own

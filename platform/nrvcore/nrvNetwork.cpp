@@ -108,6 +108,7 @@ bool forward(nrv_network* n, const float* x, int batch, bool keepCopy)
 void backward(nrv_network* n)
 {
     nrv_network_impl* m = n->impl;
+    prepareTraining(n);
     auto& layers = m->layers;
     std::copy(m->outputGradient.begin(), m->outputGradient.end(), layers.back()->dz.begin());
     const bool atZ = gradientAtPreActivation(m->criterion, layers.back()->activation);
@@ -126,8 +127,17 @@ float outputLoss(const nrv_network* n, const float* t, float* grad, int batch)
                      batch, outputSize(n));
 }
 
+void prepareTraining(nrv_network* n)
+{
+    for (nrv_layer* l : n->impl->layers) {
+        l->weights.prepareTraining();
+        l->bias.prepareTraining();
+    }
+}
+
 void zeroGradients(nrv_network* n)
 {
+    prepareTraining(n);
     for (nrv_layer* l : n->impl->layers) {
         std::fill(l->weights.grad.begin(), l->weights.grad.end(), 0.f);
         std::fill(l->bias.grad.begin(), l->bias.grad.end(), 0.f);
@@ -209,6 +219,7 @@ bool update(nrv_network* n, float rate)
     // network keeps, so that a training run does not allocate it anew at
     // every step.
     nrv_network_impl* m = n->impl;
+    prepareTraining(n);
     saveParameters(n, &m->updateBackup);
     ++m->step;
     for (nrv_layer* l : m->layers) {
@@ -579,6 +590,7 @@ void nrv_propagate_backward(nrv_network* n)
     }
     // The gradients add up: kept aside, so that a pass whose sums overflow
     // leaves them as they were.
+    nrv::prepareTraining(n);
     std::vector<float> before;
     for (const nrv_layer* l : m->layers) {
         before.insert(before.end(), l->weights.grad.begin(), l->weights.grad.end());

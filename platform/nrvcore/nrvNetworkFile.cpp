@@ -32,6 +32,16 @@ struct Writer {
         }
         ok = ok && std::fwrite(v.data(), sizeof(float), v.size(), f) == v.size();
     }
+    // count zeros, for an optimiser state never made (a network not trained).
+    void zeros(size_t count)
+    {
+        static const float block[1024] = {};
+        while (ok && count > 0) {
+            const size_t now = count < 1024 ? count : 1024;
+            ok = std::fwrite(block, sizeof(float), now, f) == now;
+            count -= now;
+        }
+    }
 };
 
 struct Reader {
@@ -114,8 +124,13 @@ int nrv_save(nrv_network* n, const char* file, bool withOptimizerState)
         for (const nrv::Param* p : {&l->weights, &l->bias}) {
             w.floats(p->value);
             if (withOptimizerState) {
-                w.floats(p->m);
-                w.floats(p->v);
+                for (const std::vector<float>* state : {&p->m, &p->v}) {
+                    if (state->empty()) {
+                        w.zeros(p->value.size());
+                    } else {
+                        w.floats(*state);
+                    }
+                }
             }
         }
     }
@@ -258,6 +273,7 @@ nrv_network* nrv_load(const char* file)
         for (nrv::Param* p : {&l->weights, &l->bias}) {
             r.floats(p->value);
             if (withState) {
+                p->prepareTraining();
                 r.floats(p->m);
                 r.floats(p->v);
             }

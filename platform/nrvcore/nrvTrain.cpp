@@ -298,6 +298,7 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
     nrv::PassState pass;
     nrv::takePass(n, &pass);
     nrv::ParameterState parameters;
+    nrv::prepareTraining(n);  // before the snapshot, which must match what it restores
     nrv::saveParameters(n, &parameters);
     const nrv::Random random = m->random;
     std::vector<float> costTrain, costValidation, accuracy;

@@ -200,4 +200,44 @@ TEST(ModuleFootprint, OneThreadUnlessTheUserAsksForMore)
     EXPECT_EQ(runInChild(threads, "OPENBLAS_NUM_THREADS=2"), "2");
 }
 
+// A loaded network holds its weights once: the gradients and the
+// optimiser's state (three times the weights) are made by the first
+// training step, not by the load of a network that may only predict.
+TEST(ModuleFootprint, LoadingANetworkHoldsItsWeightsOnce)
+{
+    const std::string code = R"(
+nrv = require 'nrvlua'
+local file = os.tmpname()
+local n = nrv.create('wide', nrv.CRITERION_MSE, nrv.VALIDATION_LOSS, nrv.OPTIMIZER_ADAM)
+nrv.add_layer(n, 2000, nrv.ACTIVATION_NONE)
+nrv.add_layer(n, 5000, nrv.ACTIVATION_NONE)  -- 10 million weights, 40 MB
+nrv.compile(n)
+nrv.save(n, file, false)
+nrv.destroy(n)
+collectgarbage('collect')
+local function kB(key)
+  local status = io.open('/proc/self/status'):read('*a')
+  return tonumber(status:match(key .. ':%s*(%d+)'))
+end
+local reset = io.open('/proc/self/clear_refs', 'w')  -- the peak starts again from here
+reset:write('5')
+reset:close()
+local before = kB('VmRSS')
+local loaded = nrv.load(file)
+local grown = kB('VmHWM') - before
+-- The loaded network trains as any other.
+local x = nrv.tensor_create(2000, nrv.TENSOR_RAND, 'x')
+local y = nrv.tensor_create(5000, nrv.TENSOR_ZERO, 'y')
+nrv.set_train_data(loaded, 1, x, y)
+nrv.train(loaded, 1, 1, 0, 0.001, 0)
+os.remove(file)
+return tostring(grown)
+)";
+    const std::string answer = runInChild(code);
+    char* end = nullptr;
+    const double grownKiB = std::strtod(answer.c_str(), &end);
+    ASSERT_TRUE(end != answer.c_str()) << answer;
+    EXPECT_LT(grownKiB, 1.5 * 40000) << "kB grown while loading 40 MB of weights";
+}
+
 }  // namespace

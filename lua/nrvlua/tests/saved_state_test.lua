@@ -30,5 +30,16 @@ for _, withState in ipairs({ false, true }) do
   os.remove(first)
   os.remove(second)
 end
+-- A network never trained has no optimiser state yet: saved with it, the
+-- file holds zeros, and reads back the same.
+local fresh = nrv.create("fresh", nrv.CRITERION_MSE, nrv.VALIDATION_LOSS, nrv.OPTIMIZER_ADAM)
+nrv.add_layer(fresh, 3, nrv.ACTIVATION_NONE)
+nrv.add_layer(fresh, 2, nrv.ACTIVATION_NONE)
+nrv.compile(fresh)
+check.eq(nrv.save(fresh, scratch, true), 1, "an untrained network saved with its state")
+local reloaded = scratch .. ".again"
+check.eq(nrv.save(nrv.load(scratch), reloaded, true), 1, "and again after a load")
+check.truthy(readFile(scratch) == readFile(reloaded), "the same bytes")
+os.remove(reloaded)
 os.remove(scratch)
 check.finish()
