@@ -43,6 +43,15 @@ function check.raises(message, f, ...)
   end
 end
 
+-- The bytes of a file, or nil when it cannot be read.
+function check.fileBytes(path)
+  local f = io.open(path, "rb")
+  if not f then return nil end
+  local bytes = f:read("*a")
+  f:close()
+  return bytes
+end
+
 function check.finish()
   if check.failures > 0 then
     io.stderr:write(check.failures, " check(s) failed\n")

@@ -6,12 +6,7 @@ local check = require "check"
 local nrv = require "nrvlua"
 local scratch = os.tmpname()
 
-local function readFile(path)
-  local f = assert(io.open(path, "rb"))
-  local bytes = f:read("*a")
-  f:close()
-  return bytes
-end
+local readFile = check.fileBytes
 
 local net = nrv.create("steps", nrv.CRITERION_MSE, nrv.VALIDATION_LOSS, nrv.OPTIMIZER_ADAM, false, 0.05)
 nrv.add_layer(net, 2, nrv.ACTIVATION_NONE)

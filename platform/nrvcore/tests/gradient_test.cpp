@@ -30,6 +30,32 @@ nrv_tensor* randomTensor(int size, nrv::Random& r, float scale)
     return t;
 }
 
+// Every weight's and bias's gradient (as the last backward pass left it)
+// against the central difference of lossAt; returns how many were checked.
+int expectCentralDifferences(nrv_network* n, const std::function<double()>& lossAt,
+                             const std::string& label)
+{
+    const float eps = 1e-2f;
+    int checked = 0;
+    for (nrv_layer* l : n->impl->layers) {
+        for (nrv::Param* p : {&l->weights, &l->bias}) {
+            for (size_t i = 0; i < p->value.size(); ++i) {
+                const float keep = p->value[i];
+                p->value[i] = keep + eps;
+                const double up = lossAt();
+                p->value[i] = keep - eps;
+                const double down = lossAt();
+                p->value[i] = keep;
+                const double numeric = (up - down) / (2 * eps);
+                EXPECT_NEAR(p->grad[i], numeric, 2e-3 + 3e-2 * std::fabs(numeric))
+                    << label << ": layer " << l->name << " parameter " << i;
+                ++checked;
+            }
+        }
+    }
+    return checked;
+}
+
 class GradientTest : public testing::TestWithParam<Case> {};
 
 TEST_P(GradientTest, BackwardPassMatchesCentralDifferences)
@@ -88,25 +114,7 @@ TEST_P(GradientTest, BackwardPassMatchesCentralDifferences)
     nrv_propagate_backward(n);
     ASSERT_EQ(n->status, 0) << n->message;
 
-    const float eps = 1e-2f;
-    int checked = 0;
-    for (nrv_layer* l : n->impl->layers) {
-        for (nrv::Param* p : {&l->weights, &l->bias}) {
-            for (size_t i = 0; i < p->value.size(); ++i) {
-                const float keep = p->value[i];
-                p->value[i] = keep + eps;
-                const double up = lossAt();
-                p->value[i] = keep - eps;
-                const double down = lossAt();
-                p->value[i] = keep;
-                const double numeric = (up - down) / (2 * eps);
-                EXPECT_NEAR(p->grad[i], numeric, 2e-3 + 3e-2 * std::fabs(numeric))
-                    << c.label << ": layer " << l->name << " parameter " << i;
-                ++checked;
-            }
-        }
-    }
-    EXPECT_GT(checked, 50);
+    EXPECT_GT(expectCentralDifferences(n, lossAt, c.label), 50);
     nrv_tensor_destroy(x);
     nrv_tensor_destroy(t);
     nrv_destroy(n);
@@ -188,22 +196,7 @@ TEST_P(ConfidentlyWrong, GradientIsTheDerivativeOfTheReportedLoss)
     ASSERT_EQ(n->status, 0) << n->message;
     EXPECT_NEAR(out->bias.grad[0], c.trueBiasGradient, 1e-3) << c.label;
 
-    const float eps = 1e-2f;
-    for (nrv_layer* l : n->impl->layers) {
-        for (nrv::Param* p : {&l->weights, &l->bias}) {
-            for (size_t i = 0; i < p->value.size(); ++i) {
-                const float keep = p->value[i];
-                p->value[i] = keep + eps;
-                const double up = lossAt();
-                p->value[i] = keep - eps;
-                const double down = lossAt();
-                p->value[i] = keep;
-                const double numeric = (up - down) / (2 * eps);
-                EXPECT_NEAR(p->grad[i], numeric, 2e-3 + 3e-2 * std::fabs(numeric))
-                    << c.label << ": layer " << l->name << " parameter " << i;
-            }
-        }
-    }
+    expectCentralDifferences(n, lossAt, c.label);
     nrv_tensor_destroy(x);
     nrv_tensor_destroy(t);
     nrv_destroy(n);
