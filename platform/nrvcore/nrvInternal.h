@@ -48,10 +48,21 @@ struct Param {
     // are not yet; those already there are kept.
     void prepareTraining()
     {
-        for (std::vector<float>* a : {&grad, &m, &v}) {
-            if (a->size() != value.size()) {
-                a->assign(value.size(), 0.f);
-            }
+        prepareState();
+        sizeToValues(grad);
+    }
+    // The optimiser's state alone (a load of a file that holds it).
+    void prepareState()
+    {
+        sizeToValues(m);
+        sizeToValues(v);
+    }
+
+private:
+    void sizeToValues(std::vector<float>& a) const
+    {
+        if (a.size() != value.size()) {
+            a.assign(value.size(), 0.f);
         }
     }
 };

@@ -273,7 +273,7 @@ nrv_network* nrv_load(const char* file)
         for (nrv::Param* p : {&l->weights, &l->bias}) {
             r.floats(p->value);
             if (withState) {
-                p->prepareTraining();
+                p->prepareState();
                 r.floats(p->m);
                 r.floats(p->v);
             }

@@ -200,44 +200,50 @@ TEST(ModuleFootprint, OneThreadUnlessTheUserAsksForMore)
     EXPECT_EQ(runInChild(threads, "OPENBLAS_NUM_THREADS=2"), "2");
 }
 
-// A loaded network holds its weights once: the gradients and the
-// optimiser's state (three times the weights) are made by the first
-// training step, not by the load of a network that may only predict.
-TEST(ModuleFootprint, LoadingANetworkHoldsItsWeightsOnce)
+// A loaded network holds what its file holds, once: the gradients (and,
+// for a file without it, the optimiser's state) are made by the first
+// training step, not by the load of a network that may only predict. The
+// peak of each load is measured in a fresh process against the size of its
+// file: 40 MB of weights alone, 120 MB with the optimiser's state.
+TEST(ModuleFootprint, LoadingANetworkHoldsWhatItsFileHoldsOnce)
 {
     const std::string code = R"(
 nrv = require 'nrvlua'
-local file = os.tmpname()
-local n = nrv.create('wide', nrv.CRITERION_MSE, nrv.VALIDATION_LOSS, nrv.OPTIMIZER_ADAM)
-nrv.add_layer(n, 2000, nrv.ACTIVATION_NONE)
-nrv.add_layer(n, 5000, nrv.ACTIVATION_NONE)  -- 10 million weights, 40 MB
-nrv.compile(n)
-nrv.save(n, file, false)
-nrv.destroy(n)
-collectgarbage('collect')
 local function kB(key)
   local status = io.open('/proc/self/status'):read('*a')
   return tonumber(status:match(key .. ':%s*(%d+)'))
 end
-local reset = io.open('/proc/self/clear_refs', 'w')  -- the peak starts again from here
-reset:write('5')
-reset:close()
-local before = kB('VmRSS')
-local loaded = nrv.load(file)
-local grown = kB('VmHWM') - before
--- The loaded network trains as any other.
-local x = nrv.tensor_create(2000, nrv.TENSOR_RAND, 'x')
-local y = nrv.tensor_create(5000, nrv.TENSOR_ZERO, 'y')
-nrv.set_train_data(loaded, 1, x, y)
-nrv.train(loaded, 1, 1, 0, 0.001, 0)
-os.remove(file)
-return tostring(grown)
+local function grownByLoad(withState)
+  local file = os.tmpname()
+  local n = nrv.create('wide', nrv.CRITERION_MSE, nrv.VALIDATION_LOSS, nrv.OPTIMIZER_ADAM)
+  nrv.add_layer(n, 2000, nrv.ACTIVATION_NONE)
+  nrv.add_layer(n, 5000, nrv.ACTIVATION_NONE)  -- 10 million weights, 40 MB
+  nrv.compile(n)
+  nrv.save(n, file, withState)
+  nrv.destroy(n)
+  collectgarbage('collect')
+  local reset = io.open('/proc/self/clear_refs', 'w')  -- the peak starts again from here
+  reset:write('5')
+  reset:close()
+  local before = kB('VmRSS')
+  local loaded = nrv.load(file)
+  local grown = kB('VmHWM') - before
+  -- The loaded network trains as any other.
+  local x = nrv.tensor_create(2000, nrv.TENSOR_RAND, 'x')
+  local y = nrv.tensor_create(5000, nrv.TENSOR_ZERO, 'y')
+  nrv.set_train_data(loaded, 1, x, y)
+  nrv.train(loaded, 1, 1, 0, 0.001, 0)
+  nrv.destroy(loaded)
+  os.remove(file)
+  return grown
+end
+return grownByLoad(false) .. ' ' .. grownByLoad(true)
 )";
     const std::string answer = runInChild(code);
-    char* end = nullptr;
-    const double grownKiB = std::strtod(answer.c_str(), &end);
-    ASSERT_TRUE(end != answer.c_str()) << answer;
-    EXPECT_LT(grownKiB, 1.5 * 40000) << "kB grown while loading 40 MB of weights";
+    double weightsOnly = 0, withState = 0;
+    ASSERT_EQ(std::sscanf(answer.c_str(), "%lf %lf", &weightsOnly, &withState), 2) << answer;
+    EXPECT_LT(weightsOnly, 1.15 * 40000) << "kB grown while loading a file of 40 MB";
+    EXPECT_LT(withState, 1.15 * 120000) << "kB grown while loading a file of 120 MB";
 }
 
 }  // namespace
