@@ -37,7 +37,7 @@ nrv_network* makeNetwork()
 int main(int argc, char** argv)
 {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : REPEATS;
-    nrv_open();  // also limits BLAS to one thread
+    nrv_open();  // BLAS runs on one thread unless OPENBLAS_NUM_THREADS asks for more
     const NrvBenchData data = nrvBenchData(SAMPLES, INPUTS, CLASSES);
     nrv_tensor* inputs = data.inputs;
     nrv_tensor* targets = data.targets;

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     constexpr int SAMPLES = 60000, INPUTS = 784, HIDDEN = 128, CLASSES = 10, BATCH = 32;
-    nrv_open();  // also limits BLAS to one thread
+    nrv_open();  // BLAS runs on one thread unless OPENBLAS_NUM_THREADS asks for more
     const NrvBenchData data = nrvBenchData(SAMPLES, INPUTS, CLASSES);
     nrv_tensor* inputs = data.inputs;
     nrv_tensor* targets = data.targets;
