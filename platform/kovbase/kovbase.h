@@ -208,6 +208,15 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason = n
 FILE* kov_replaceStream(const kov_Replacement* replacement);
 int kov_replaceCommit(kov_Replacement* replacement, char* reason = nullptr, size_t reasonSize = 0);
 void kov_replaceAbandon(kov_Replacement* replacement);
+// The first half of a commit, for a set of files that is to replace an
+// older set at once: the new content is flushed and checked as by
+// kov_replaceCommit and left under its temporary name beside the file (1;
+// the stream is closed), or removed on a failure (0, reason, the
+// replacement freed). A sealed replacement is then committed (the rename
+// alone) or abandoned; the old file stays untouched until then.
+int kov_replaceSeal(kov_Replacement* replacement, char* reason = nullptr, size_t reasonSize = 0);
+// The temporary file of a sealed replacement, null before the seal.
+const char* kov_replaceTemporary(const kov_Replacement* replacement);
 // Removes the temporaries an earlier replacement of path left when its
 // program was killed at that moment (older than a minute); the number
 // removed. kov_replaceFileA calls it first. A folder is listed for them

@@ -92,11 +92,12 @@ std::string withoutComments(const fs::path& file)
 }
 
 // The files a run leaves under final names, by name (the log, which only
-// ever grows by whole lines, and the folder lock aside).
+// ever grows by whole lines, the folder lock and the record of the run's
+// files aside).
 std::map<std::string, std::string> finalFiles(const fs::path& folder)
 {
     static const std::set<std::string> inputs = {"cell.kovra", "bias.txt", "simulog.txt",
-                                                 ".simulock"};
+                                                 ".simulock", ".simulrun"};
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
