@@ -299,7 +299,8 @@ void ekRunFiles::removeEarlierFiles(const std::vector<std::string>& written, nuS
             continue;
         }
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
+        if (::lstat(path.c_str(), &info) != 0 ||
+            !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
             continue;
         }
         if (S_ISREG(info.st_mode) && kov_isReadOnlyA(path.c_str()) != 0) {

@@ -21,6 +21,7 @@
 
 #include "ekResultWriter.h"
 #include "runEntryTestSupport.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -31,10 +32,16 @@ struct Finished {
     std::string out;
 };
 
-// Runs the built driver on a device file with every file it writes held
-// below fileSizeLimit bytes (0: no limit). Its output goes through a pipe,
-// which the limit does not touch.
-Finished runDriverWithLimit(const std::wstring& device, rlim_t fileSizeLimit)
+// How the driver is started.
+struct Start {
+    rlim_t fileSizeLimit = 0;       // every file it writes held below this (0: none)
+    bool ignoreLimitSignal = true;  // SIGXFSZ ignored by the test (else the engine's own)
+    bool unprivileged = false;      // as an ordinary user (root writes anywhere)
+};
+
+// Runs the built driver on a device file as start says. Its output goes
+// through a pipe, which the limit does not touch.
+Finished runDriver(const std::wstring& device, const Start& start)
 {
     Finished result;
     int channel[2];
@@ -49,11 +56,17 @@ Finished runDriverWithLimit(const std::wstring& device, rlim_t fileSizeLimit)
         ::dup2(channel[1], STDERR_FILENO);
         ::close(channel[0]);
         ::close(channel[1]);
-        if (fileSizeLimit > 0) {
-            // Without this the first write past the limit kills the program.
-            std::signal(SIGXFSZ, SIG_IGN);
+        if (start.unprivileged && !dropPrivileges()) {
+            ::_exit(126);
+        }
+        if (start.fileSizeLimit > 0) {
+            if (start.ignoreLimitSignal) {
+                std::signal(SIGXFSZ, SIG_IGN);
+            } else {
+                std::signal(SIGXFSZ, SIG_DFL);
+            }
             const struct rlimit limit {
-                fileSizeLimit, fileSizeLimit
+                start.fileSizeLimit, start.fileSizeLimit
             };
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -76,6 +89,13 @@ Finished runDriverWithLimit(const std::wstring& device, rlim_t fileSizeLimit)
     ::waitpid(child, &raw, 0);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
+}
+
+Finished runDriverWithLimit(const std::wstring& device, rlim_t fileSizeLimit)
+{
+    Start start;
+    start.fileSizeLimit = fileSizeLimit;
+    return runDriver(device, start);
 }
 
 // The text of a file without its comment lines, which carry the time of
@@ -202,7 +222,7 @@ TEST(WritersFailing, AReadOnlyFileOfAnEarlierRunIsKeptAndTheRunFailsNamingIt)
 
 // A read-only output folder is refused before the run writes or removes
 // anything in it, and keeps its mode. Root writes into read-only folders,
-// so this is checked for other users only.
+// so the driver runs as an ordinary user.
 TEST(WritersFailing, AReadOnlyOutputFolderIsRefusedAndKeptAsItWas)
 {
     TempFolder scratch;
@@ -212,20 +232,21 @@ TEST(WritersFailing, AReadOnlyOutputFolderIsRefusedAndKeptAsItWas)
     scratch.write("bias.txt", "0\n0.1\n");
     scratch.write("cell.kovra",
                   junctionFile("", 100, 100, "", "[Voltage]\n    Voltage.Source=\"bias.txt\"\n"));
+    shareWithUnprivileged(scratch.folder());
     ASSERT_EQ(::chmod(out.c_str(), 0555), 0);
-    const Finished run = runDriverWithLimit(scratch.wideFile("cell.kovra"), 0);
+    Start start;
+    start.unprivileged = true;
+    const Finished run = runDriver(scratch.wideFile("cell.kovra"), start);
     const mode_t mode = modeOf(out);
     ::chmod(out.c_str(), 0755);
     EXPECT_EQ(mode, 0555u);
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders; the mode was kept";
-    }
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("[ERROR]   cannot make the output files in " + out.string() +
                            "/ (permission denied: the folder is not writable for this user)"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(readText(out / "simulout_jv.txt"), "an earlier J-V\n");
+    EXPECT_EQ(fs::directory_iterator(out)->path().filename(), "simulout_jv.txt");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "tempFolder.h"
+#include "unprivileged.h"
 #include "waitUntil.h"
 
 namespace {
@@ -153,18 +155,28 @@ TEST(KovReplaceFile, RefusalsNameTheirReasonAndChangeNothing)
 
 TEST(KovReplaceFile, AReadOnlyFolderIsRefused)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     TempFolder folder;
     std::filesystem::create_directory(folder.file("system"));
     const std::string path = folder.write("system/cell.kovra", "kept\n");
+    // Root writes into read-only folders: the replace runs as an ordinary user.
+    shareWithUnprivileged(folder.path());
     ASSERT_EQ(::chmod(folder.file("system").c_str(), 0555), 0);
-    char reason[256] = "";
-    EXPECT_EQ(kov_replaceFileA(path.c_str(), "new\n", 4, reason, sizeof reason), 0);
-    EXPECT_NE(std::string(reason).find("Permission denied"), std::string::npos) << reason;
-    EXPECT_EQ(readAll(path), "kept\n");
+    const std::optional<std::string> answer = runUnprivileged([&] {
+        char reason[256] = "";
+        const int replaced = kov_replaceFileA(path.c_str(), "new\n", 4, reason, sizeof reason);
+        return std::to_string(replaced) + " " + reason;
+    });
     ::chmod(folder.file("system").c_str(), 0755);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->rfind("0 ", 0), 0u) << *answer;
+    EXPECT_NE(answer->find("Permission denied"), std::string::npos) << *answer;
+    EXPECT_EQ(readAll(path), "kept\n");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("system"))) {
+        EXPECT_EQ(entry.path().filename(), "cell.kovra");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST(KovReplaceFile, ALinkedFileStaysALink)
