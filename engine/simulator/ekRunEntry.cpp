@@ -340,13 +340,10 @@ bool finishFiles(ekRun& run)
     }
     bool ok = true;
     if (run.sigma->outputLost) {
-        const bool had = run.files->hasPending();
         run.files->abandon();
-        if (had) {
-            run.sigma->update(L"[INFO]    the files of this run are given up: the output folder "
-                              L"keeps the files of the earlier run as they were\n",
-                              0);
-        }
+        run.sigma->update(L"[INFO]    the files of this run are given up: the output folder "
+                          L"keeps the files of the earlier run as they were\n",
+                          0);
     } else {
         ok = run.files->commit(run.sigma);
     }

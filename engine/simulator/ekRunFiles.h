@@ -69,7 +69,6 @@ public:
     bool commit(nuSigma* sigma);
     // Gives the new files up: the earlier files stay as they were.
     void abandon();
-    bool hasPending() const { return !pending.empty(); }
 
     // The set of the run in progress, for the writers; null outside a run
     // (a writer used on its own replaces its file at once).

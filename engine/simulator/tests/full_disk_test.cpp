@@ -1,11 +1,11 @@
 // The engine's writers against what makes a write fail, for every file a
 // run writes (those of a reference run): a disk that fills up during the
-// run (the driver runs under a file-size limit, SIGXFSZ ignored, so writes
-// past it fail with EFBIG as on a full disk), a read-only file under a
-// name the run writes, a read-only output folder. Each failing run ends
-// with an error line naming what failed; under the final names stand only
-// whole files (the earlier one or the new one, never one cut short), and
-// no mode is changed.
+// run (the driver runs under a file-size limit, so writes past it fail
+// with EFBIG as on a full disk), a read-only file under a name the run
+// writes, a read-only output folder. Each failing run ends with an error
+// line naming what failed; the earlier run's files stand whole, none of
+// them cut short or replaced by a part of the new set, and no mode is
+// changed.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -165,23 +165,39 @@ TEST(FullDisk, EveryFileCutShortFailsTheRunAndNoCutFileIsLeft)
         for (const auto& [name, text] : expected) {
             scratch.write(name, "an earlier " + name + "\n");
         }
+        const std::map<std::string, std::string> earlierSet = finalFiles(scratch.folder());
         const Finished cut = runDriverWithLimit(scratch.wideFile("cell.kovra"), limit);
         EXPECT_EQ(cut.status, 1) << cut.out;
         EXPECT_NE(cut.out.find("[ERROR]   "), std::string::npos) << cut.out;
         EXPECT_EQ(cut.out.find("[RESULT]"), std::string::npos) << cut.out;
-        for (const auto& [name, text] : finalFiles(scratch.folder())) {
-            // No temporary of the safe replace is left behind.
-            EXPECT_EQ(name.find(".kovtmp"), std::string::npos) << name;
-            ASSERT_EQ(expected.count(name), 1u) << name;
-            // The input copy is either the device file as given or the
-            // rewritten copy; never a part of either.
-            if ((name == "simulinput.kovra" &&
-                 text == withoutComments(scratch.folder() / "cell.kovra")) ||
-                text.rfind("an earlier " + name, 0) == 0) {
-                continue;
-            }
-            EXPECT_EQ(text, expected.at(name)) << name << " is cut short";
-        }
+        // The earlier run's files stand whole, all of them, and nothing of
+        // this run beside them: no result, no copy, no temporary.
+        EXPECT_NE(cut.out.find("the output folder keeps the files of the earlier run"),
+                  std::string::npos)
+            << cut.out;
+        EXPECT_EQ(finalFiles(scratch.folder()), earlierSet);
+    }
+}
+
+// Under a file-size limit that the driver's starter leaves at its default
+// action (which ends the process), the engine still says what failed and
+// keeps the earlier run's files whole.
+TEST(FullDisk, AFileSizeLimitIsAReportedFailureNotASignal)
+{
+    TempFolder scratch;
+    writeSweepDevice(scratch);
+    for (const char* name : {"simulout_jv.txt", "simulout_cv.txt", "simulout_dist_1.txt"}) {
+        scratch.write(name, std::string("an earlier ") + name + "\n");
+    }
+    Start start;
+    start.fileSizeLimit = 64;
+    start.ignoreLimitSignal = false;
+    const Finished cut = runDriver(scratch.wideFile("cell.kovra"), start);
+    EXPECT_EQ(cut.status, 1) << cut.out;
+    EXPECT_NE(cut.out.find("[ERROR]   cannot write file"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("File too large"), std::string::npos) << cut.out;
+    for (const char* name : {"simulout_jv.txt", "simulout_cv.txt", "simulout_dist_1.txt"}) {
+        EXPECT_EQ(readText(scratch.folder() / name), std::string("an earlier ") + name + "\n");
     }
 }
 

@@ -86,8 +86,8 @@ inline std::optional<std::string> runUnprivileged(const std::function<std::strin
     std::string answer;
     char buffer[4096];
     ssize_t n = 0;
-    while (child > 0 && ((n = ::read(channel[0], buffer, sizeof buffer)) > 0 ||
-                         (n < 0 && errno == EINTR))) {
+    while (child > 0 &&
+           ((n = ::read(channel[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
         if (n > 0) {
             answer.append(buffer, static_cast<size_t>(n));
         }
