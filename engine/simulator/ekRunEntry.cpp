@@ -467,7 +467,12 @@ bool ek_runSimulation(const ekRunRequest& request)
         run.sigma->reportNoMemory();
         ok = false;
     }
-    ok = finishFiles(run) && ok;
+    try {
+        ok = finishFiles(run) && ok;
+    } catch (const std::bad_alloc&) {
+        run.sigma->reportNoMemory();
+        ok = false;
+    }
     std::signal(SIGXFSZ, previous == SIG_ERR ? SIG_DFL : previous);
     return ok;
 }

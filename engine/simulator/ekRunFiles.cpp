@@ -321,10 +321,17 @@ bool ekRunFiles::commit(nuSigma* sigma)
 {
     bool ok = true;
     std::vector<std::string> written;
-    for (auto& [replacement, path] : pending) {
+    // Reserved first: short of memory, nothing is in place yet and the
+    // pending files can still be given up whole.
+    written.reserve(pending.size());
+    std::vector<std::pair<kov_Replacement*, std::string>> renames;
+    renames.swap(pending);
+    for (auto& [replacement, path] : renames) {
         char reason[512] = "";
-        if (kov_replaceCommit(replacement, reason, sizeof reason) != 0) {
-            written.push_back(path);
+        kov_Replacement* taken = replacement;
+        replacement = nullptr;  // freed by the commit, whatever it answers
+        if (kov_replaceCommit(taken, reason, sizeof reason) != 0) {
+            written.push_back(std::move(path));
         } else {
             ok = false;
             sigma->outputLost = true;
@@ -332,7 +339,6 @@ bool ekRunFiles::commit(nuSigma* sigma)
                          kov_toWide(reason));
         }
     }
-    pending.clear();
     if (!written.empty()) {
         removeEarlierFiles(written, sigma);
     }

@@ -109,9 +109,8 @@ protected:
         const std::string summary = read(at(folder + "/simuldevice.txt"));
         const size_t un = summary.find("un = ");
         const size_t end = summary.find(" cm2/Vs\n", un);
-        return un == std::string::npos || end == std::string::npos
-                   ? summary
-                   : summary.substr(un, end - un);
+        return un == std::string::npos || end == std::string::npos ? summary
+                                                                   : summary.substr(un, end - un);
     }
 
     // The folder a run of the device without Command.OutDir fills: the one
@@ -141,9 +140,8 @@ TEST_P(OutDirForms, TheUsersFilesStayAsTheyWereAndEveryRunLoadsTheSameModule)
                                : form == OutDir::ScriptFolder ? at("dev/lua")
                                                               : "";
     std::string device = writeDevice(outDir);
-    std::vector<std::string> userFiles = {"dev/cell.kovra", "dev/lua/mob.lua",
-                                          "dev/helper.lua", "dev/lua/helper.lua",
-                                          "dev/shared.lua", "lib/shared.lua",
+    std::vector<std::string> userFiles = {"dev/cell.kovra",     "dev/lua/mob.lua", "dev/helper.lua",
+                                          "dev/lua/helper.lua", "dev/shared.lua",  "lib/shared.lua",
                                           "dev/bias.txt"};
     std::string folder = form == OutDir::Dot            ? "dev"
                          : form == OutDir::ScriptFolder ? "dev/lua"
