@@ -386,16 +386,16 @@ void forEachInput(ekSimulator* sim, const ElecDevice* device, ElecDevice* copy,
 
 }  // namespace
 
-void ek_registerRunInputs(ekSimulator* sim, const ElecDevice* device, ekExcitation* excitation,
-                          ekRunFiles& files)
+void ek_registerRunInputs(const wchar_t* inputFile, ekSimulator* sim, const ElecDevice* device,
+                          ekExcitation* excitation, ekRunFiles& files)
 {
     const auto add = [&files](const wchar_t* path) {
         if (path != nullptr && path[0] != 0) {
             files.addInput(kov_toUtf8(path));
         }
     };
-    add(sim->getInputFile());
-    const std::vector<std::wstring> folders = moduleFolders(device, sim->getInputFile());
+    add(inputFile);
+    const std::vector<std::wstring> folders = moduleFolders(device, inputFile);
     forEachInput(sim, device, nullptr, excitation, [&](const InputFile& input) {
         add(input.source);
         if (input.script && input.source != nullptr) {

@@ -384,11 +384,11 @@ bool runWhole(ekRun& run, const ekRunRequest& request)
     run.files = std::make_unique<ekRunFiles>(disk);
     run.files->removeStaleTemporaries();
     ekRunFiles::setActive(run.files.get());
+    ek_registerRunInputs(request.inputFile, run.simulator, run.device, run.excitation, *run.files);
     run.simulator->setPath(request.inputFile, folder.c_str(), log.c_str());
     if (run.isFailed()) {
         return false;
     }
-    ek_registerRunInputs(run.simulator, run.device, run.excitation, *run.files);
     run.exchangeFile = kov_toUtf8(run.sigma->commFilename);
     kov_normalizeSeparatorsA(run.exchangeFile.data());
     kov_listForSignal(run.exchangeFile.c_str());

@@ -7,8 +7,8 @@ class ekExcitation;
 class ekRunFiles;
 class ekSimulator;
 
-// Adds to files every input of the run: the device file, each Lua script
+// Adds to files every input of the run: the device file inputFile, each Lua script
 // with the modules it loads (found as the run's loader finds them), the
 // index tables and the bias, spectrum, mesh and initial-guess files.
-void ek_registerRunInputs(ekSimulator* sim, const ElecDevice* device, ekExcitation* excitation,
-                          ekRunFiles& files);
+void ek_registerRunInputs(const wchar_t* inputFile, ekSimulator* sim, const ElecDevice* device,
+                          ekExcitation* excitation, ekRunFiles& files);
