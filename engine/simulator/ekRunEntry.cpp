@@ -332,14 +332,16 @@ void handBackNames(const ekRun& run, const Outcome& outcome, const ekRunRequest&
 }
 
 // The run's new files replace the earlier run's, unless a file could not
-// be written whole: then they are given up and the earlier files stay.
+// be written whole or a signal ended the run: then they are given up and
+// the earlier files stay. (A stop asked for through the exchange file
+// keeps what the run solved, as its files say.)
 bool finishFiles(ekRun& run)
 {
     if (run.files == nullptr) {
         return true;
     }
     bool ok = true;
-    if (run.sigma->outputLost) {
+    if (run.sigma->outputLost || nu_stopRequested()) {
         run.files->abandon();
         run.sigma->update(L"[INFO]    the files of this run are given up: the output folder "
                           L"keeps the files of the earlier run as they were\n",

@@ -11,8 +11,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -22,6 +24,7 @@
 #include "ekResultWriter.h"
 #include "runEntryTestSupport.h"
 #include "unprivileged.h"
+#include "waitUntil.h"
 
 namespace {
 
@@ -199,6 +202,54 @@ TEST(FullDisk, AFileSizeLimitIsAReportedFailureNotASignal)
     for (const char* name : {"simulout_jv.txt", "simulout_cv.txt", "simulout_dist_1.txt"}) {
         EXPECT_EQ(readText(scratch.folder() / name), std::string("an earlier ") + name + "\n");
     }
+}
+
+// A run ended by a signal while it solves, its first new files written
+// beside the earlier ones, leaves the earlier set whole and no temporary.
+TEST(FullDisk, ARunEndedByASignalLeavesTheEarlierSetWhole)
+{
+    TempFolder scratch;
+    std::string bias;
+    for (int i = 0; i <= 1500; ++i) {
+        char volts[16];
+        std::snprintf(volts, sizeof volts, "%.3f\n", -2.4 + 0.002 * i);
+        bias += volts;
+    }
+    scratch.write("bias.txt", bias);
+    scratch.write("cell.kovra", junctionFile(kov_toUtf8(scratch.wideFolder()), 200, 200, "",
+                                             "[Voltage]\n    Voltage.Source=\"bias.txt\"\n"));
+    for (const char* name :
+         {"simuldevice.txt", "simulinput.kovra", "simulinput_bias.txt", "simulout_jv.txt",
+          "simulout_cv.txt", "simulout_dist_1.txt", "simulout_dist_9.txt"}) {
+        scratch.write(name, std::string("an earlier ") + name + "\n");
+    }
+    const std::map<std::string, std::string> earlierSet = finalFiles(scratch.folder());
+    const std::string program = std::string(KOVRA_BIN_DIR) + "/kovracomp";
+    const std::string file = kov_toUtf8(scratch.wideFile("cell.kovra"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::execl(program.c_str(), program.c_str(), "-run", file.c_str(), "-nowarn",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const auto temporaryStands = [&scratch] {
+        for (const auto& entry : fs::directory_iterator(scratch.folder())) {
+            if (entry.path().filename().string().find(".kovtmp") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool seen = waitUntil(temporaryStands, WAIT_DEADLINE, std::chrono::milliseconds(1));
+    ::kill(child, SIGTERM);
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    ASSERT_TRUE(seen) << "no new file of the run was seen before it ended";
+    EXPECT_FALSE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the run ended before the signal";
+    EXPECT_EQ(finalFiles(scratch.folder()), earlierSet);
 }
 
 mode_t modeOf(const fs::path& path)
