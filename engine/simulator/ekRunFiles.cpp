@@ -59,8 +59,6 @@ constexpr const char* RUN_NAMES[] = {
 };
 constexpr size_t NUMBER_DIGITS_MAX = 9;
 constexpr const char* RECORD_FIRST_LINE = "# Kovra run files: device inode name";
-constexpr const char* TEMP_SUFFIX = ".kovtmp";
-constexpr size_t TEMP_RANDOM = 6;
 
 ekRunFiles* activeFiles = nullptr;
 
@@ -84,17 +82,12 @@ bool matches(const std::string& name, const char* pattern)
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The file a temporary ".<name>.<six characters>.kovtmp" stands for;
-// empty for any other name.
-std::string temporaryOf(const std::string& entry)
+// The file a temporary of the safe replace stands for; empty for any
+// other name.
+std::string temporaryOf(const char* entry)
 {
-    const size_t suffix = std::strlen(TEMP_SUFFIX);
-    if (entry.size() <= 1 + 1 + TEMP_RANDOM + suffix || entry[0] != '.' ||
-        entry.compare(entry.size() - suffix, suffix, TEMP_SUFFIX) != 0 ||
-        entry[entry.size() - suffix - TEMP_RANDOM - 1] != '.') {
-        return {};
-    }
-    return entry.substr(1, entry.size() - 1 - suffix - TEMP_RANDOM - 1);
+    char name[1024] = "";
+    return kov_temporaryTargetA(entry, name, sizeof name) != 0 ? std::string(name) : std::string();
 }
 
 }  // namespace

@@ -242,6 +242,23 @@ bool looksLikeTemporary(const std::string& entry)
            entry[entry.size() - suffix - TEMP_RANDOM - 1] == '.';
 }
 
+}  // namespace
+
+int kov_temporaryTargetA(const char* entry, char* name, size_t nameSize)
+{
+    if (entry == nullptr || !looksLikeTemporary(entry)) {
+        return 0;
+    }
+    const std::string text = entry;
+    const size_t length = text.size() - 1 - std::strlen(TEMP_SUFFIX) - TEMP_RANDOM - 1;
+    if (name != nullptr && nameSize > 0) {
+        kov_copyA(name, nameSize, text.substr(1, length).c_str());
+    }
+    return 1;
+}
+
+namespace {
+
 void listTemporaries(const std::string& folder, FolderTemporaries* listing, time_t now)
 {
     listing->names.clear();

@@ -222,6 +222,10 @@ const char* kov_replaceTemporary(const kov_Replacement* replacement);
 // removed. kov_replaceFileA calls it first. A folder is listed for them
 // at most once a minute (a temporary younger than that is no leftover).
 int kov_removeStaleTemporariesA(const char* path);
+// Whether entry (a name in a folder) is the temporary of a replacement:
+// 1 with the name of the file it stands for in name (nameSize bytes, may
+// be null), else 0.
+int kov_temporaryTargetA(const char* entry, char* name = nullptr, size_t nameSize = 0);
 
 // Normalises separators: every '\' becomes '/'.
 void kov_normalizeSeparatorsW(wchar_t* path);

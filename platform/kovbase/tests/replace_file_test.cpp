@@ -333,3 +333,45 @@ TEST(KovReplaceFile, AReplacementLeavesNothingOnTheSignalList)
 }
 
 }  // namespace
+
+// The temporaries of the safe replace are told from other names, and the
+// file each stands for read back, for a program that clears those of its
+// own files.
+TEST(KovReplaceFile, ATemporaryNamesTheFileItStandsFor)
+{
+    struct Case {
+        const char* entry;
+        const char* target;  // null: no temporary
+    };
+    const Case cases[] = {
+        {".simulout_jv.txt.Ab3dE9.kovtmp", "simulout_jv.txt"},
+        {".a.b.c.x1y2z3.kovtmp", "a.b.c"},
+        {".simulout_jv.txt.toolong1.kovtmp", nullptr},
+        {"simulout_jv.txt.Ab3dE9.kovtmp", nullptr},
+        {"..Ab3dE9.kovtmp", nullptr},
+        {".simulout_jv.txt.Ab3dE9.tmp", nullptr},
+        {"notes.kovtmp", nullptr},
+    };
+    for (const Case& c : cases) {
+        char name[64] = "unchanged";
+        const int found = kov_temporaryTargetA(c.entry, name, sizeof name);
+        EXPECT_EQ(found != 0, c.target != nullptr) << c.entry;
+        EXPECT_EQ(std::string(name), c.target != nullptr ? c.target : "unchanged") << c.entry;
+    }
+    // What the replace itself leaves behind for a killed program is one.
+    TempFolder folder;
+    const std::string path = folder.write("cell.kovra", "old\n");
+    kov_Replacement* replacement = kov_replaceBeginA(path.c_str(), 0);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_EQ(kov_replaceSeal(replacement), 1);
+    ASSERT_NE(kov_replaceTemporary(replacement), nullptr);
+    const std::string temporary = kov_replaceTemporary(replacement);
+    char name[64] = "";
+    EXPECT_EQ(kov_temporaryTargetA(std::filesystem::path(temporary).filename().c_str(), name,
+                                   sizeof name),
+              1);
+    EXPECT_STREQ(name, "cell.kovra");
+    EXPECT_EQ(readAll(path), "old\n");  // sealed, not yet in place
+    ASSERT_EQ(kov_replaceCommit(replacement), 1);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}
