@@ -8,6 +8,8 @@
 // changed.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +17,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -250,6 +255,94 @@ TEST(FullDisk, ARunEndedByASignalLeavesTheEarlierSetWhole)
     ASSERT_TRUE(seen) << "no new file of the run was seen before it ended";
     EXPECT_FALSE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the run ended before the signal";
     EXPECT_EQ(finalFiles(scratch.folder()), earlierSet);
+}
+
+// The answer of a body run in a forked child (through a pipe), or why
+// there is none.
+std::string answerOfChild(const std::function<std::string()>& body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string answer = body();
+        const ssize_t written = ::write(channel[1], answer.data(), answer.size());
+        ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) {
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(channel[0]);
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    return WIFEXITED(raw) && WEXITSTATUS(raw) == 0 ? answer
+                                                   : "the child ended with " + std::to_string(raw);
+}
+
+// A file system of 3 MB that the second run fills up: in a mount
+// namespace of a child of its own, so that nothing outside sees it. The
+// earlier run's results, copies and summary stay whole, and the error
+// line says so. (Where no file system may be mounted, the file-size limit
+// of the tests above stands in for a full disk.)
+TEST(FullDisk, AFullFileSystemKeepsTheEarlierRunsFiles)
+{
+    TempFolder scratch;
+    const std::string folder = kov_toUtf8(scratch.wideFolder());
+    const std::string answer = answerOfChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=3m") != 0) {
+            return "no mount: " + std::string(std::strerror(errno));
+        }
+        std::string bias;
+        for (int i = 0; i <= 40; ++i) {
+            bias += std::to_string(0.01 * i) + "\n";
+        }
+        scratch.write("bias.txt", bias.substr(0, bias.find("0.030000")));
+        scratch.write("cell.kovra", junctionFile(folder, 200, 200, "",
+                                                 "[Voltage]\n    Voltage.Source=\"bias.txt\"\n"));
+        NameBuffers names;
+        if (!runDevice(scratch.wideFile("cell.kovra"), names).ok) {
+            return "the first run failed";
+        }
+        const std::map<std::string, std::string> earlier = finalFiles(scratch.folder());
+        // Every point of a longer sweep in a file of its own: more than
+        // the file system holds.
+        scratch.write("bias.txt", bias);
+        scratch.write("cell.kovra", junctionFile(folder, 200, 200, "    Numeric.SaveFull=\"Yes\"\n",
+                                                 "[Voltage]\n    Voltage.Source=\"bias.txt\"\n"));
+        std::map<std::string, std::string> before = finalFiles(scratch.folder());
+        NameBuffers again;
+        const RunResult full = runDevice(scratch.wideFile("cell.kovra"), again);
+        std::string verdict;
+        if (full.ok) {
+            verdict += "the run on a full disk succeeded\n";
+        }
+        if (full.console.find("No space left on device (the file of an earlier run, if any, is "
+                              "kept)") == std::string::npos ||
+            full.console.find("keeps the files of the earlier run as they were") ==
+                std::string::npos) {
+            verdict += "no word of the full disk: " + full.console;
+        }
+        if (finalFiles(scratch.folder()) != before) {
+            verdict += "the earlier run's files changed\n";
+        }
+        if (earlier.count("simulout_jv.txt") == 0 || earlier.count("simulout_cv.txt") == 0) {
+            verdict += "the first run left no J-V or C-V file\n";
+        }
+        return verdict.empty() ? "kept" : verdict;
+    });
+    if (answer.rfind("no mount: ", 0) == 0) {
+        GTEST_SKIP() << "no file system may be mounted here (" << answer << ")";
+    }
+    EXPECT_EQ(answer, "kept");
 }
 
 mode_t modeOf(const fs::path& path)
