@@ -106,6 +106,10 @@ bool ekSimulator::startRunFile(const wchar_t* path, const wchar_t* what)
                           .c_str(),
                       2);
         ek_resetSigma(sigma);
+        // Said once: the run's end leaves it alone, as a file it keeps.
+        if (run != nullptr && notOurs.rfind("it is read-only", 0) == 0) {
+            run->addInPlace(disk);
+        }
         return false;
     }
     // Emptied in place rather than made anew: it keeps its mode. A link

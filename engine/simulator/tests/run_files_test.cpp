@@ -270,6 +270,7 @@ TEST_F(RunFilesTest, ReplacedFilesKeepTheirModesAndOnlyTheRunsLeftoversGo)
                        "\" is kept as it is (it is read-only): this run writes none"),
               std::string::npos)
         << log;
+    EXPECT_EQ(log.find("simulog.txt\" of an earlier run is read-only"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(out / ".simulout_dist_057.txt.Ab3dE9.kovtmp"));
     EXPECT_FALSE(fs::exists(out / "simulout_dist_057.txt"));
     EXPECT_EQ(read(at("out/.notes.txt.Ab3dE9.kovtmp")), "the user's\n");
