@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ElecDevice.h"
 #include "ekContact.h"
@@ -18,6 +20,8 @@
 #include "ekInput.h"
 #include "ekLayer.h"
 #include "ekResultWriter.h"
+#include "ekRunFiles.h"
+#include "ekRunInputs.h"
 #include "ekSimulator.h"
 #include "LuaEngineCore.h"
 #include "kovbase.h"
@@ -26,8 +30,6 @@
 namespace {
 
 constexpr size_t FOLDER_MAX = 991;
-constexpr size_t SCRIPT_LINE_SIZE = 256;
-constexpr int SCRIPT_LINES_MAX = 4096;
 // The largest file a run reads (a model script) is the largest it copies.
 constexpr size_t COPY_BYTES_MAX = static_cast<size_t>(LuaEngineCore::SCRIPT_BYTES_MAX);
 
@@ -73,37 +75,137 @@ bool isSameFile(const wchar_t* a, const std::wstring& b)
     return !error && same;
 }
 
-// File of the module a line "require <name>" loads, relative to a folder
-// on the Lua search path: quotes (and the parentheses of the call form)
-// dropped, dots read as folder separators as Lua does, ".lua" added. Empty
-// for a line that names none, or a name that would reach outside the
-// folder (it would be copied outside the output folder).
-std::wstring requiredModule(const wchar_t* line)
+bool isNameCharacter(wchar_t c)
 {
-    static const wchar_t PREFIX[] = L"require ";
-    if (std::wcsncmp(line, PREFIX, 8) != 0) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           c == L'_';
+}
+
+// The module names a Lua text requires, wherever the call stands on its
+// line ("local h = require \"helper\"", "require('a.b')", "require [[c]]"):
+// each as the file it loads below a module folder, dots read as folder
+// separators as the loader does, ".lua" added. A name that is no plain
+// module name (a path, "..") is left out: the loader refuses it too.
+std::vector<std::wstring> requiredModules(const std::wstring& text)
+{
+    static const std::wstring WORD = L"require";
+    std::vector<std::wstring> names;
+    for (size_t at = text.find(WORD); at != std::wstring::npos; at = text.find(WORD, at + 1)) {
+        if ((at > 0 &&
+             (isNameCharacter(text[at - 1]) || text[at - 1] == L'.' || text[at - 1] == L':')) ||
+            (at + WORD.size() < text.size() && isNameCharacter(text[at + WORD.size()]))) {
+            continue;
+        }
+        size_t i = at + WORD.size();
+        const auto skipBlanks = [&text, &i] {
+            while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) {
+                ++i;
+            }
+        };
+        skipBlanks();
+        if (i < text.size() && text[i] == L'(') {
+            ++i;
+            skipBlanks();
+        }
+        if (i >= text.size()) {
+            break;
+        }
+        std::wstring close;
+        if (text[i] == L'"' || text[i] == L'\'') {
+            close = std::wstring(1, text[i]);
+            ++i;
+        } else if (text.compare(i, 2, L"[[") == 0) {
+            close = L"]]";
+            i += 2;
+        } else {
+            continue;
+        }
+        const size_t end = text.find(close, i);
+        if (end == std::wstring::npos) {
+            continue;
+        }
+        std::wstring name = text.substr(i, end - i);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, L".lua") == 0) {
+            name.resize(name.size() - 4);
+        }
+        const bool plain = !name.empty() && name.size() <= 128 && name.front() != L'.' &&
+                           name.back() != L'.' && name.find(L"..") == std::wstring::npos &&
+                           std::all_of(name.begin(), name.end(), [](wchar_t c) {
+                               return isNameCharacter(c) || c == L'-' || c == L'.';
+                           });
+        if (!plain) {
+            continue;
+        }
+        std::replace(name.begin(), name.end(), L'.', L'/');
+        name += L".lua";
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// The folders the run's Lua loader takes modules from, in its order.
+std::vector<std::wstring> moduleFolders(const ElecDevice* device, const wchar_t* inputFile)
+{
+    std::vector<std::wstring> folders;
+    const LuaEngineCore* engine = device != nullptr ? device->getLuaEngine() : nullptr;
+    if (engine != nullptr) {
+        for (const std::string& folder : engine->moduleFolders()) {
+            folders.push_back(kov_toWide(folder));
+        }
+    }
+    if (folders.empty()) {
+        folders.push_back(folderOf(inputFile));
+    }
+    return folders;
+}
+
+// A module of the run: where the loader finds it and its name below the
+// module folder.
+struct Module {
+    std::wstring source;
+    std::wstring name;
+};
+
+// The modules the script loads, and those they load in turn, each found
+// where the run's loader finds it (the first module folder that holds
+// it), so that the copy is the file the run ran.
+std::vector<Module> modulesOf(const wchar_t* script, const std::vector<std::wstring>& folders)
+{
+    std::vector<Module> modules;
+    std::vector<std::wstring> texts = {script != nullptr ? script : L""};
+    for (size_t next = 0; next < texts.size(); ++next) {
+        std::string bytes;
+        if (!kov_readWholeFileW(texts[next].c_str(), COPY_BYTES_MAX, &bytes, nullptr)) {
+            continue;
+        }
+        for (const std::wstring& name : requiredModules(kov_toWide(bytes))) {
+            const bool known = std::any_of(modules.begin(), modules.end(),
+                                           [&name](const Module& m) { return m.name == name; });
+            for (size_t f = 0; !known && f < folders.size(); ++f) {
+                const std::wstring source = folders[f] + name;
+                if (kov_fileExistsW(source.c_str()) >= 1) {
+                    modules.push_back({source, name});
+                    texts.push_back(source);
+                    break;
+                }
+            }
+        }
+    }
+    return modules;
+}
+
+// Why the copy at target may not be written in this run (empty: it may).
+std::wstring whyNoCopy(const std::wstring& target)
+{
+    const ekRunFiles* run = ekRunFiles::active();
+    if (run == nullptr) {
         return {};
     }
-    std::wstring name = line + 8;
-    const auto isTrim = [](wchar_t c) {
-        return c == L' ' || c == L'\t' || c == L'"' || c == L'\'' || c == L'(' || c == L')' ||
-               c == L';' || c == L'\r';
-    };
-    while (!name.empty() && isTrim(name.front())) {
-        name.erase(name.begin());
-    }
-    while (!name.empty() && isTrim(name.back())) {
-        name.pop_back();
-    }
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".lua") == 0) {
-        name.resize(name.size() - 4);
-    }
-    if (name.empty() || name.find_first_of(L"\\/\"' \t:") != std::wstring::npos ||
-        name.front() == L'.' || name.back() == L'.' || name.find(L"..") != std::wstring::npos) {
-        return {};
-    }
-    std::replace(name.begin(), name.end(), L'.', L'/');
-    return name + L".lua";
+    std::string disk = kov_toUtf8(target);
+    kov_normalizeSeparatorsA(disk.data());
+    return kov_toWide(run->whyNotOurs(disk));
 }
 
 // Copies source to target through the safe replace: a planted link under
@@ -111,8 +213,24 @@ std::wstring requiredModule(const wchar_t* line)
 // full disk never stands under the final name. The source is read whole
 // and at once, as every file of a run, so no FIFO, device or kernel file
 // is copied; one that cannot be read is said, and no copy stands for it.
+// A copy onto the file itself stands already. A file of the user's under
+// the copy's name is kept, with a warning: the copy is not written.
 bool copyWhole(const wchar_t* source, const std::wstring& target, nuSigma* sigma)
 {
+    if (isSameFile(source, target)) {
+        return true;
+    }
+    const std::wstring notOurs = whyNoCopy(target);
+    if (!notOurs.empty()) {
+        sigma->update(ek_format(L"[WARNING] input copy \"%ls\" not written: a file of that name "
+                                L"stands there and is kept (%ls); the copies name \"%ls\" "
+                                L"instead\n",
+                                target.c_str(), notOurs.c_str(), source)
+                          .c_str(),
+                      2);
+        ek_resetSigma(sigma);
+        return false;
+    }
     std::string bytes;
     std::wstring why;
     if (!kov_readWholeFileW(source, COPY_BYTES_MAX, &bytes, &why)) {
@@ -133,11 +251,13 @@ bool copyWhole(const wchar_t* source, const std::wstring& target, nuSigma* sigma
     return ekResult::close(f, sigma);
 }
 
-// Where the copies of a run go: the output folder, the device file (a
-// module may sit beside it) and the channel that reports a failed copy.
+// Where the copies of a run go: the output folder, the device file, the
+// folders the run's modules come from and the channel that reports a
+// failed copy.
 struct CopyTarget {
     std::wstring folder;
     const wchar_t* inputFile;
+    std::vector<std::wstring> moduleFolders;
     nuSigma* sigma;
 };
 
@@ -162,82 +282,41 @@ bool copyInput(const CopyTarget& to, const wchar_t* source, const wchar_t* suffi
     return true;
 }
 
-// Copies the modules named by the "require" lines of a script into the
-// output folder.
+// Copies the modules a script loads into the output folder under their
+// names below the module folder, where a run of the copies finds them.
 void copyRequiredModules(const CopyTarget& to, const wchar_t* script)
 {
-    FILE* f = kov_FileOpenWholeW(script, COPY_BYTES_MAX, nullptr);
-    if (f == nullptr) {
-        return;
-    }
-    // A module is looked for beside the script, then beside the device file
-    // (the folder the run puts on the Lua search path).
-    const std::wstring folders[2] = {folderOf(script), folderOf(to.inputFile)};
-    wchar_t line[SCRIPT_LINE_SIZE];
-    for (int count = 0; count < SCRIPT_LINES_MAX && kov_FileReadLineW(f, line, SCRIPT_LINE_SIZE);
-         ++count) {
-        const std::wstring name = requiredModule(line);
-        if (name.empty()) {
+    for (const Module& module : modulesOf(script, to.moduleFolders)) {
+        const std::wstring target = to.folder + module.name;
+        if (isSameFile(module.source.c_str(), target)) {
             continue;
         }
-        for (const std::wstring& folder : folders) {
-            const std::wstring source = folder + name;
-            if (kov_fileExistsW(source.c_str()) >= 1) {
-                // A module in a subfolder keeps its place below the copy.
-                std::error_code error;
-                const std::filesystem::path copy(kov_toUtf8(to.folder + name));
-                std::filesystem::create_directories(copy.parent_path(), error);
-                copyWhole(source.c_str(), to.folder + name, to.sigma);
-                break;
-            }
-        }
-    }
-    kov_FileClose(&f);
-}
-
-// Removes the side-file copies ("simulinput_*") an earlier run left in
-// the output folder.
-void removeEarlierCopies(const std::wstring& folder, nuSigma* sigma)
-{
-    const auto isCopy = [](const std::wstring& name) { return name.rfind(L"simulinput_", 0) == 0; };
-    for (const std::wstring& name : ekResult::filesIn(folder, isCopy, true)) {
-        ekResult::removeEarlierFile(folder + name, sigma);
+        // A module in a subfolder keeps its place below the copy.
+        std::error_code error;
+        const std::filesystem::path copy(kov_toUtf8(target));
+        std::filesystem::create_directories(copy.parent_path(), error);
+        copyWhole(module.source.c_str(), target, to.sigma);
     }
 }
 
-}  // namespace
+// Each input file of the run in the order of its copy, with the suffix of
+// its copy ("simulinput" + suffix; empty for the modules, which keep their
+// names), whether it is a Lua script, and what points the device copy (or
+// the excitation and the simulator) at the copy (null when registering).
+struct InputFile {
+    const wchar_t* source;
+    std::wstring suffix;
+    bool script;
+    std::function<void(const wchar_t*)> rename;
+};
 
-void ekSimulator::saveFiles(ekExcitation* excitation)
+void forEachInput(ekSimulator* sim, const ElecDevice* device, ElecDevice* copy,
+                  ekExcitation* excitation, const std::function<void(const InputFile&)>& visit)
 {
-    if (isBlocked()) {
-        return;
-    }
-    ek_resetSigma(sigma);
-    // The inputs and the results of a folder belong to one run: the earlier
-    // run's results and side-file copies go before this run's inputs come,
-    // so a run that fails leaves no earlier results beside its inputs.
-    clearOutput();
-    const CopyTarget target{
-        std::wstring(output.folder, std::min(std::wcslen(output.folder), FOLDER_MAX)),
-        output.inputFile, sigma};
-    const std::wstring copyPath = target.folder + L"simulinput.kovra";
-    // A run of the copy itself, from its folder, reads the copies: they stay.
-    if (!isSameFile(output.inputFile, copyPath)) {
-        removeEarlierCopies(target.folder, sigma);
-    }
-    if (isSameFile(output.inputFile, copyPath) || !copyWhole(output.inputFile, copyPath, sigma) ||
-        device == nullptr || excitation == nullptr) {
-        return;
-    }
-    std::unique_ptr<ElecDevice> copy(new (std::nothrow) ElecDevice(sigma, param));
-    if (copy == nullptr || !copy->copy(device) || !sigma->isOK()) {
-        return;
-    }
-    wchar_t name[PATH_SIZE];
-    for (int i = 0; i < device->getLayerCount(); ++i) {
-        ekLayer* layer = device->getLayer(i);
-        ekLayer* copied = copy->getLayer(i);
-        if (layer == nullptr || copied == nullptr) {
+    for (int i = 0; device != nullptr && i < device->getLayerCount(); ++i) {
+        const ekLayer* layer = device->getLayer(i);
+        ekLayer* copied = copy != nullptr ? copy->getLayer(i) : nullptr;
+        if (layer == nullptr) {
             continue;
         }
         const std::wstring number = L"_layer" + std::to_wstring(i + 1);
@@ -246,58 +325,126 @@ void ekSimulator::saveFiles(ekExcitation* excitation)
             const wchar_t* script =
                 index ? (layer->isIndexScript() ? layer->getIndexScript() : nullptr)
                       : layer->getScript(static_cast<ekLayer::ModelKind>(entry.kind));
-            if (!copyInput(target, script, (entry.suffix + number + L".lua").c_str(), name)) {
-                continue;
-            }
-            if (index) {
-                copied->updateIndexScript(name, false);
-            } else {
-                copied->updateScript(static_cast<ekLayer::ModelKind>(entry.kind), name, false);
-            }
-            copyRequiredModules(target, script);
+            visit({script, entry.suffix + number + L".lua", true,
+                   [copied, index, entry](const wchar_t* name) {
+                       if (copied == nullptr) {
+                           return;
+                       }
+                       if (index) {
+                           copied->updateIndexScript(name, false);
+                       } else {
+                           copied->updateScript(static_cast<ekLayer::ModelKind>(entry.kind), name,
+                                                false);
+                       }
+                   }});
         }
         // An index table file is an input too: without it the copy could
         // not be run from the output folder alone.
-        if (layer->getIndexModel() == ekRegion::INDEX_FILE &&
-            copyInput(target, layer->getIndexFile(), (L"_index" + number + L".nk").c_str(), name)) {
-            copied->updateIndexFile(name, false);
+        if (layer->getIndexModel() == ekRegion::INDEX_FILE) {
+            visit({layer->getIndexFile(), L"_index" + number + L".nk", false,
+                   [copied](const wchar_t* name) {
+                       if (copied != nullptr) {
+                           copied->updateIndexFile(name, false);
+                       }
+                   }});
         }
     }
     struct ContactCopy {
-        ekContact* source;
+        const ekContact* source;
         ekContact* copied;
         const wchar_t* suffix;
     };
     for (const ContactCopy& contact :
-         {ContactCopy{device->getAnode(), copy->getAnode(), L"_anodeindex.lua"},
-          ContactCopy{device->getCathode(), copy->getCathode(), L"_cathodeindex.lua"}}) {
-        if (contact.source == nullptr || contact.copied == nullptr ||
-            !contact.source->isIndexScript()) {
+         {ContactCopy{device != nullptr ? device->getAnode() : nullptr,
+                      copy != nullptr ? copy->getAnode() : nullptr, L"_anodeindex.lua"},
+          ContactCopy{device != nullptr ? device->getCathode() : nullptr,
+                      copy != nullptr ? copy->getCathode() : nullptr, L"_cathodeindex.lua"}}) {
+        if (contact.source == nullptr || !contact.source->isIndexScript()) {
             continue;
         }
-        const wchar_t* script = contact.source->getIndexScript();
-        if (copyInput(target, script, contact.suffix, name)) {
-            contact.copied->updateIndexScript(name, false);
-            copyRequiredModules(target, script);
+        ekContact* copied = contact.copied;
+        visit(
+            {contact.source->getIndexScript(), contact.suffix, true, [copied](const wchar_t* name) {
+                 if (copied != nullptr) {
+                     copied->updateIndexScript(name, false);
+                 }
+             }});
+    }
+    if (excitation == nullptr) {
+        return;
+    }
+    visit({excitation->getBiasFilename(), L"_bias.txt", false, [excitation](const wchar_t* name) {
+               kov_copyW(excitation->biasFilename, ekExcitation::FILENAME_SIZE, name);
+           }});
+    visit({excitation->getLightFilename(), L"_light.txt", false,
+           [excitation](const wchar_t* name) { excitation->setLightFilename(name); }});
+    visit({sim->getMeshFilename(), L"_mesh.txt", false,
+           [sim](const wchar_t* name) { sim->setMeshFilename(name); }});
+    visit({sim->getInitialGuessFilename(), L"_guess.txt", false,
+           [sim](const wchar_t* name) { sim->setInitialGuessFilename(name); }});
+}
+
+}  // namespace
+
+void ek_registerRunInputs(const wchar_t* inputFile, ekSimulator* sim, const ElecDevice* device,
+                          ekExcitation* excitation, ekRunFiles& files)
+{
+    const auto add = [&files](const wchar_t* path) {
+        if (path != nullptr && path[0] != 0) {
+            files.addInput(kov_toUtf8(path));
         }
+    };
+    add(inputFile);
+    const std::vector<std::wstring> folders = moduleFolders(device, inputFile);
+    forEachInput(sim, device, nullptr, excitation, [&](const InputFile& input) {
+        add(input.source);
+        if (input.script && input.source != nullptr) {
+            for (const Module& module : modulesOf(input.source, folders)) {
+                add(module.source.c_str());
+            }
+        }
+    });
+}
+
+void ekSimulator::saveFiles(ekExcitation* excitation)
+{
+    if (isBlocked()) {
+        return;
+    }
+    ek_resetSigma(sigma);
+    // The distribution numbers start here; the earlier run's files stay
+    // until this run's stand.
+    clearOutput();
+    const CopyTarget target{
+        std::wstring(output.folder, std::min(std::wcslen(output.folder), FOLDER_MAX)),
+        output.inputFile, moduleFolders(device, output.inputFile), sigma};
+    const std::wstring copyPath = target.folder + L"simulinput.kovra";
+    // A run of the copy itself, from its folder, reads the copies: they stay.
+    if (isSameFile(output.inputFile, copyPath) || !copyWhole(output.inputFile, copyPath, sigma) ||
+        device == nullptr || excitation == nullptr) {
+        return;
+    }
+    std::unique_ptr<ElecDevice> copy(new (std::nothrow) ElecDevice(sigma, param));
+    if (copy == nullptr || !copy->copy(device) || !sigma->isOK()) {
+        return;
     }
     // The run's own file names are lent to the writer and given back after.
     const std::wstring biasFile = excitation->getBiasFilename();
     const std::wstring lightFile = excitation->getLightFilename();
     const std::wstring meshFile = MeshFilename;
     const std::wstring guessFile = InitialGuessFilename;
-    if (copyInput(target, biasFile.c_str(), L"_bias.txt", name)) {
-        kov_copyW(excitation->biasFilename, ekExcitation::FILENAME_SIZE, name);
-    }
-    if (copyInput(target, lightFile.c_str(), L"_light.txt", name)) {
-        excitation->setLightFilename(name);
-    }
-    if (copyInput(target, meshFile.c_str(), L"_mesh.txt", name)) {
-        setMeshFilename(name);
-    }
-    if (copyInput(target, guessFile.c_str(), L"_guess.txt", name)) {
-        setInitialGuessFilename(name);
-    }
+    wchar_t name[PATH_SIZE];
+    forEachInput(this, device, copy.get(), excitation, [&](const InputFile& input) {
+        // The source may be the very name the rename changes.
+        const std::wstring source = input.source != nullptr ? input.source : L"";
+        if (!copyInput(target, source.c_str(), input.suffix.c_str(), name)) {
+            return;
+        }
+        input.rename(name);
+        if (input.script) {
+            copyRequiredModules(target, source.c_str());
+        }
+    });
     bool saved = false;
     std::unique_ptr<ekInput> writer(new (std::nothrow) ekInput(ekInput::SECTIONCOUNT));
     if (writer != nullptr) {

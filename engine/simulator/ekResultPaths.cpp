@@ -1,5 +1,9 @@
 // Where the result files go: the output paths of a run, the number format
 // of the distribution files, and the removal of an earlier run's results.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -10,6 +14,7 @@
 #include "ekHelpers.h"
 #include "ekOutputFolder.h"
 #include "ekResultWriter.h"
+#include "ekRunFiles.h"
 #include "ekSimulator.h"
 #include "kovbase.h"
 #include "nucore.h"
@@ -23,6 +28,25 @@ constexpr const wchar_t* DIST_SUFFIX = L".txt";
 constexpr size_t DIST_DIGITS_MAX = 9;
 
 bool isSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+// Empties a file the run writes in place; a link under its name goes
+// instead (it is never written through), as does anything not a regular
+// file that the run may then make anew.
+void truncateRunFile(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::unlink(path.c_str());
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
 
 // "simulout_dist_" + 1 to 9 digits + ".txt": the distribution files this
 // engine writes, whatever digit count the run that wrote them used.
@@ -66,6 +90,37 @@ bool ekResult::outputPathsValid(const wchar_t* folder, const wchar_t* log, nuSig
     return true;
 }
 
+bool ekSimulator::startRunFile(const wchar_t* path, const wchar_t* what)
+{
+    std::string disk = kov_toUtf8(path);
+    kov_normalizeSeparatorsA(disk.data());
+    ekRunFiles* run = ekRunFiles::active();
+    std::string notOurs = run != nullptr ? run->whyNotOurs(disk) : std::string();
+    if (notOurs.empty() && kov_fileExistsW(path) >= 1 && kov_isReadOnlyW(path) != 0) {
+        notOurs = "it is read-only";
+    }
+    if (!notOurs.empty()) {
+        sigma->update(ek_format(L"[WARNING] the %ls \"%ls\" is kept as it is (%ls): this run "
+                                L"writes none\n",
+                                what, path, kov_toWide(notOurs).c_str())
+                          .c_str(),
+                      2);
+        ek_resetSigma(sigma);
+        // Said once: the run's end leaves it alone, as a file it keeps.
+        if (run != nullptr && notOurs.rfind("it is read-only", 0) == 0) {
+            run->addInPlace(disk);
+        }
+        return false;
+    }
+    // Emptied in place rather than made anew: it keeps its mode. A link
+    // under the name goes, whatever it points to.
+    truncateRunFile(disk);
+    if (run != nullptr) {
+        run->addInPlace(disk);
+    }
+    return true;
+}
+
 void ekSimulator::setPath(const wchar_t* input, const wchar_t* folder, const wchar_t* log)
 {
     if (isBlocked()) {
@@ -84,13 +139,15 @@ void ekSimulator::setPath(const wchar_t* input, const wchar_t* folder, const wch
     }
     kov_copyW(output.folder, PATH_SIZE, dir.c_str());
     kov_copyW(output.logFile, PATH_SIZE, log);
-    kov_removeFileW(output.logFile);
-    kov_copyW(sigma->logFilename, nuSigma::PATH_SIZE, output.logFile);
-    sigma->outputType |= nuSigma::OUTPUT_LOGFILE;
+    if (startRunFile(output.logFile, L"log file")) {
+        kov_copyW(sigma->logFilename, nuSigma::PATH_SIZE, output.logFile);
+        sigma->outputType |= nuSigma::OUTPUT_LOGFILE;
+    }
 
     const std::wstring exchange = dir + EXCHANGE_NAME;
-    kov_removeFileW(exchange.c_str());
-    kov_copyW(sigma->commFilename, nuSigma::PATH_SIZE, exchange.c_str());
+    if (startRunFile(exchange.c_str(), L"exchange file")) {
+        kov_copyW(sigma->commFilename, nuSigma::PATH_SIZE, exchange.c_str());
+    }
     if (sigma->comm) {
         sigma->update((L"[COMM]ELE:" + exchange).c_str(), 0);
     }
@@ -120,14 +177,8 @@ void ekSimulator::setDistFormat(int count)
                   L"%%0%dd", digits);
 }
 
-bool ekSimulator::clearOutput()
+void ekSimulator::removeEarlierResults()
 {
-    if (output.cleared) {
-        return true;
-    }
-    if (isBlocked()) {
-        return false;
-    }
     // The figures files go too: a run that finds no figures must not leave
     // an earlier run's beside its own curves.
     for (const wchar_t* suffix :
@@ -145,6 +196,21 @@ bool ekSimulator::clearOutput()
             break;
         }
         ekResult::removeEarlierFile(folder + name, sigma);
+    }
+}
+
+bool ekSimulator::clearOutput()
+{
+    if (output.cleared) {
+        return true;
+    }
+    if (isBlocked()) {
+        return false;
+    }
+    // Within a run the earlier run's results stay until this run's files
+    // stand, and go then (ekRunFiles::commit).
+    if (ekRunFiles::active() == nullptr) {
+        removeEarlierResults();
     }
     FileIndex = 0;
     output.cleared = true;

@@ -16,6 +16,7 @@
 
 #include "ekFormat.h"
 #include "ekHelpers.h"
+#include "ekRunFiles.h"
 #include "kovbase.h"
 #include "nucore.h"
 
@@ -57,6 +58,16 @@ FILE* open(const std::wstring& path, std::wstring* why)
 {
     PendingFile file;
     file.target = diskPath(path);
+    // Within a run, only a file of the run's own may stand under the name.
+    if (const ekRunFiles* run = ekRunFiles::active()) {
+        const std::string notOurs = run->whyNotOurs(file.target);
+        if (!notOurs.empty()) {
+            if (why != nullptr) {
+                *why = kov_toWide(notOurs) + L" (kept as it is)";
+            }
+            return nullptr;
+        }
+    }
     char reason[512] = "";
     // Results are made again by a run: flushing each to the disk (hundreds
     // with Numeric.SaveFull) would slow a run several times over.
@@ -87,7 +98,14 @@ bool close(FILE*& f, nuSigma* sigma)
     pendingFiles().erase(found);
     f = nullptr;
     char reason[512] = "";
-    if (kov_replaceCommit(file.replacement, reason, sizeof reason) != 0) {
+    // Within a run the file waits beside its final name until the run's
+    // files stand whole; on its own it replaces the old file at once.
+    ekRunFiles* run = ekRunFiles::active();
+    if (run != nullptr && kov_replaceSeal(file.replacement, reason, sizeof reason) != 0) {
+        run->hold(file.replacement, file.target);
+        return true;
+    }
+    if (run == nullptr && kov_replaceCommit(file.replacement, reason, sizeof reason) != 0) {
         return true;
     }
     if (sigma != nullptr) {
@@ -110,7 +128,11 @@ void discard(FILE*& f)
     }
     f = nullptr;
     kov_replaceAbandon(found->second.replacement);
-    ::unlink(found->second.target.c_str());
+    // Within a run, an older file of the name goes with the earlier run's
+    // other files when this run's files stand.
+    if (ekRunFiles::active() == nullptr) {
+        ::unlink(found->second.target.c_str());
+    }
     pendingFiles().erase(found);
 }
 

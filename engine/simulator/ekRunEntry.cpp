@@ -3,6 +3,7 @@
 // bias, light and mesh, runs one kind of run (quantum-efficiency sweep,
 // equilibrium, voltage sweep) with its two fallbacks, and hands the result
 // names back.
+#include <csignal>
 #include <cstdio>
 #include <cwchar>
 #include <new>
@@ -17,7 +18,9 @@
 #include "ekInput.h"
 #include "ekResultWriter.h"
 #include "ekRunEntry.h"
+#include "ekRunFiles.h"
 #include "ekRunFolders.h"
+#include "ekRunInputs.h"
 #include "ekRunSteps.h"
 #include "ekSimulator.h"
 #include "ekSolvePasses.h"
@@ -328,6 +331,28 @@ void handBackNames(const ekRun& run, const Outcome& outcome, const ekRunRequest&
     }
 }
 
+// The run's new files replace the earlier run's, unless a file could not
+// be written whole or a signal ended the run: then they are given up and
+// the earlier files stay. (A stop asked for through the exchange file
+// keeps what the run solved, as its files say.)
+bool finishFiles(ekRun& run)
+{
+    if (run.files == nullptr) {
+        return true;
+    }
+    bool ok = true;
+    if (run.sigma->outputLost || nu_stopRequested()) {
+        run.files->abandon();
+        run.sigma->update(L"[INFO]    the files of this run are given up: the output folder "
+                          L"keeps the files of the earlier run as they were\n",
+                          0);
+    } else {
+        ok = run.files->commit(run.sigma);
+    }
+    ekRunFiles::setActive(nullptr);
+    return ok;
+}
+
 // Steps 2 to 13 on a run whose channel and settings exist.
 bool runWhole(ekRun& run, const ekRunRequest& request)
 {
@@ -355,6 +380,13 @@ bool runWhole(ekRun& run, const ekRunRequest& request)
     if (run.folderLock < 0) {
         return false;
     }
+    // From here on the run touches only files of its own in the folder.
+    std::string disk = kov_toUtf8(folder);
+    kov_normalizeSeparatorsA(disk.data());
+    run.files = std::make_unique<ekRunFiles>(disk);
+    run.files->removeStaleTemporaries();
+    ekRunFiles::setActive(run.files.get());
+    ek_registerRunInputs(request.inputFile, run.simulator, run.device, run.excitation, *run.files);
     run.simulator->setPath(request.inputFile, folder.c_str(), log.c_str());
     if (run.isFailed()) {
         return false;
@@ -425,14 +457,26 @@ bool ek_runSimulation(const ekRunRequest& request)
         run.sigma->reportNoMemory();
         return false;
     }
+    // A file-size limit makes a write fail (EFBIG), which is said and
+    // leaves the earlier results whole, instead of ending the process.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    bool ok = false;
     // A container of the engine that cannot grow (a work vector, a text)
     // throws: the run ends with the memory line, wherever that happened.
     try {
-        return runWhole(run, request);
+        ok = runWhole(run, request);
     } catch (const std::bad_alloc&) {
         run.sigma->reportNoMemory();
-        return false;
+        ok = false;
     }
+    try {
+        ok = finishFiles(run) && ok;
+    } catch (const std::bad_alloc&) {
+        run.sigma->reportNoMemory();
+        ok = false;
+    }
+    std::signal(SIGXFSZ, previous == SIG_ERR ? SIG_DFL : previous);
+    return ok;
 }
 
 bool ek_simulate(const wchar_t* inputFile, bool debug, bool comm, bool verbose, bool* plot,

@@ -37,6 +37,8 @@ ekRun::~ekRun()
         }
         kov_unlistForSignal(exchangeFile.c_str());
     }
+    // New files not put in place by now are given up before the lock goes.
+    files.reset();
     ek_unlockOutputFolder(folderLock);
     delete device;
     delete excitation;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ekExcitation.h"
+#include "ekRunFiles.h"
 
 class nuSigma;
 class nuParam;
@@ -32,6 +34,8 @@ struct ekRun {
     bool sweep = false;
     bool equilibriumOnly = false;
     int folderLock = -1;  // the output folder's lock, held for the whole run
+    // The files the run makes in its output folder, from the lock on.
+    std::unique_ptr<ekRunFiles> files;
     // The exchange file (UTF-8), listed for the driver's signal handler
     // while the run lasts. A run stopped by a signal removes it at its end:
     // nobody reads the report lines of a run ended that way.

@@ -459,8 +459,10 @@ public:
     // count points ("%04d" while an error is pending).
     void setDistFormat(int count);
     const wchar_t* getDistFormat() const { return output.distFormat; }
-    // Deletes the sweep files and every distribution file of an earlier
-    // run in the output folder, whatever its digit count; runs once per
+    // Starts the numbering of the distribution files; a writer used
+    // outside a run also deletes the sweep files and every distribution
+    // file of an earlier run in the output folder, whatever its digit
+    // count (within a run they go when its files stand). Runs once per
     // simulator (every writer calls it first).
     bool clearOutput();
     bool isOutputCleared() const { return output.cleared; }
@@ -582,6 +584,12 @@ protected:
     int itersMax = 0;
 
 private:
+    // The earlier run's sweep, figures and distribution files (clearOutput).
+    void removeEarlierResults();
+    // Empties the log or exchange file at path for this run, keeping its
+    // mode; a file there that is not the run's (read-only, an input, ...)
+    // is kept with a warning naming what (false: the run writes none).
+    bool startRunFile(const wchar_t* path, const wchar_t* what);
     // -- steps the operations above share (ekMesh.cpp, ekLightGeneration.cpp,
     // ekContactBoundary.cpp, ekNewtonSave.cpp, ekPhotovoltaic.cpp) --
     // What growing a mesh flagged too coarse for the thinnest layer gave.

@@ -242,6 +242,23 @@ bool looksLikeTemporary(const std::string& entry)
            entry[entry.size() - suffix - TEMP_RANDOM - 1] == '.';
 }
 
+}  // namespace
+
+int kov_temporaryTargetA(const char* entry, char* name, size_t nameSize)
+{
+    if (entry == nullptr || !looksLikeTemporary(entry)) {
+        return 0;
+    }
+    const std::string text = entry;
+    const size_t length = text.size() - 1 - std::strlen(TEMP_SUFFIX) - TEMP_RANDOM - 1;
+    if (name != nullptr && nameSize > 0) {
+        kov_copyA(name, nameSize, text.substr(1, length).c_str());
+    }
+    return 1;
+}
+
+namespace {
+
 void listTemporaries(const std::string& folder, FolderTemporaries* listing, time_t now)
 {
     listing->names.clear();
@@ -310,6 +327,8 @@ struct kov_Replacement {
     std::string named;  // the temporary's name, when it has one
     mode_t mode = 0;
     bool sync = true;  // flushed to the disk before the rename
+    // Written whole and named beside the file, waiting for the rename.
+    bool sealed = false;
 };
 
 namespace {
@@ -432,12 +451,15 @@ FILE* kov_replaceStream(const kov_Replacement* replacement)
     return replacement != nullptr ? replacement->stream : nullptr;
 }
 
-int kov_replaceCommit(kov_Replacement* replacement, char* reason, size_t reasonSize)
+int kov_replaceSeal(kov_Replacement* replacement, char* reason, size_t reasonSize)
 {
     setReason(reason, reasonSize, "");
     if (replacement == nullptr) {
         setReason(reason, reasonSize, "no file name");
         return 0;
+    }
+    if (replacement->sealed) {
+        return 1;
     }
     FILE* stream = replacement->stream;
     const int fd = replacement->fd;
@@ -455,15 +477,35 @@ int kov_replaceCommit(kov_Replacement* replacement, char* reason, size_t reasonS
         error = ok ? 0 : errno;
     }
     std::fclose(stream);
+    replacement->stream = nullptr;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(replacement->named.c_str(), replacement->target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
+    replacement->fd = -1;
     if (!ok) {
+        removeTemporary(replacement->named);
+        setReason(reason, reasonSize, std::strerror(error));
+        delete replacement;
+        errno = error;
+        return 0;
+    }
+    replacement->sealed = true;
+    return 1;
+}
+
+const char* kov_replaceTemporary(const kov_Replacement* replacement)
+{
+    return replacement != nullptr && replacement->sealed ? replacement->named.c_str() : nullptr;
+}
+
+int kov_replaceCommit(kov_Replacement* replacement, char* reason, size_t reasonSize)
+{
+    if (kov_replaceSeal(replacement, reason, reasonSize) == 0) {
+        return 0;
+    }
+    if (std::rename(replacement->named.c_str(), replacement->target.c_str()) != 0) {
+        const int error = errno;
         removeTemporary(replacement->named);
         setReason(reason, reasonSize, std::strerror(error));
         delete replacement;
@@ -488,8 +530,12 @@ void kov_replaceAbandon(kov_Replacement* replacement)
     if (replacement == nullptr) {
         return;
     }
-    std::fclose(replacement->stream);
-    ::close(replacement->fd);
+    if (replacement->stream != nullptr) {
+        std::fclose(replacement->stream);
+    }
+    if (replacement->fd >= 0) {
+        ::close(replacement->fd);
+    }
     removeTemporary(replacement->named);
     delete replacement;
 }

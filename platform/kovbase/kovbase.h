@@ -208,11 +208,24 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason = n
 FILE* kov_replaceStream(const kov_Replacement* replacement);
 int kov_replaceCommit(kov_Replacement* replacement, char* reason = nullptr, size_t reasonSize = 0);
 void kov_replaceAbandon(kov_Replacement* replacement);
+// The first half of a commit, for a set of files that is to replace an
+// older set at once: the new content is flushed and checked as by
+// kov_replaceCommit and left under its temporary name beside the file (1;
+// the stream is closed), or removed on a failure (0, reason, the
+// replacement freed). A sealed replacement is then committed (the rename
+// alone) or abandoned; the old file stays untouched until then.
+int kov_replaceSeal(kov_Replacement* replacement, char* reason = nullptr, size_t reasonSize = 0);
+// The temporary file of a sealed replacement, null before the seal.
+const char* kov_replaceTemporary(const kov_Replacement* replacement);
 // Removes the temporaries an earlier replacement of path left when its
 // program was killed at that moment (older than a minute); the number
 // removed. kov_replaceFileA calls it first. A folder is listed for them
 // at most once a minute (a temporary younger than that is no leftover).
 int kov_removeStaleTemporariesA(const char* path);
+// Whether entry (a name in a folder) is the temporary of a replacement:
+// 1 with the name of the file it stands for in name (nameSize bytes, may
+// be null), else 0.
+int kov_temporaryTargetA(const char* entry, char* name = nullptr, size_t nameSize = 0);
 
 // Normalises separators: every '\' becomes '/'.
 void kov_normalizeSeparatorsW(wchar_t* path);

@@ -10,6 +10,7 @@
 
 #include "deviceCompare.h"
 #include "fileSizeLimit.h"
+#include "unprivileged.h"
 
 using namespace inputtest;
 
@@ -289,8 +290,9 @@ struct SaveFailure {
     const char* name;
     // Sets the failure up in folder, which holds the earlier cell.kovra.
     void (*prepare)(const TempFolder& folder);
-    const char* reason;  // the end of the message
-    rlim_t sizeLimit;    // a full disk: no file may grow beyond this (0: none)
+    const char* reason;           // the end of the message
+    rlim_t sizeLimit;             // a full disk: no file may grow beyond this (0: none)
+    bool asOrdinaryUser = false;  // saved by an ordinary user, in a child process
 };
 
 const SaveFailure SAVE_FAILURES[] = {
@@ -298,8 +300,13 @@ const SaveFailure SAVE_FAILURES[] = {
     {"ReadOnlyFile",
      [](const TempFolder& f) { EXPECT_EQ(::chmod(f.file("cell.kovra").c_str(), 0444), 0); },
      "the file is read-only", 0},
-    {"ReadOnlyFolder", [](const TempFolder& f) { EXPECT_EQ(::chmod(f.folder().c_str(), 0555), 0); },
-     "Permission denied", 0},
+    {"ReadOnlyFolder",
+     [](const TempFolder& f) {
+         // Root writes into read-only folders: this save runs as an ordinary user.
+         shareWithUnprivileged(f.folder());
+         EXPECT_EQ(::chmod(f.folder().c_str(), 0555), 0);
+     },
+     "Permission denied", 0, true},
 };
 
 }  // namespace
@@ -309,9 +316,6 @@ class SaveFailing : public testing::TestWithParam<SaveFailure> {};
 TEST_P(SaveFailing, KeepsTheEarlierFileWhole)
 {
     const SaveFailure& c = GetParam();
-    if (std::string(c.name) == "ReadOnlyFolder" && ::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     const std::string earlier = "# an earlier device\n";
     TempFolder scratch;
     DeviceRun run;
@@ -322,17 +326,29 @@ TEST_P(SaveFailing, KeepsTheEarlierFileWhole)
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     bool saved = true;
-    {
-        std::optional<FileSizeLimit> limit;
-        if (c.sizeLimit != 0) {
-            limit.emplace(c.sizeLimit);
-            ASSERT_TRUE(limit->ok());
+    std::string message;
+    if (c.asOrdinaryUser) {
+        const std::optional<std::string> answer = runUnprivileged([&] {
+            const bool ok = run.save(path);
+            return std::string(ok ? "saved\n" : "not saved\n") + run.message();
+        });
+        ::chmod(scratch.folder().c_str(), 0755);
+        ASSERT_TRUE(answer.has_value());
+        saved = answer->rfind("saved\n", 0) == 0;
+        message = answer->substr(answer->find('\n') + 1);
+    } else {
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit != 0) {
+                limit.emplace(c.sizeLimit);
+                ASSERT_TRUE(limit->ok());
+            }
+            saved = run.save(path);
         }
-        saved = run.save(path);
+        message = run.message();
     }
     ::chmod(scratch.folder().c_str(), 0755);
     EXPECT_FALSE(saved);
-    const std::string message = run.message();
     EXPECT_EQ(message.rfind("[ERROR]   device not saved: cannot ", 0), 0u) << message;
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;

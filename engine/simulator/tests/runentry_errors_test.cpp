@@ -2,6 +2,7 @@
 // the five name buffers as they were and says why.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,9 @@ struct ErrorRoad {
     std::function<std::wstring(const TempFolder&)> prepare;
     const char* line;
     bool inLog;  // the line comes after the log file was set up
+    // A file of the scratch folder that vanishes right after the device
+    // file was read (null: none).
+    const char* goneAfterReading = nullptr;
 };
 
 void PrintTo(const ErrorRoad& road, std::ostream* os) { *os << road.what; }
@@ -67,20 +71,18 @@ const ErrorRoad ROADS[] = {
      false},
     {"mesh file gone",
      [](const TempFolder& s) {
-         // The exchange file exists when the file is read and is removed
-         // when the output folder is set up: a mesh file that vanished.
-         s.write("simulcomm.txt", "0\n");
-         return junctionWith(
-             s, "    Numeric.Mesh=\"" + kov_toUtf8(s.wideFile("simulcomm.txt")) + "\"\n", "");
+         s.write("mesh.txt", "0\n");
+         return junctionWith(s, "    Numeric.Mesh=\"" + kov_toUtf8(s.wideFile("mesh.txt")) + "\"\n",
+                             "");
      },
-     "[ERROR]   invalid mesh file\n", true},
+     "[ERROR]   invalid mesh file\n", true, "mesh.txt"},
     {"initial guess file gone",
      [](const TempFolder& s) {
-         s.write("simulcomm.txt", "0\t0\t0\t0\n");
+         s.write("guess.txt", "0\t0\t0\t0\n");
          return junctionWith(
-             s, "    Numeric.Guess=\"" + kov_toUtf8(s.wideFile("simulcomm.txt")) + "\"\n", "");
+             s, "    Numeric.Guess=\"" + kov_toUtf8(s.wideFile("guess.txt")) + "\"\n", "");
      },
-     "[ERROR]   invalid initial guess file\n", true},
+     "[ERROR]   invalid initial guess file\n", true, "guess.txt"},
     {"device summary cannot be written",
      [](const TempFolder& s) {
          // A failure before the solver must end the run, not pass for a
@@ -105,7 +107,13 @@ TEST_P(RunEntryErrors, ReturnsFalseLeavesTheNamesAndSaysWhy)
     TempFolder scratch;
     const std::wstring file = road.prepare(scratch);
     NameBuffers names;
-    const RunResult run = runDevice(file, names);
+    std::function<void(nuParam&)> afterReading;
+    if (road.goneAfterReading != nullptr) {
+        afterReading = [&](nuParam&) {
+            std::filesystem::remove(scratch.folder() / road.goneAfterReading);
+        };
+    }
+    const RunResult run = runDevice(file, names, false, false, afterReading);
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(names.allUntouched());
     EXPECT_FALSE(run.plot);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ekOutputFolder.h"
@@ -12,6 +13,7 @@
 #include "kovbase.h"
 #include "nucore.h"
 #include "resultTestSupport.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -101,21 +103,22 @@ TEST_F(RunEntryOutputFolder, AReadOnlyDefaultFolderIsRefusedAndKeepsItsMode)
 {
     const std::filesystem::path made = scratch.folder() / "cell_out";
     std::filesystem::create_directory(made);
+    // Root writes into read-only folders: the check runs as an ordinary user.
+    shareWithUnprivileged(scratch.folder());
     ASSERT_EQ(::chmod(made.c_str(), 0555), 0);
     const std::wstring input = scratch.wideFile("cell.kovra");
-    testing::internal::CaptureStdout();
-    const bool ok = ek_outputFolder(input.c_str(), ek_inputFolder(input.c_str()), &param, &sigma,
-                                    &folder, &log);
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::optional<std::string> answer = runUnprivileged([&] {
+        testing::internal::CaptureStdout();
+        const bool ok = ek_outputFolder(input.c_str(), ek_inputFolder(input.c_str()), &param,
+                                        &sigma, &folder, &log);
+        return std::string(ok ? "made\n" : "refused\n") + testing::internal::GetCapturedStdout();
+    });
     EXPECT_EQ(modeOf(made), 0555u);
-    if (::geteuid() == 0) {
-        ::chmod(made.c_str(), 0755);
-        GTEST_SKIP() << "root writes into read-only folders; the mode was kept";
-    }
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(console, "[ERROR]   cannot make the output files in " + kov_toUtf8(made.wstring()) +
-                           "/ (permission denied: the folder is not writable for this user)\n");
     ::chmod(made.c_str(), 0755);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, "refused\n[ERROR]   cannot make the output files in " +
+                           kov_toUtf8(made.wstring()) +
+                           "/ (permission denied: the folder is not writable for this user)\n");
 }
 
 // A folder no run may fill is refused for the folder made for the run as

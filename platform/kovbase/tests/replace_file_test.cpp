@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "kovSignalFiles.h"
 #include "kovbase.h"
 #include "tempFolder.h"
+#include "unprivileged.h"
 #include "waitUntil.h"
 
 namespace {
@@ -153,18 +155,28 @@ TEST(KovReplaceFile, RefusalsNameTheirReasonAndChangeNothing)
 
 TEST(KovReplaceFile, AReadOnlyFolderIsRefused)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     TempFolder folder;
     std::filesystem::create_directory(folder.file("system"));
     const std::string path = folder.write("system/cell.kovra", "kept\n");
+    // Root writes into read-only folders: the replace runs as an ordinary user.
+    shareWithUnprivileged(folder.path());
     ASSERT_EQ(::chmod(folder.file("system").c_str(), 0555), 0);
-    char reason[256] = "";
-    EXPECT_EQ(kov_replaceFileA(path.c_str(), "new\n", 4, reason, sizeof reason), 0);
-    EXPECT_NE(std::string(reason).find("Permission denied"), std::string::npos) << reason;
-    EXPECT_EQ(readAll(path), "kept\n");
+    const std::optional<std::string> answer = runUnprivileged([&] {
+        char reason[256] = "";
+        const int replaced = kov_replaceFileA(path.c_str(), "new\n", 4, reason, sizeof reason);
+        return std::to_string(replaced) + " " + reason;
+    });
     ::chmod(folder.file("system").c_str(), 0755);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->rfind("0 ", 0), 0u) << *answer;
+    EXPECT_NE(answer->find("Permission denied"), std::string::npos) << *answer;
+    EXPECT_EQ(readAll(path), "kept\n");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("system"))) {
+        EXPECT_EQ(entry.path().filename(), "cell.kovra");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST(KovReplaceFile, ALinkedFileStaysALink)
@@ -321,3 +333,45 @@ TEST(KovReplaceFile, AReplacementLeavesNothingOnTheSignalList)
 }
 
 }  // namespace
+
+// The temporaries of the safe replace are told from other names, and the
+// file each stands for read back, for a program that clears those of its
+// own files.
+TEST(KovReplaceFile, ATemporaryNamesTheFileItStandsFor)
+{
+    struct Case {
+        const char* entry;
+        const char* target;  // null: no temporary
+    };
+    const Case cases[] = {
+        {".simulout_jv.txt.Ab3dE9.kovtmp", "simulout_jv.txt"},
+        {".a.b.c.x1y2z3.kovtmp", "a.b.c"},
+        {".simulout_jv.txt.toolong1.kovtmp", nullptr},
+        {"simulout_jv.txt.Ab3dE9.kovtmp", nullptr},
+        {"..Ab3dE9.kovtmp", nullptr},
+        {".simulout_jv.txt.Ab3dE9.tmp", nullptr},
+        {"notes.kovtmp", nullptr},
+    };
+    for (const Case& c : cases) {
+        char name[64] = "unchanged";
+        const int found = kov_temporaryTargetA(c.entry, name, sizeof name);
+        EXPECT_EQ(found != 0, c.target != nullptr) << c.entry;
+        EXPECT_EQ(std::string(name), c.target != nullptr ? c.target : "unchanged") << c.entry;
+    }
+    // What the replace itself leaves behind for a killed program is one.
+    TempFolder folder;
+    const std::string path = folder.write("cell.kovra", "old\n");
+    kov_Replacement* replacement = kov_replaceBeginA(path.c_str(), 0);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_EQ(kov_replaceSeal(replacement), 1);
+    ASSERT_NE(kov_replaceTemporary(replacement), nullptr);
+    const std::string temporary = kov_replaceTemporary(replacement);
+    char name[64] = "";
+    EXPECT_EQ(kov_temporaryTargetA(std::filesystem::path(temporary).filename().c_str(), name,
+                                   sizeof name),
+              1);
+    EXPECT_STREQ(name, "cell.kovra");
+    EXPECT_EQ(readAll(path), "old\n");  // sealed, not yet in place
+    ASSERT_EQ(kov_replaceCommit(replacement), 1);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}

@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "tempFolder.h"
+#include "unprivileged.h"
 
 enum class SaveFailure { FULL_DISK, READ_ONLY_FILE, READ_ONLY_FOLDER, MISSING_FOLDER };
 
@@ -48,17 +49,12 @@ inline constexpr rlim_t FULL_DISK_LIMIT = 8;
 
 // A file to save over, made ready for one failure in its own folder
 // ("place/" inside folder). path is what the writer is given; old is what
-// must be there afterwards (nothing for a missing folder). skip, when not
-// empty, says why the case cannot be made here.
+// must be there afterwards (nothing for a missing folder).
 class SaveTarget {
 public:
     SaveTarget(SaveFailure failure, const TempFolder& folder, const std::string& name)
         : failure(failure), place(folder.file("place"))
     {
-        if (failure == SaveFailure::READ_ONLY_FOLDER && ::geteuid() == 0) {
-            skip = "root writes into read-only folders";
-            return;
-        }
         if (failure == SaveFailure::MISSING_FOLDER) {
             path = place + "/missing/" + name;
             return;
@@ -68,6 +64,9 @@ public:
         if (failure == SaveFailure::READ_ONLY_FILE) {
             ::chmod(path.c_str(), 0444);
         } else if (failure == SaveFailure::READ_ONLY_FOLDER) {
+            // Root writes into read-only folders: the save runs as an
+            // ordinary user, who must reach the fixture.
+            shareWithUnprivileged(folder.path());
             ::chmod(place.c_str(), 0555);
         }
     }
@@ -81,12 +80,15 @@ public:
 
     // Runs the save in a child process (the file-size limit, with SIGXFSZ
     // ignored so that a write beyond it fails as on a full disk, applies
-    // there alone); saveFailed answers whether the call said it failed.
-    // True when it did.
+    // there alone; a read-only folder is tried as an ordinary user);
+    // saveFailed answers whether the call said it failed. True when it did.
     bool saveSaidItFailed(const std::function<bool()>& saveFailed) const
     {
         const pid_t child = ::fork();
         if (child == 0) {
+            if (failure == SaveFailure::READ_ONLY_FOLDER && !dropPrivileges()) {
+                ::_exit(4);
+            }
             if (failure == SaveFailure::FULL_DISK) {
                 std::signal(SIGXFSZ, SIG_IGN);
                 rlimit limit{FULL_DISK_LIMIT, FULL_DISK_LIMIT};
@@ -113,6 +115,11 @@ public:
     // writes meanwhile).
     bool saveHereSaidItFailed(const std::function<bool()>& saveFailed) const
     {
+        if (failure == SaveFailure::READ_ONLY_FOLDER) {
+            const ScopedUnprivileged asUser;
+            EXPECT_TRUE(asUser.isOk()) << "root could not be given up for the save";
+            return saveFailed();
+        }
         if (failure != SaveFailure::FULL_DISK) {
             return saveFailed();
         }
@@ -148,7 +155,6 @@ public:
     }
 
     std::string path;
-    std::string skip;
 
 private:
     SaveFailure failure;
@@ -180,9 +186,6 @@ protected:
         const auto& [writer, failure] = GetParam();
         TempFolder folder(TempFolder::prefixForTest("kovra-"));
         SaveTarget target(failure, folder, fileName);
-        if (!target.skip.empty()) {
-            GTEST_SKIP() << target.skip;
-        }
         EXPECT_TRUE(target.saveSaidItFailed([&] { return writer.saveFailed(target.path); }))
             << writer.name;
         target.expectUntouched();

@@ -13,9 +13,11 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tempFolder.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -179,22 +181,25 @@ TEST(Config, SavingReplacesTheFileWholeAndLeavesNoScratchFiles)
 
 TEST(Config, AnUnwritableTargetFallsBackToTheAlternativeAndKeepsTheOldFile)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     TempFolder folder("kovra-config-");
     std::filesystem::create_directory(folder.file("system"));
     const std::string path = folder.write("system/kovradevice.kovr", "[Old]\nkey=1\n");
+    // Root writes into read-only folders: the saves run as an ordinary user.
+    shareWithUnprivileged(folder.path());
     ASSERT_EQ(chmod(folder.file("system").c_str(), 0555), 0);
     const std::string local = folder.file("user/KovraDevice/kovradevice.kovr");
-    ConfigPtr c;
-    Config_setValue(c.config, "New", "key", "2", 0, 0);
-    EXPECT_EQ(Config_save(c.config, path.c_str(), local.c_str()), 2);
+    const std::optional<std::string> results = runUnprivileged([&] {
+        ConfigPtr c;
+        Config_setValue(c.config, "New", "key", "2", 0, 0);
+        const int withAlternative = Config_save(c.config, path.c_str(), local.c_str());
+        const int alone = Config_save(c.config, path.c_str(), nullptr);
+        return std::to_string(withAlternative) + " " + std::to_string(alone);
+    });
+    chmod(folder.file("system").c_str(), 0755);
+    ASSERT_TRUE(results.has_value());
+    EXPECT_EQ(*results, "2 0");
     EXPECT_EQ(readAll(path), "[Old]\nkey=1\n");
     EXPECT_EQ(readAll(local), "[New]\nkey=2\n");
-    EXPECT_EQ(Config_save(c.config, path.c_str(), nullptr), 0);
-    EXPECT_EQ(readAll(path), "[Old]\nkey=1\n");
-    chmod(folder.file("system").c_str(), 0755);
 }
 
 TEST(Config, AMissingFolderFallsBackToTheAlternativeAndAFailedRenameLeavesNoScratch)

@@ -616,9 +616,6 @@ TEST_P(PlotWindowWriters, AFailedSaveLeavesThePictureWholeAndSaysSo)
     app().processEvents();
     TempFolder folder(TempFolder::prefixForTest("kovra-"));
     SaveTarget target(failure, folder, std::string("plot.") + format);
-    if (!target.skip.empty()) {
-        GTEST_SKIP() << target.skip;
-    }
     EXPECT_TRUE(target.saveHereSaidItFailed(
         [&] { return !f.window->saveCurrent(q(target.path)) && f.messages.size() == 1; }));
     target.expectUntouched();
