@@ -25,9 +25,13 @@ bool answerValue(const std::string& answer, double* value)
     return !number.empty() && *end == '\0' && !outOfRange;
 }
 
-// Whether got matches want to 1e-12 (relative): a non-finite value (an
-// expected nan, inf or -inf) only the same one, so that a case can always
-// fail (nan compares false with everything, and passed every answer).
+// Whether got matches want to 1e-12 relative, at every size of want: a
+// non-finite value (an expected nan, inf or -inf) only the same one, so
+// that a case can always fail (nan compares false with everything, and
+// passed every answer). An expected 0 is matched by an exact 0 alone, as
+// no part of 0 is left to allow; a value among the subnormals is held to
+// the same 1e-12 of itself (an allowance of 1e-300 on top passed every
+// answer below it: 0 ==> ~1e-305).
 bool sameValue(double got, double want)
 {
     if (std::isnan(want) || std::isnan(got)) {
@@ -36,7 +40,7 @@ bool sameValue(double got, double want)
     if (std::isinf(want) || std::isinf(got)) {
         return got == want;
     }
-    return std::fabs(got - want) <= 1e-12 * std::fabs(want) + 1e-300;
+    return std::fabs(got - want) <= 1e-12 * std::fabs(want);
 }
 
 // Empty when the case passed, else what went wrong.

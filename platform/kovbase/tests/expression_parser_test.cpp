@@ -555,6 +555,44 @@ TEST(KovParser, SelfTestCasesWithANonFiniteOrOutOfRangeValueFail)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "3 cases, 3 passed, 0 failed\n");
 }
 
+// "~" compares to 1e-12 of the expected value at every size: below 1e-300
+// too, where an allowance of 1e-300 once passed every answer (0 ==> ~1e-305,
+// erfc(27.3) ==> ~1e-302), and among the subnormals; an expected 0 takes an
+// exact 0 only.
+TEST(KovParser, SelfTestComparesValuesRelativelyAtEverySize)
+{
+    TempFolder folder;
+    const struct {
+        const char* testCase;
+        bool passes;
+    } cases[] = {
+        {"0 ==> ~1e-305", false},
+        {"1e-310 ==> ~4e-310", false},
+        {"erfc(27.3) ==> ~1e-302", false},
+        {"2^-1074 ==> ~1e-323", false},
+        {"1e-20 ==> ~0", false},
+        {"1e-300 ==> ~1.00000000001e-300", false},
+        {"1e300 ==> ~1.00000000001e300", false},
+        {"0 ==> ~0", true},
+        {"1-1 ==> ~0", true},
+        {"1e-320 ==> ~1e-320", true},
+        {"2^-1074 ==> ~5e-324", true},
+        {"1e-300 ==> ~1.0000000000001e-300", true},
+        {"1e300 ==> ~1.0000000000001e300", true},
+        {"-2.5e-310 ==> ~-2.5e-310", true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file("case.txt");
+        std::ofstream(path) << c.testCase << "\n";
+        testing::internal::CaptureStdout();
+        const int result = kov_ParserTest(path.c_str());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.passes ? 1 : 0) << c.testCase << ": " << printed;
+        EXPECT_EQ(printed.find("answered") != std::string::npos, !c.passes)
+            << c.testCase << ": " << printed;
+    }
+}
+
 // A self-test line far longer than any case (10 MB here) fails the test at
 // once, without being held; a line of 300 characters still reaches the
 // parser, whose own refusal it tests.
