@@ -2,6 +2,7 @@
 // answer it must give, run through one parser in order.
 #include "kovbase.h"
 #include "kovParser.h"
+#include "kovText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -121,8 +122,8 @@ int kov_ParserTest(const char* fileName)
     std::string line;
     while (readBoundedLine(file, &line, &read)) {
         ++lineNumber;
-        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            line.erase(0, 3);  // a UTF-8 byte order mark opens the file
+        if (lineNumber == 1) {
+            line = kov_withoutByteOrderMark(line);
         }
         if (line.find('\0') != std::string::npos) {
             // The parser would take the expression only up to the NUL byte

@@ -47,6 +47,24 @@ size_t utf8SequenceLength(std::string_view text, size_t i)
     return length;
 }
 
+// Whether the sequence at text[i] is a character that shows nothing and
+// takes no room, so that a name holding one reads as another name: the
+// byte-order mark U+FEFF, the soft hyphen U+00AD, the zero-width and
+// direction marks U+200B..U+200F, U+2028..U+202E and U+2060..U+2064.
+bool invisible(std::string_view text, size_t i, size_t sequence)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (sequence == 2) {
+        return byte(0) == 0xC2 && byte(1) == 0xAD;
+    }
+    if (sequence != 3) {
+        return false;
+    }
+    const unsigned code = (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+    return code == 0xFEFF || (code >= 0x200B && code <= 0x200F) ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064);
+}
+
 }  // namespace
 
 std::string PlotList_printable(std::string_view text, size_t most)
@@ -59,6 +77,9 @@ std::string PlotList_printable(std::string_view text, size_t most)
         // The C1 controls (U+0080..U+009F) are as invisible as the C0 ones.
         if (sequence == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
             sequence = 0;
+        }
+        if (sequence > 0 && invisible(text, i, sequence)) {
+            sequence = 0;  // shown byte by byte, as \xNN
         }
         std::string piece;
         size_t advance = 1;
