@@ -138,6 +138,7 @@ int WindowMain_onViewNumpad(Ihandle*)
         Numpad_create();
     }
     settings->viewNumpad = IupGetHandle(KOV_Numpad) != nullptr ? 1 : 0;
+    WindowMain_updateMinimumSize();
     return IUP_DEFAULT;
 }
 

@@ -3,13 +3,19 @@
 // (and Cancel changes nothing), the colours published for the GUI library,
 // the action-bar button size, and the console's one-time preparation.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "Console.h"
+#include "Numpad.h"
+#include "WindowMain.h"
 #include "iupQt.h"
 #include "kovragui.h"
 
@@ -222,4 +228,81 @@ TEST_F(AppearanceTest, TheDefaultColoursReachEveryTokenOfTheConsole)
     }
     EXPECT_EQ(Editor_send(console, SCI_STYLEGETFORE, 0), fore);
     EXPECT_EQ(prefs->styles[5].back, ownBack);
+}
+
+// The window shrinks no further than its contents take: with the keypad,
+// every key and "Calculate" stay in sight (362x302 once cut off the last
+// row); without it, the window may shrink below that again.
+TEST_F(AppearanceTest, TheWindowShrinksNoFurtherThanItsContentsTake)
+{
+    // A desktop of large letters, where the keypad's keys take more room.
+    WindowMain_close();
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSize(usual.pointSize() * 2);
+    QApplication::setFont(large);
+    open();
+    QWidget* window = iupWidget(dialog);
+    ASSERT_NE(window, nullptr);
+    QSize withKeypad;
+    for (const bool keypad : {true, false, true}) {
+        if ((IupGetHandle(KOV_Numpad) != nullptr) != keypad) {
+            WindowMain_onViewNumpad(nullptr);
+        }
+        ASSERT_EQ(IupGetHandle(KOV_Numpad) != nullptr, keypad);
+        IupSetAttribute(dialog, "RASTERSIZE", "100x100");
+        IupFlush();
+        EXPECT_GE(window->width(), 362);
+        EXPECT_GE(window->height(), 302);
+        if (!keypad) {
+            // The room the keypad took is given back.
+            EXPECT_LE(window->minimumWidth(), withKeypad.width());
+            EXPECT_LE(window->minimumHeight(), withKeypad.height());
+            continue;
+        }
+        withKeypad = window->minimumSize();
+        std::vector<const char*> keys = {KOV_FuncList, "Numpad_Btn_Run"};
+        for (const NumpadKey& k : NumpadKeys) {
+            keys.push_back(k.handle);
+        }
+        const QRect inside = window->rect();
+        for (const char* key : keys) {
+            QWidget* button = iupWidget(IupGetHandle(key));
+            ASSERT_NE(button, nullptr) << key;
+            const QRect place(button->mapTo(window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(inside.contains(place))
+                << key << " lies outside the window at its least size";
+        }
+    }
+    QApplication::setFont(usual);
+}
+
+// A size stored on a larger screen opens fitted to this one, the keypad's
+// "Calculate" within reach (2000x1500 once opened at -488,-366 on a
+// 1024x768 screen); closed, the window stores the size it had.
+TEST_F(AppearanceTest, AStoredSizeLargerThanTheScreenOpensFittedToIt)
+{
+    WindowMain_close();
+    const std::string file = config.file(CALC_SETTINGS_FILE);
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find("WindowSize=");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, text.find('\n', at) - at, "WindowSize=2000x1500");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    open();
+    IupFlush();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget* window = iupWidget(dialog);
+    EXPECT_TRUE(area.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->width() << "x" << window->height();
+    QWidget* run = iupWidget(IupGetHandle("Numpad_Btn_Run"));
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(window->rect().contains(QRect(run->mapTo(window, QPoint(0, 0)), run->size())));
+    const std::string shown = IupGetAttribute(dialog, "RASTERSIZE");
+    WindowMain_close();
+    open();
+    EXPECT_STREQ(IupGetAttribute(dialog, "RASTERSIZE"), shown.c_str());
 }
