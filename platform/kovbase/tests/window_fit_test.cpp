@@ -18,7 +18,7 @@ namespace {
 TEST(KovWindowFit, SizeAndPlaceAreHeldToTheArea)
 {
     const kov_Rect small{0, 0, 1024, 768};
-    const kov_Rect panelled{0, 28, 1366, 740};  // a panel above
+    const kov_Rect panelled{0, 28, 1366, 740};   // a panel above
     const kov_Rect second{1920, 0, 1280, 1024};  // a screen right of another
     const struct {
         const char* what;
@@ -26,17 +26,33 @@ TEST(KovWindowFit, SizeAndPlaceAreHeldToTheArea)
         int minWidth, minHeight;
         kov_Rect fitted;
     } cases[] = {
-        {"a stored size from a larger screen, centred", {-488, -366, 2000, 1500}, small, 362, 302,
+        {"a stored size from a larger screen, centred",
+         {-488, -366, 2000, 1500},
+         small,
+         362,
+         302,
          {0, 0, 1024, 768}},
         {"a window that fits stays", {100, 50, 480, 340}, small, 362, 302, {100, 50, 480, 340}},
-        {"past the right and bottom edges", {900, 700, 480, 340}, small, 362, 302,
+        {"past the right and bottom edges",
+         {900, 700, 480, 340},
+         small,
+         362,
+         302,
          {544, 428, 480, 340}},
         {"above a panel", {10, 0, 480, 340}, panelled, 362, 302, {10, 28, 480, 340}},
-        {"taller than the area below a panel", {0, 0, 800, 900}, panelled, 362, 302,
+        {"taller than the area below a panel",
+         {0, 0, 800, 900},
+         panelled,
+         362,
+         302,
          {0, 28, 800, 740}},
         {"on the other screen", {0, 0, 1200, 800}, second, 362, 302, {1920, 0, 1200, 800}},
         {"below the minimum", {20, 20, 100, 50}, small, 362, 302, {20, 20, 362, 302}},
-        {"a minimum larger than the area", {0, 0, 300, 200}, {0, 0, 320, 240}, 362, 302,
+        {"a minimum larger than the area",
+         {0, 0, 300, 200},
+         {0, 0, 320, 240},
+         362,
+         302,
          {0, 0, 320, 240}},
         {"kovraplot's 1200x800 on 1024x768", {0, 0, 1200, 800}, small, 0, 0, {0, 0, 1024, 768}},
     };

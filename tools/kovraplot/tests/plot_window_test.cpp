@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QtCharts/QLineSeries>
 #include <QImage>
@@ -71,6 +73,21 @@ struct Fixture {
         return window->page(tab)->findChildren<QChartView*>();
     }
 };
+
+// The window opens at 1200x800 where the screen has room for it, and held
+// to the screen's free area where it has not (it once opened at 1200x800
+// on any screen, a 1024x768 one too).
+TEST(PlotWindow, OpensWhollyOnTheScreensFreeArea)
+{
+    app();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    PlotWindow window;
+    EXPECT_TRUE(area.contains(window.geometry()))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height()
+        << " on " << area.width() << "x" << area.height();
+    EXPECT_EQ(window.width(), std::min(1200, area.width())) << area.width() << "x" << area.height();
+    EXPECT_EQ(window.height(), std::min(800, area.height()));
+}
 
 TEST(PlotWindow, PlotListOpensATabPerResult)
 {
