@@ -159,3 +159,67 @@ std::string PlotList_summaryOf(const std::string& resultPath)
     }
     return {};
 }
+
+namespace {
+
+// The number of a distribution file "<prefix>_dist_<n>.txt", or -1.
+long distributionNumber(const std::string& name, const std::string& prefix)
+{
+    const std::string head = prefix + "_dist_";
+    if (name.size() <= head.size() + 4 || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - 4, 4, ".txt") != 0) {
+        return -1;
+    }
+    const std::string digits = name.substr(head.size(), name.size() - head.size() - 4);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stol(digits);
+}
+
+}  // namespace
+
+PlotLight PlotList_lightOfRun(const std::string& jvPath)
+{
+    const std::string summary = PlotList_summaryOf(jvPath);
+    if (summary.empty() || jvPath.size() < 7 ||
+        jvPath.compare(jvPath.size() - 7, 7, "_jv.txt") != 0) {
+        return PlotLight::UNKNOWN;
+    }
+    std::error_code failure;
+    if (std::filesystem::is_regular_file(summary, failure)) {
+        return PlotLight::LIT;
+    }
+    // The run's last state: the distribution of the highest number.
+    const std::filesystem::path jv(jvPath);
+    const std::string name = jv.filename().string();
+    const std::string prefix = name.substr(0, name.size() - std::string("_jv.txt").size());
+    const std::filesystem::path folder = jv.has_parent_path() ? jv.parent_path() : ".";
+    long last = -1;
+    std::filesystem::path lastPath;
+    for (std::filesystem::directory_iterator it(folder, failure), end; !failure && it != end;
+         it.increment(failure)) {
+        const long number = distributionNumber(it->path().filename().string(), prefix);
+        if (number > last) {
+            last = number;
+            lastPath = it->path();
+        }
+    }
+    ResultTable table;
+    std::string error;
+    if (last < 0 || !ResultFile_read(lastPath.string(), table, error) ||
+        table.kind != ResultKind::EN) {
+        return PlotLight::UNKNOWN;
+    }
+    const std::vector<double>* generation = table.series("Gop");
+    if (generation == nullptr) {
+        return PlotLight::UNKNOWN;
+    }
+    for (const double g : *generation) {
+        if (g > 0.0) {
+            return PlotLight::LIT;
+        }
+    }
+    return PlotLight::DARK;
+}

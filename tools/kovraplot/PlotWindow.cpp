@@ -345,7 +345,10 @@ bool PlotWindow::addTab(const std::string& path, std::string& error, bool named)
         error = message;
         return false;
     }
-    PlotTab tab = PlotRecipe_forTable(table);
+    // A J-V tab is named after the light of its run, as the run's files say.
+    const PlotLight light =
+        table.kind == ResultKind::JV ? PlotList_lightOfRun(table.path) : PlotLight::UNKNOWN;
+    PlotTab tab = PlotRecipe_forTable(table, light);
     // The photovoltaic figures and the highest EQE belong beside their sweep.
     const std::string summaryPath = PlotList_summaryOf(table.path);
     ResultTable summary;

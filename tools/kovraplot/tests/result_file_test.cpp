@@ -386,6 +386,54 @@ TEST(PlotList, EveryReaderTakesTheTextAfterAByteOrderMark)
     }
 }
 
+// The light of a run, from its own files beside the J-V file: the
+// photovoltaic figures (written for a lit sweep only), else the optical
+// generation of the run's last distribution out of equilibrium.
+TEST(PlotList, TheLightOfARunIsReadFromItsFiles)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // beside simulout_jv.txt
+        PlotLight light;
+    } cases[] = {
+        {"photovoltaic figures",
+         {{"simulout_photovoltaic.txt", fixtures::PHOTOVOLTAIC}},
+         PlotLight::LIT},
+        {"a lit last distribution",
+         {{"simulout_dist_01.txt", fixtures::dist("EE")},
+          {"simulout_dist_12.txt", fixtures::litDist(3.5e21)}},
+         PlotLight::LIT},
+        {"a dark last distribution",
+         {{"simulout_dist_01.txt", fixtures::dist("EE")},
+          {"simulout_dist_12.txt", fixtures::litDist(0)}},
+         PlotLight::DARK},
+        {"the last distribution by number, not by name",
+         {{"simulout_dist_2.txt", fixtures::litDist(0)},
+          {"simulout_dist_10.txt", fixtures::litDist(1e18)}},
+         PlotLight::LIT},
+        {"the equilibrium alone",
+         {{"simulout_dist_1.txt", fixtures::dist("EE")}},
+         PlotLight::UNKNOWN},
+        {"another run's distribution",
+         {{"other_dist_2.txt", fixtures::litDist(1e18)}},
+         PlotLight::UNKNOWN},
+        {"nothing beside it", {}, PlotLight::UNKNOWN},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string jv = folder.write("simulout_jv.txt", fixtures::JV);
+        for (const auto& [name, text] : c.files) {
+            folder.write(name, text);
+        }
+        EXPECT_EQ(PlotList_lightOfRun(jv), c.light) << c.what;
+    }
+    // Only a J-V file has a light to tell.
+    TempFolder folder;
+    folder.write("simulout_photocurrent.txt", fixtures::PHOTOCURRENT);
+    EXPECT_EQ(PlotList_lightOfRun(folder.write("simulout_qw.txt", fixtures::QW)),
+              PlotLight::UNKNOWN);
+}
+
 TEST(PlotList, FailureReportShowsAFewReasonsAndCountsTheRest)
 {
     std::vector<std::string> failures;
