@@ -277,6 +277,37 @@ TEST(KovParser, WholeNumbersShowOnlyTheDigitsADoubleHolds)
     }
 }
 
+// Binary, octal and hexadecimal show whole numbers only: any other value
+// is answered as a real with the reason beside it, and kept (0.3 once
+// showed as 0x0 and 7/2 as 0x4, rounded without a word).
+TEST(KovParser, WholeNumberFormatsShowOtherValuesAsRealsWithTheReason)
+{
+    const struct {
+        const char* line;
+        const char* real;  // the answer in format real
+    } fractions[] = {
+        {"0.3", "0.3"},       {"7/2", "3.5"},       {"-2.5", "-2.5"},
+        {"1e-300", "1e-300"}, {"y=0.3", "y = 0.3"},
+    };
+    const std::pair<const char*, const char*> formats[] = {
+        {"bin", "0b11"}, {"oct", "0o3"}, {"hex", "0x3"}};  // and 3 in it
+    for (const auto& [format, three] : formats) {
+        kov_Parser* parser = kov_ParserCreate();
+        char answer[KOV_PARSER_LINE];
+        ASSERT_EQ(kov_ParserRun((std::string("format:") + format).c_str(), answer, parser), 1);
+        for (const auto& f : fractions) {
+            ASSERT_EQ(kov_ParserRun(f.line, answer, parser), 1) << format << " " << f.line;
+            EXPECT_EQ(std::string(answer),
+                      std::string(f.real) + " (format " + format + " shows whole numbers only)")
+                << format << " " << f.line;
+        }
+        // The value is kept as it is, not rounded: y*10 is the whole 3.
+        ASSERT_EQ(kov_ParserRun("y*10", answer, parser), 1);
+        EXPECT_STREQ(answer, three) << format;
+        kov_ParserDelete(&parser);
+    }
+}
+
 // Whatever the calculator answers in any format can be typed back and
 // gives the same answer.
 TEST(KovParser, EveryAnswerCanBeTypedBack)
