@@ -734,6 +734,19 @@ void Console_pasteText(Ihandle* c, const char* text)
         }
         if (!withoutBlanks(lineText(c, caretLine(c))).empty() &&
             Console_execute(nullptr, c, nullptr, 1) != 1) {
+            // The lines after a failing one are not run: said, as a replayed
+            // session says where it stopped, so none is lost without a word.
+            size_t notRun = 0;
+            for (size_t k = i + 1; k < pieces.size(); ++k) {
+                notRun += withoutBlanks(pieces[k]).empty() ? 0 : 1;
+            }
+            if (notRun > 0) {
+                WindowMain_showStatus(
+                    ("Pasted line " + std::to_string(i + 1) + " failed: the " +
+                     std::to_string(notRun) +
+                     (notRun == 1 ? " line after it was" : " lines after it were") + " not run")
+                        .c_str());
+            }
             break;
         }
     }
