@@ -214,9 +214,11 @@ Ihandle* WindowMain_build(const std::string& configFolder, const std::string& do
     // The status line says what a command could not do (a session file
     // that cannot be written, a missing PDF viewer).
     Ihandle* status = IupLabel("");
-    // Shortened in its middle when too long for the window: the reason a
-    // message ends with stays in sight, the whole text is the tip.
-    IupSetAttributes(status, "EXPAND=HORIZONTAL, PADDING=4x2, ELLIPSIS=MIDDLE");
+    // Shortened when too long for the window as the editor's messages are:
+    // the quoted file name gives up letters inside its quotes, so that the
+    // words before it and the reason after it stay whole (cut in its middle,
+    // a message lost the reason); the whole text is the tip.
+    IupSetAttributes(status, "EXPAND=HORIZONTAL, PADDING=4x2, ELLIPSIS=YES");
     IupSetHandle(KOV_WindowMain_Status, status);
     WindowMain_showStatus(Settings_problem().c_str());
     Ihandle* vbox = IupVbox(box, status, nullptr);

@@ -197,10 +197,10 @@ int WindowMain_saveSession()
     }
     std::string reason;
     if (!CalcSession_save(name.c_str(), parser, &reason)) {
-        WindowMain_showStatus(("Cannot save the session to " + name + ": " + reason).c_str());
+        WindowMain_showStatus(("Cannot save the session to '" + name + "': " + reason).c_str());
         return 0;
     }
-    WindowMain_showStatus(("Session saved: " + name).c_str());
+    WindowMain_showStatus(("Session saved: '" + name + "'").c_str());
     return 1;
 }
 
@@ -222,7 +222,7 @@ int WindowMain_openSession()
     std::vector<std::string> lines;
     std::string reason;
     if (!CalcSession_read(name.c_str(), &lines, &reason)) {
-        WindowMain_showStatus(("Cannot open the session " + name + ": " + reason).c_str());
+        WindowMain_showStatus(("Cannot open the session '" + name + "': " + reason).c_str());
         return 0;
     }
     // As the question says: a session starts from a reset parser (no
@@ -243,7 +243,7 @@ int WindowMain_openSession()
     }
     IupSetInt(nullptr, KOV_WindowMainFileOpening, 0);
     WindowMain_updateTitle();
-    std::string said = "Session opened: " + name + ": " + std::to_string(replayed) +
+    std::string said = "Session opened: '" + name + "': " + std::to_string(replayed) +
                        (replayed == 1 ? " line" : " lines") + " replayed";
     if (!reason.empty()) {
         said += "; " + reason;  // a failing line, or the lines left out
@@ -260,7 +260,7 @@ int WindowMain_onHelpContents()
         return 0;
     }
     if (IupHelp(help) < 1) {
-        WindowMain_showStatus((std::string("No PDF viewer to open ") + help).c_str());
+        WindowMain_showStatus((std::string("No PDF viewer to open '") + help + "'").c_str());
         return 0;
     }
     return 1;

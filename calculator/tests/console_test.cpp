@@ -417,7 +417,7 @@ TEST_F(CalcWindowTest, SessionsThatCannotBeReadAreSaidInTheStatusLine)
         EXPECT_EQ(IupScriptEnd(), 0);
         EXPECT_EQ(opened, 0);
         EXPECT_EQ(std::string(IupGetAttribute(IupGetHandle(KOV_WindowMain_Status), "TITLE")),
-                  "Cannot open the session " + c.name + ": " + c.reason);
+                  "Cannot open the session '" + c.name + "': " + c.reason);
         EXPECT_EQ(Console_text(console), before);
     }
     IupScriptBegin();
