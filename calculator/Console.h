@@ -13,6 +13,15 @@
 #include "kovbase.h"
 #include "kovParser.h"
 #include "kovragui.h"
+
+// The slots the colours dialog offers, each under the name of what it
+// colours in the console (the lexer's styles, the matching parenthesis, the
+// caret line, the selection).
+extern const WindowColorSlot CONSOLE_COLOR_SLOTS[];
+extern const int CONSOLE_COLOR_SLOT_COUNT;
+// The lexer style a preference slot colours; 0 for the default slot, -1 for
+// a slot that colours no lexer style.
+int Console_styleOfSlot(int slot);
 #include "kovraHandles.h"
 
 constexpr const char* CONSOLE_HANDLE = KOV_Console;

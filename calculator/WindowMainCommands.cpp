@@ -165,7 +165,7 @@ int WindowMain_onOptionsColors(Ihandle*)
     }
     // The dialog's changes come back through the preferences' callbacks
     // (Console_setup); the keypad follows the default font's style.
-    WindowColor_show(prefs, KOV_WindowMain);
+    WindowColor_show(prefs, KOV_WindowMain, CONSOLE_COLOR_SLOTS, CONSOLE_COLOR_SLOT_COUNT);
     Numpad_update();
     Settings_publishColors(prefs);
     return IUP_DEFAULT;

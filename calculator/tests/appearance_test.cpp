@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "CalcLexer.h"
 #include "Console.h"
 #include "Numpad.h"
 #include "WindowMain.h"
@@ -305,4 +306,83 @@ TEST_F(AppearanceTest, AStoredSizeLargerThanTheScreenOpensFittedToIt)
     WindowMain_close();
     open();
     EXPECT_STREQ(IupGetAttribute(dialog, "RASTERSIZE"), shown.c_str());
+}
+
+// The colours dialog offers the slots that colour something the console
+// shows, and no other (it listed twenty-four, "Comment" and "Preprocessor"
+// among them, which the calculator never uses): every style the lexer gives
+// has its slot, and a colour given to each offered slot reaches the
+// console. An error answer keeps the console's own orange, so no slot
+// offers it.
+TEST_F(AppearanceTest, TheColoursDialogOffersTheSlotsTheConsoleUses)
+{
+    for (const CalcLexerStyle style : CALC_LEXER_STYLES) {
+        int offering = 0;
+        for (int i = 0; i < CONSOLE_COLOR_SLOT_COUNT; ++i) {
+            offering += Console_styleOfSlot(CONSOLE_COLOR_SLOTS[i].slot) == style ? 1 : 0;
+        }
+        EXPECT_EQ(offering, style == CALC_STYLE_ERROR ? 0 : 1) << "lexer style " << style;
+    }
+    EditorPrefs* prefs = App_getEditorPrefs();
+    Ihandle* dialog = WindowColor_create(prefs, CONSOLE_COLOR_SLOTS, CONSOLE_COLOR_SLOT_COUNT);
+    ASSERT_NE(dialog, nullptr);
+    IupShow(dialog);
+    Ihandle* list = IupGetHandle(KOV_WindowColor_Slot);
+    ASSERT_EQ(IupGetInt(list, "COUNT"), CONSOLE_COLOR_SLOT_COUNT);
+    for (int i = 0; i < CONSOLE_COLOR_SLOT_COUNT; ++i) {
+        const WindowColorSlot& offered = CONSOLE_COLOR_SLOTS[i];
+        EXPECT_STREQ(IupGetAttribute(list, std::to_string(i + 1).c_str()), offered.name);
+        IupTestSelect(list, i + 1);
+        const long colour = 0x102030 + 0x010101 * i;  // 0xBBGGRR, one of its own per slot
+        const std::string rgb = std::to_string(colour & 0xFF) + " " +
+                                std::to_string((colour >> 8) & 0xFF) + " " +
+                                std::to_string((colour >> 16) & 0xFF);
+        // The caret line and the selection colour the background.
+        const bool back = offered.slot == 21 || offered.slot == 22;
+        IupSetStrAttribute(IupGetHandle(back ? KOV_WindowColor_Back : KOV_WindowColor_Fore),
+                           "VALUE", rgb.c_str());
+        IupTestClick(IupGetHandle(KOV_WindowColor_Apply));
+        EXPECT_EQ(back ? prefs->styles[offered.slot].back : prefs->styles[offered.slot].fore,
+                  colour)
+            << offered.name;
+        const int style = Console_styleOfSlot(offered.slot);
+        if (style >= 0) {
+            EXPECT_EQ(Editor_send(console, SCI_STYLEGETFORE, static_cast<uptr_t>(style)), colour)
+                << offered.name;
+        } else if (offered.slot == 20) {
+            EXPECT_EQ(Editor_send(console, SCI_STYLEGETFORE, 34), colour) << offered.name;
+        } else if (offered.slot == 21) {
+            EXPECT_EQ(Editor_send(console, SCI_GETCARETLINEBACK), colour) << offered.name;
+        }
+    }
+    IupDestroy(dialog);
+}
+
+// The sample shows the font size of the slot, and of the size field as it
+// is typed, before it is applied (it kept the dialog's own size).
+TEST_F(AppearanceTest, TheColoursDialogsSampleShowsTheFontSize)
+{
+    EditorPrefs* prefs = App_getEditorPrefs();
+    prefs->styles[5].fontSize = 22;
+    Ihandle* dialog = WindowColor_create(prefs, CONSOLE_COLOR_SLOTS, CONSOLE_COLOR_SLOT_COUNT);
+    ASSERT_NE(dialog, nullptr);
+    IupShow(dialog);
+    QWidget* sample = iupWidget(IupGetHandle(KOV_WindowColor_Sample));
+    ASSERT_NE(sample, nullptr);
+    Ihandle* list = IupGetHandle(KOV_WindowColor_Slot);
+    int functions = 0;
+    for (int i = 0; i < CONSOLE_COLOR_SLOT_COUNT; ++i) {
+        functions = CONSOLE_COLOR_SLOTS[i].slot == 5 ? i + 1 : functions;
+    }
+    ASSERT_GT(functions, 0);
+    IupTestSelect(list, functions);
+    EXPECT_EQ(sample->font().pointSize(), 22);
+    Ihandle* size = IupGetHandle(KOV_WindowColor_Size);
+    IupSetFocus(size);
+    IupSetAttribute(size, "VALUE", "1");
+    IupTestKey(size, '4');  // typed: 14
+    EXPECT_STREQ(IupGetAttribute(size, "VALUE"), "14");
+    EXPECT_EQ(sample->font().pointSize(), 14);
+    EXPECT_EQ(prefs->styles[5].fontSize, 22) << "not applied yet";
+    IupDestroy(dialog);
 }
