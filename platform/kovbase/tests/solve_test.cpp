@@ -105,6 +105,15 @@ struct Refusal {
     const char* answerBegins;
 };
 
+// The line is refused, in words that begin as given.
+void expectRefused(kov_Parser* parser, const Refusal& r)
+{
+    char answer[KOV_PARSER_LINE] = "";
+    EXPECT_EQ(kov_ParserRun(r.line, answer, parser), 0) << r.line << " -> " << answer;
+    EXPECT_EQ(std::strncmp(answer, r.answerBegins, std::strlen(r.answerBegins)), 0)
+        << r.line << " -> " << answer;
+}
+
 // Functions without a root, where a small |f| far from 0 once passed for
 // one: beside a minimum of 1 at x = 1e16, where x alone is known to 2, or
 // of 1e-40 at x = 2; or where f reads 0 only because e^-x underflows or
@@ -148,9 +157,7 @@ TEST(KovSolve, SaysNoRootWhereFOnlyComesCloseToZeroOrUnderflows)
     char answer[KOV_PARSER_LINE] = "";
     ASSERT_EQ(kov_ParserRun("iter:2000", answer, parser), 1);
     for (const Refusal& r : noRoots) {
-        EXPECT_EQ(kov_ParserRun(r.line, answer, parser), 0) << r.line << " -> " << answer;
-        EXPECT_EQ(std::strncmp(answer, r.answerBegins, std::strlen(r.answerBegins)), 0)
-            << r.line << " -> " << answer;
+        expectRefused(parser, r);
     }
     kov_ParserDelete(&parser);
 }
@@ -195,10 +202,7 @@ TEST(KovSolve, SaysSoWhenNoRootIsFound)
     kov_Parser* parser = kov_ParserCreate();
     ASSERT_NE(parser, nullptr);
     for (const Refusal& r : refusals) {
-        char answer[KOV_PARSER_LINE] = "";
-        EXPECT_EQ(kov_ParserRun(r.line, answer, parser), 0) << r.line << " -> " << answer;
-        EXPECT_EQ(std::strncmp(answer, r.answerBegins, std::strlen(r.answerBegins)), 0)
-            << r.line << " -> " << answer;
+        expectRefused(parser, r);
     }
     kov_ParserDelete(&parser);
 }
@@ -258,10 +262,7 @@ TEST(KovSolve, CallsAPoleOrAStepAJumpAndNoRoot)
     kov_Parser* parser = kov_ParserCreate();
     ASSERT_NE(parser, nullptr);
     for (const Refusal& r : jumps) {
-        char answer[KOV_PARSER_LINE] = "";
-        EXPECT_EQ(kov_ParserRun(r.line, answer, parser), 0) << r.line << " -> " << answer;
-        EXPECT_EQ(std::strncmp(answer, r.answerBegins, std::strlen(r.answerBegins)), 0)
-            << r.line << " -> " << answer;
+        expectRefused(parser, r);
     }
     kov_ParserDelete(&parser);
 }
