@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kovText.h"
 #include "kovbase.h"
 
 namespace {
@@ -131,15 +132,10 @@ CalcFileRead CalcFile_read(const char* fileName, const CalcFileLimits& limits)
     BoundedInput in(file, limits.bytes);
     // A UTF-8 byte order mark (Windows editors write one) opens the file;
     // it is no character of the first line.
-    const int first = std::fgetc(file);
-    if (first == 0xEF) {
-        const int second = std::fgetc(file);
-        const int third = second == 0xBB ? std::fgetc(file) : EOF;
-        if (second != 0xBB || third != 0xBF) {
-            std::rewind(file);
-        }
-    } else if (first != EOF) {
-        std::ungetc(first, file);
+    char opening[3] = {};
+    const size_t got = std::fread(opening, 1, sizeof opening, file);
+    if (kov_withoutByteOrderMark(std::string_view(opening, got)).size() == got) {
+        std::rewind(file);
     }
     std::string line;
     int lineNumber = 1;

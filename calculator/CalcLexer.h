@@ -17,6 +17,10 @@ enum CalcLexerStyle {
     CALC_STYLE_OPERATOR = 10,
     CALC_STYLE_NAME = 9,
 };
+// Every style the lexer gives, for the colours dialog's list to cover.
+constexpr CalcLexerStyle CALC_LEXER_STYLES[] = {
+    CALC_STYLE_DEFAULT, CALC_STYLE_ERROR,  CALC_STYLE_NUMBER,   CALC_STYLE_FUNCTION,
+    CALC_STYLE_COMMAND, CALC_STYLE_ANSWER, CALC_STYLE_OPERATOR, CALC_STYLE_NAME};
 
 // The marker the console puts on an answer line that reports an error
 // (never shown in a margin).

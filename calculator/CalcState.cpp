@@ -115,7 +115,7 @@ CalcSettings* Settings_init(const AppFolders* folders)
     settingsProblem.clear();
     settingsKeptAs.clear();
     if (!reason.empty()) {
-        settingsProblem = "Settings not read from " + settingsFile + ": " + reason;
+        settingsProblem = "Settings not read from '" + settingsFile + "': " + reason;
         // Only a regular file is kept (a FIFO or a folder in its place is
         // neither read nor written).
         if (CalcFile_refusal(settingsFile.c_str()).empty()) {

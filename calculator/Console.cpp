@@ -29,6 +29,35 @@ struct SlotStyle {
 const SlotStyle LEXER_STYLES[] = {{1, 1},  {2, 2},  {4, 4},  {5, 5}, {6, 7},
                                   {9, 10}, {10, 8}, {11, 9}, {16, 6}};
 
+}  // namespace
+
+// Slots 1 and 10 drive styles the lexer never gives, 12 to 15 and 17 to 19
+// none, the white space is never shown, and an error answer takes the
+// console's own orange on the text's background whatever slot 2 holds
+// (Console_setLexerStyles): the dialog offers the others under the names
+// of what they colour.
+const WindowColorSlot CONSOLE_COLOR_SLOTS[] = {
+    {0, "Default"},     {5, "Function or constant"},
+    {16, "Command"},    {4, "Number"},
+    {11, "Name"},       {9, "Operator"},
+    {6, "Answer"},      {20, "Matching parenthesis"},
+    {21, "Caret line"}, {22, "Selection"},
+};
+const int CONSOLE_COLOR_SLOT_COUNT =
+    static_cast<int>(sizeof CONSOLE_COLOR_SLOTS / sizeof CONSOLE_COLOR_SLOTS[0]);
+
+int Console_styleOfSlot(int slot)
+{
+    for (const SlotStyle& s : LEXER_STYLES) {
+        if (s.slot == slot) {
+            return s.style;
+        }
+    }
+    return slot == 0 ? 0 : -1;
+}
+
+namespace {
+
 // The Ctrl key commands the control must not run itself: the program's
 // menus and the console's own cut, copy and paste own them.
 const char CLEARED_CTRL_KEYS[] = "mMnNoOsSpPzZyYxXcCvV0+-fFhHrRgG";
@@ -734,6 +763,19 @@ void Console_pasteText(Ihandle* c, const char* text)
         }
         if (!withoutBlanks(lineText(c, caretLine(c))).empty() &&
             Console_execute(nullptr, c, nullptr, 1) != 1) {
+            // The lines after a failing one are not run: said, as a replayed
+            // session says where it stopped, so none is lost without a word.
+            size_t notRun = 0;
+            for (size_t k = i + 1; k < pieces.size(); ++k) {
+                notRun += withoutBlanks(pieces[k]).empty() ? 0 : 1;
+            }
+            if (notRun > 0) {
+                WindowMain_showStatus(
+                    ("Pasted line " + std::to_string(i + 1) + " failed: the " +
+                     std::to_string(notRun) +
+                     (notRun == 1 ? " line after it was" : " lines after it were") + " not run")
+                        .c_str());
+            }
             break;
         }
     }

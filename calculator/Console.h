@@ -7,10 +7,21 @@
 
 #include <string>
 
+#include <string_view>
+
 #include "iup.h"
 #include "kovbase.h"
 #include "kovParser.h"
 #include "kovragui.h"
+
+// The slots the colours dialog offers, each under the name of what it
+// colours in the console (the lexer's styles, the matching parenthesis, the
+// caret line, the selection).
+extern const WindowColorSlot CONSOLE_COLOR_SLOTS[];
+extern const int CONSOLE_COLOR_SLOT_COUNT;
+// The lexer style a preference slot colours; 0 for the default slot, -1 for
+// a slot that colours no lexer style.
+int Console_styleOfSlot(int slot);
 #include "kovraHandles.h"
 
 constexpr const char* CONSOLE_HANDLE = KOV_Console;
@@ -77,6 +88,14 @@ void Console_matchBrace(Ihandle* console, bool force);
 int Console_onCaret(Ihandle* console, int line, int column, int position);
 int Console_onValueChanged(Ihandle* console);
 int Console_onButton(Ihandle* console, int button, int pressed, int x, int y, char* status);
+// The number of the line at byte offset at (on it, or just after its last
+// character), as [*start, *end): digits with a '.' and an exponent with its
+// sign (1.414213562373095, 6.02e+23, .5, 1e-7), or a whole number in base
+// 2, 8 or 16 (0b101, 0o17, 0xFF). False where no number is: a double click
+// there selects a word as the control does. A double click on a number
+// selects it whole, where the control stopped at '.' and at an exponent's
+// sign.
+bool Console_numberAt(std::string_view line, size_t at, size_t* start, size_t* end);
 // The right-button menu: Cut, Copy, Paste, Select All, Clear and zoom, as
 // the caret and the selection allow.
 void Console_showContextMenu();

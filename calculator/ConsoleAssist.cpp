@@ -302,11 +302,99 @@ int Console_onValueChanged(Ihandle* c)
     return IUP_DEFAULT;
 }
 
-int Console_onButton(Ihandle*, int button, int pressed, int, int, char*)
+bool Console_numberAt(std::string_view line, size_t at, size_t* start, size_t* end)
+{
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const auto wordChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    };
+    // Tokens from the start of the line, so that "x2" is a name and "2" in
+    // it no number, and an exponent's sign belongs to its number.
+    size_t i = 0;
+    while (i < line.size()) {
+        const size_t from = i;
+        bool number = false;
+        const bool based = line[i] == '0' && i + 2 < line.size() &&
+                           std::strchr("xXbBoO", line[i + 1]) != nullptr &&
+                           std::isxdigit(static_cast<unsigned char>(line[i + 2])) != 0;
+        if (based) {
+            i += 2;
+            while (i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])) != 0) {
+                ++i;
+            }
+            number = true;
+        } else if (digit(line[i]) ||
+                   (line[i] == '.' && i + 1 < line.size() && digit(line[i + 1]))) {
+            while (i < line.size() && digit(line[i])) {
+                ++i;
+            }
+            if (i < line.size() && line[i] == '.') {
+                ++i;
+                while (i < line.size() && digit(line[i])) {
+                    ++i;
+                }
+            }
+            if (i < line.size() && (line[i] == 'e' || line[i] == 'E')) {
+                size_t k = i + 1;
+                if (k < line.size() && (line[k] == '+' || line[k] == '-')) {
+                    ++k;
+                }
+                if (k < line.size() && digit(line[k])) {
+                    i = k;
+                    while (i < line.size() && digit(line[i])) {
+                        ++i;
+                    }
+                }
+            }
+            number = true;
+        } else if (wordChar(line[i])) {
+            while (i < line.size() && wordChar(line[i])) {
+                ++i;
+            }
+        } else {
+            ++i;
+        }
+        if (at >= from &&
+            (at < i || (at == i && number && (i == line.size() || !digit(line[i]))))) {
+            if (!number) {
+                return false;
+            }
+            *start = from;
+            *end = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Console_onButton(Ihandle* c, int button, int pressed, int x, int y, char* status)
 {
     if (button == IUP_BUTTON3 && pressed == 0) {
         Console_showContextMenu();
         return IUP_IGNORE;
+    }
+    // A double click on a number selects it whole (the control's words end
+    // at '.' and at an exponent's sign: 1.414213562373095 gave 414213562373095).
+    if (c != nullptr && button == IUP_BUTTON1 && pressed == 1 && status != nullptr &&
+        std::strlen(status) > 5 && status[5] == 'D') {
+        const sptr_t position =
+            Editor_send(c, SCI_POSITIONFROMPOINTCLOSE, static_cast<uptr_t>(x), y);
+        if (position < 0) {
+            return IUP_DEFAULT;
+        }
+        const sptr_t line = Editor_send(c, SCI_LINEFROMPOSITION, static_cast<uptr_t>(position));
+        const sptr_t lineStart = Editor_send(c, SCI_POSITIONFROMLINE, static_cast<uptr_t>(line));
+        const sptr_t lineEnd = Editor_send(c, SCI_GETLINEENDPOSITION, static_cast<uptr_t>(line));
+        std::string text(static_cast<size_t>(lineEnd - lineStart), '\0');
+        for (sptr_t p = lineStart; p < lineEnd; ++p) {
+            text[static_cast<size_t>(p - lineStart)] = static_cast<char>(Editor_getCharAt(c, p));
+        }
+        size_t start = 0, end = 0;
+        if (Console_numberAt(text, static_cast<size_t>(position - lineStart), &start, &end)) {
+            Editor_send(c, SCI_SETSEL, static_cast<uptr_t>(lineStart + static_cast<sptr_t>(start)),
+                        lineStart + static_cast<sptr_t>(end));
+            return IUP_IGNORE;
+        }
     }
     return IUP_DEFAULT;
 }

@@ -8,6 +8,7 @@
 #include "Functions.h"
 #include "guiCommon.h"
 #include "kovraHandles.h"
+#include "WindowMain.h"
 
 const NumpadKey NumpadKeys[19] = {
     {"7", "Numpad_Btn_7"},    {"8", "Numpad_Btn_8"},    {"9", "Numpad_Btn_9"},
@@ -109,6 +110,7 @@ void Numpad_update()
     }
     apply(KOV_FuncList);
     apply("Numpad_Btn_Run");
+    WindowMain_updateMinimumSize();  // bold labels are wider
 }
 
 int Numpad_onButton(Ihandle* button)

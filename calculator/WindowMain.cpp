@@ -3,6 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <QLayout>
+#include <QWidget>
+
+#include <algorithm>
 #include <cstring>
 
 #include "appFolders.h"
@@ -14,6 +18,7 @@
 #include "WindowAbout.h"
 #include "CalcState.h"
 #include "guiCommon.h"
+#include "iupQt.h"
 #include "kovragui.h"
 #include "libkovra.h"
 #include "kovraHandles.h"
@@ -209,9 +214,11 @@ Ihandle* WindowMain_build(const std::string& configFolder, const std::string& do
     // The status line says what a command could not do (a session file
     // that cannot be written, a missing PDF viewer).
     Ihandle* status = IupLabel("");
-    // Shortened in its middle when too long for the window: the reason a
-    // message ends with stays in sight, the whole text is the tip.
-    IupSetAttributes(status, "EXPAND=HORIZONTAL, PADDING=4x2, ELLIPSIS=MIDDLE");
+    // Shortened when too long for the window as the editor's messages are:
+    // the quoted file name gives up letters inside its quotes, so that the
+    // words before it and the reason after it stay whole (cut in its middle,
+    // a message lost the reason); the whole text is the tip.
+    IupSetAttributes(status, "EXPAND=HORIZONTAL, PADDING=4x2, ELLIPSIS=YES");
     IupSetHandle(KOV_WindowMain_Status, status);
     WindowMain_showStatus(Settings_problem().c_str());
     Ihandle* vbox = IupVbox(box, status, nullptr);
@@ -222,7 +229,7 @@ Ihandle* WindowMain_build(const std::string& configFolder, const std::string& do
                        settings != nullptr ? settings->windowSize : "480x340");
     IupSetAttributes(dialog,
                      "ALIGNMENT=CENTER, MARGIN=0x0, GAP=0, LAYOUTDRAG=NO, EXPAND=YES, SHRINK=YES, "
-                     "RESIZE=YES, MAXBOX=YES, TITLE=KovraCalc, MINSIZE=362x302");
+                     "RESIZE=YES, MAXBOX=YES, TITLE=KovraCalc");
     IupSetHandle(KOV_WindowMain, dialog);
     if (const char* icon = Images_getName(181)) {
         IupSetStrAttribute(dialog, "ICON", icon);
@@ -244,6 +251,26 @@ Ihandle* WindowMain_build(const std::string& configFolder, const std::string& do
     return dialog;
 }
 
+void WindowMain_updateMinimumSize()
+{
+    Ihandle* dialog = IupGetHandle(KOV_WindowMain);
+    if (dialog == nullptr) {
+        return;
+    }
+    // The least size of the laid-out contents (menu bar, action bar,
+    // keypad, status line), which a MINSIZE of its own would override.
+    int width = 0, height = 0;
+    QWidget* window = iupWidget(dialog);
+    if (window != nullptr && window->layout() != nullptr) {
+        window->layout()->activate();
+        const QSize least = window->layout()->totalMinimumSize();
+        width = least.width();
+        height = least.height();
+    }
+    IupSetfAttribute(dialog, "MINSIZE", "%dx%d", std::max(width, CALC_MIN_WIDTH),
+                     std::max(height, CALC_MIN_HEIGHT));
+}
+
 void WindowMain_show()
 {
     Ihandle* dialog = IupGetHandle(KOV_WindowMain);
@@ -251,9 +278,8 @@ void WindowMain_show()
         return;
     }
     IupShow(dialog);
-    if (const CalcSettings* settings = App_getSettings()) {
-        IupSetStrAttribute(dialog, "RASTERSIZE", settings->windowSize);
-    }
+    // The keys take their sizes when first shown.
+    WindowMain_updateMinimumSize();
     Console_prepare();
     IupSetFocus(Console_get());
 }

@@ -15,6 +15,10 @@ Ihandle* WindowMain_build(const std::string& configFolder, const std::string& do
 // Shows the built dialog at its stored size, prepares the console once and
 // gives it the focus.
 void WindowMain_show();
+// The least size the window shrinks to: 362x302, or what its contents take
+// when that is more (with the keypad, its last row and "Calculate" stay in
+// sight). Runs again when the keypad comes or goes.
+void WindowMain_updateMinimumSize();
 // The whole window mode: IUP, the dialog, the main loop. Exit status.
 int WindowMain_run(int argc, char** argv);
 // A line of text in the window's status line.

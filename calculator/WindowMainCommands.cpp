@@ -138,6 +138,7 @@ int WindowMain_onViewNumpad(Ihandle*)
         Numpad_create();
     }
     settings->viewNumpad = IupGetHandle(KOV_Numpad) != nullptr ? 1 : 0;
+    WindowMain_updateMinimumSize();
     return IUP_DEFAULT;
 }
 
@@ -164,7 +165,7 @@ int WindowMain_onOptionsColors(Ihandle*)
     }
     // The dialog's changes come back through the preferences' callbacks
     // (Console_setup); the keypad follows the default font's style.
-    WindowColor_show(prefs, KOV_WindowMain);
+    WindowColor_show(prefs, KOV_WindowMain, CONSOLE_COLOR_SLOTS, CONSOLE_COLOR_SLOT_COUNT);
     Numpad_update();
     Settings_publishColors(prefs);
     return IUP_DEFAULT;
@@ -196,10 +197,10 @@ int WindowMain_saveSession()
     }
     std::string reason;
     if (!CalcSession_save(name.c_str(), parser, &reason)) {
-        WindowMain_showStatus(("Cannot save the session to " + name + ": " + reason).c_str());
+        WindowMain_showStatus(("Cannot save the session to '" + name + "': " + reason).c_str());
         return 0;
     }
-    WindowMain_showStatus(("Session saved: " + name).c_str());
+    WindowMain_showStatus(("Session saved: '" + name + "'").c_str());
     return 1;
 }
 
@@ -221,7 +222,7 @@ int WindowMain_openSession()
     std::vector<std::string> lines;
     std::string reason;
     if (!CalcSession_read(name.c_str(), &lines, &reason)) {
-        WindowMain_showStatus(("Cannot open the session " + name + ": " + reason).c_str());
+        WindowMain_showStatus(("Cannot open the session '" + name + "': " + reason).c_str());
         return 0;
     }
     // As the question says: a session starts from a reset parser (no
@@ -242,7 +243,7 @@ int WindowMain_openSession()
     }
     IupSetInt(nullptr, KOV_WindowMainFileOpening, 0);
     WindowMain_updateTitle();
-    std::string said = "Session opened: " + name + ": " + std::to_string(replayed) +
+    std::string said = "Session opened: '" + name + "': " + std::to_string(replayed) +
                        (replayed == 1 ? " line" : " lines") + " replayed";
     if (!reason.empty()) {
         said += "; " + reason;  // a failing line, or the lines left out
@@ -259,7 +260,7 @@ int WindowMain_onHelpContents()
         return 0;
     }
     if (IupHelp(help) < 1) {
-        WindowMain_showStatus((std::string("No PDF viewer to open ") + help).c_str());
+        WindowMain_showStatus((std::string("No PDF viewer to open '") + help + "'").c_str());
         return 0;
     }
     return 1;

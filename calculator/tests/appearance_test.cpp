@@ -3,13 +3,20 @@
 // (and Cancel changes nothing), the colours published for the GUI library,
 // the action-bar button size, and the console's one-time preparation.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "CalcLexer.h"
 #include "Console.h"
+#include "Numpad.h"
+#include "WindowMain.h"
 #include "iupQt.h"
 #include "kovragui.h"
 
@@ -222,4 +229,160 @@ TEST_F(AppearanceTest, TheDefaultColoursReachEveryTokenOfTheConsole)
     }
     EXPECT_EQ(Editor_send(console, SCI_STYLEGETFORE, 0), fore);
     EXPECT_EQ(prefs->styles[5].back, ownBack);
+}
+
+// The window shrinks no further than its contents take: with the keypad,
+// every key and "Calculate" stay in sight (362x302 once cut off the last
+// row); without it, the window may shrink below that again.
+TEST_F(AppearanceTest, TheWindowShrinksNoFurtherThanItsContentsTake)
+{
+    // A desktop of large letters, where the keypad's keys take more room.
+    WindowMain_close();
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSize(usual.pointSize() * 2);
+    QApplication::setFont(large);
+    open();
+    QWidget* window = iupWidget(dialog);
+    ASSERT_NE(window, nullptr);
+    QSize withKeypad;
+    for (const bool keypad : {true, false, true}) {
+        if ((IupGetHandle(KOV_Numpad) != nullptr) != keypad) {
+            WindowMain_onViewNumpad(nullptr);
+        }
+        ASSERT_EQ(IupGetHandle(KOV_Numpad) != nullptr, keypad);
+        IupSetAttribute(dialog, "RASTERSIZE", "100x100");
+        IupFlush();
+        EXPECT_GE(window->width(), 362);
+        EXPECT_GE(window->height(), 302);
+        if (!keypad) {
+            // The room the keypad took is given back.
+            EXPECT_LE(window->minimumWidth(), withKeypad.width());
+            EXPECT_LE(window->minimumHeight(), withKeypad.height());
+            continue;
+        }
+        withKeypad = window->minimumSize();
+        std::vector<const char*> keys = {KOV_FuncList, "Numpad_Btn_Run"};
+        for (const NumpadKey& k : NumpadKeys) {
+            keys.push_back(k.handle);
+        }
+        const QRect inside = window->rect();
+        for (const char* key : keys) {
+            QWidget* button = iupWidget(IupGetHandle(key));
+            ASSERT_NE(button, nullptr) << key;
+            const QRect place(button->mapTo(window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(inside.contains(place))
+                << key << " lies outside the window at its least size";
+        }
+    }
+    QApplication::setFont(usual);
+}
+
+// A size stored on a larger screen opens fitted to this one, the keypad's
+// "Calculate" within reach (2000x1500 once opened at -488,-366 on a
+// 1024x768 screen); closed, the window stores the size it had.
+TEST_F(AppearanceTest, AStoredSizeLargerThanTheScreenOpensFittedToIt)
+{
+    WindowMain_close();
+    const std::string file = config.file(CALC_SETTINGS_FILE);
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find("WindowSize=");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, text.find('\n', at) - at, "WindowSize=2000x1500");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    open();
+    IupFlush();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget* window = iupWidget(dialog);
+    EXPECT_TRUE(area.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->width() << "x" << window->height();
+    QWidget* run = iupWidget(IupGetHandle("Numpad_Btn_Run"));
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(window->rect().contains(QRect(run->mapTo(window, QPoint(0, 0)), run->size())));
+    const std::string shown = IupGetAttribute(dialog, "RASTERSIZE");
+    WindowMain_close();
+    open();
+    EXPECT_STREQ(IupGetAttribute(dialog, "RASTERSIZE"), shown.c_str());
+}
+
+// The colours dialog offers the slots that colour something the console
+// shows, and no other (it listed twenty-four, "Comment" and "Preprocessor"
+// among them, which the calculator never uses): every style the lexer gives
+// has its slot, and a colour given to each offered slot reaches the
+// console. An error answer keeps the console's own orange, so no slot
+// offers it.
+TEST_F(AppearanceTest, TheColoursDialogOffersTheSlotsTheConsoleUses)
+{
+    for (const CalcLexerStyle style : CALC_LEXER_STYLES) {
+        int offering = 0;
+        for (int i = 0; i < CONSOLE_COLOR_SLOT_COUNT; ++i) {
+            offering += Console_styleOfSlot(CONSOLE_COLOR_SLOTS[i].slot) == style ? 1 : 0;
+        }
+        EXPECT_EQ(offering, style == CALC_STYLE_ERROR ? 0 : 1) << "lexer style " << style;
+    }
+    EditorPrefs* prefs = App_getEditorPrefs();
+    Ihandle* dialog = WindowColor_create(prefs, CONSOLE_COLOR_SLOTS, CONSOLE_COLOR_SLOT_COUNT);
+    ASSERT_NE(dialog, nullptr);
+    IupShow(dialog);
+    Ihandle* list = IupGetHandle(KOV_WindowColor_Slot);
+    ASSERT_EQ(IupGetInt(list, "COUNT"), CONSOLE_COLOR_SLOT_COUNT);
+    for (int i = 0; i < CONSOLE_COLOR_SLOT_COUNT; ++i) {
+        const WindowColorSlot& offered = CONSOLE_COLOR_SLOTS[i];
+        EXPECT_STREQ(IupGetAttribute(list, std::to_string(i + 1).c_str()), offered.name);
+        IupTestSelect(list, i + 1);
+        const long colour = 0x102030 + 0x010101 * i;  // 0xBBGGRR, one of its own per slot
+        const std::string rgb = std::to_string(colour & 0xFF) + " " +
+                                std::to_string((colour >> 8) & 0xFF) + " " +
+                                std::to_string((colour >> 16) & 0xFF);
+        // The caret line and the selection colour the background.
+        const bool back = offered.slot == 21 || offered.slot == 22;
+        IupSetStrAttribute(IupGetHandle(back ? KOV_WindowColor_Back : KOV_WindowColor_Fore),
+                           "VALUE", rgb.c_str());
+        IupTestClick(IupGetHandle(KOV_WindowColor_Apply));
+        EXPECT_EQ(back ? prefs->styles[offered.slot].back : prefs->styles[offered.slot].fore,
+                  colour)
+            << offered.name;
+        const int style = Console_styleOfSlot(offered.slot);
+        if (style >= 0) {
+            EXPECT_EQ(Editor_send(console, SCI_STYLEGETFORE, static_cast<uptr_t>(style)), colour)
+                << offered.name;
+        } else if (offered.slot == 20) {
+            EXPECT_EQ(Editor_send(console, SCI_STYLEGETFORE, 34), colour) << offered.name;
+        } else if (offered.slot == 21) {
+            EXPECT_EQ(Editor_send(console, SCI_GETCARETLINEBACK), colour) << offered.name;
+        }
+    }
+    IupDestroy(dialog);
+}
+
+// The sample shows the font size of the slot, and of the size field as it
+// is typed, before it is applied (it kept the dialog's own size).
+TEST_F(AppearanceTest, TheColoursDialogsSampleShowsTheFontSize)
+{
+    EditorPrefs* prefs = App_getEditorPrefs();
+    prefs->styles[5].fontSize = 22;
+    Ihandle* dialog = WindowColor_create(prefs, CONSOLE_COLOR_SLOTS, CONSOLE_COLOR_SLOT_COUNT);
+    ASSERT_NE(dialog, nullptr);
+    IupShow(dialog);
+    QWidget* sample = iupWidget(IupGetHandle(KOV_WindowColor_Sample));
+    ASSERT_NE(sample, nullptr);
+    Ihandle* list = IupGetHandle(KOV_WindowColor_Slot);
+    int functions = 0;
+    for (int i = 0; i < CONSOLE_COLOR_SLOT_COUNT; ++i) {
+        functions = CONSOLE_COLOR_SLOTS[i].slot == 5 ? i + 1 : functions;
+    }
+    ASSERT_GT(functions, 0);
+    IupTestSelect(list, functions);
+    EXPECT_EQ(sample->font().pointSize(), 22);
+    Ihandle* size = IupGetHandle(KOV_WindowColor_Size);
+    IupSetFocus(size);
+    IupSetAttribute(size, "VALUE", "1");
+    IupTestKey(size, '4');  // typed: 14
+    EXPECT_STREQ(IupGetAttribute(size, "VALUE"), "14");
+    EXPECT_EQ(sample->font().pointSize(), 14);
+    EXPECT_EQ(prefs->styles[5].fontSize, 22) << "not applied yet";
+    IupDestroy(dialog);
 }

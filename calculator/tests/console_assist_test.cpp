@@ -254,3 +254,68 @@ INSTANTIATE_TEST_SUITE_P(Widths, CalcMarginTest,
                          });
 
 }  // namespace
+
+// A number is one word: a double click on any of its characters selects it
+// whole, digits, '.', exponent and its sign (a double click on
+// 1.414213562373095 selected 414213562373095); elsewhere the control's own
+// word selection stands.
+TEST(CalcNumberWord, TheNumberAroundAClickIsFoundWhole)
+{
+    const struct {
+        const char* line;
+        size_t at;
+        const char* number;  // nullptr: none there
+    } cases[] = {
+        {"1.414213562373095", 0, "1.414213562373095"},
+        {"1.414213562373095", 4, "1.414213562373095"},
+        {"1.414213562373095", 17, "1.414213562373095"},  // just after its last digit
+        {"x = 6.02e+23 (mol)", 10, "6.02e+23"},
+        {"x = 6.02e+23 (mol)", 8, "6.02e+23"},
+        {"2*1.5e-7+1", 6, "1.5e-7"},
+        {"2*1.5e-7+1", 9, "1"},
+        {"2*1.5e-7+1", 0, "2"},
+        {".5+a", 1, ".5"},
+        {"0xFF+0b101", 2, "0xFF"},
+        {"0xFF+0b101", 7, "0b101"},
+        {"0o17", 3, "0o17"},
+        {"x2+3", 1, nullptr},  // part of a name
+        {"sin(2)", 1, nullptr},
+        {"3 + abc", 5, nullptr},
+        {"1+2", 1, "1"},          // the boundary just after it
+        {"(x) + 4", 4, nullptr},  // between blanks and operators: the control's word
+        {"", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        size_t start = 0, end = 0;
+        const bool found = Console_numberAt(c.line, c.at, &start, &end);
+        ASSERT_EQ(found, c.number != nullptr) << c.line << " at " << c.at;
+        if (found) {
+            EXPECT_EQ(std::string(c.line).substr(start, end - start), c.number)
+                << c.line << " at " << c.at;
+        }
+    }
+}
+
+TEST_F(CalcAssistTest, ADoubleClickOnANumberSelectsItWhole)
+{
+    type(console, "sqrt(2)");
+    IupTestKey(console, K_CR);
+    // The control's own text, line ends as it holds them.
+    std::string text;
+    for (sptr_t p = 0; p < Editor_send(console, SCI_GETLENGTH); ++p) {
+        text += static_cast<char>(Editor_getCharAt(console, p));
+    }
+    const std::string root = "1.4142135623730951";
+    const size_t answer = text.find(root);
+    ASSERT_NE(answer, std::string::npos) << text;
+    for (const size_t inside : {size_t(0), size_t(1), size_t(6)}) {
+        const sptr_t at = static_cast<sptr_t>(answer + inside);
+        const int x = static_cast<int>(Editor_send(console, SCI_POINTXFROMPOSITION, 0, at));
+        const int y = static_cast<int>(Editor_send(console, SCI_POINTYFROMPOSITION, 0, at)) + 2;
+        char status[] = "  1  D    ";
+        EXPECT_EQ(Console_onButton(console, IUP_BUTTON1, 1, x + 1, y, status), IUP_IGNORE);
+        EXPECT_EQ(Editor_send(console, SCI_GETSELECTIONSTART), static_cast<sptr_t>(answer));
+        EXPECT_EQ(Editor_send(console, SCI_GETSELECTIONEND),
+                  static_cast<sptr_t>(answer + root.size()));
+    }
+}

@@ -148,6 +148,33 @@ TEST_F(CalcWindowTest, KeypadAndFunctionsStopAtTheLengthOfALine)
     EXPECT_NE(std::string(status).find("at most 255"), std::string::npos) << status;
 }
 
+// Pasted lines run as typed and stop at the first that fails; the lines
+// after it are not run, and the status line says how many (they were once
+// dropped without a word).
+TEST_F(CalcWindowTest, PastedLinesAfterAFailingOneAreCountedAsNotRun)
+{
+    const struct {
+        const char* pasted;
+        const char* status;  // "" for none
+    } cases[] = {
+        {"a=1\nfoo(2)\nb=3\n\nc=4\n", "Pasted line 2 failed: the 2 lines after it were not run"},
+        {"1/0\r\n5\r\n", "Pasted line 1 failed: the 1 line after it was not run"},
+        {"a=1\nfoo(2)\n", ""},  // nothing after it
+        {"a=1\nb=2\n", ""},
+    };
+    for (const auto& c : cases) {
+        WindowMain_showStatus("");
+        Console_clear(console);
+        Console_pasteText(console, c.pasted);
+        EXPECT_STREQ(IupGetAttribute(IupGetHandle(KOV_WindowMain_Status), "TITLE"), c.status)
+            << c.pasted;
+    }
+    // Nothing after the failing line was evaluated.
+    kov_Parser* parser = App_getParser();
+    char answer[KOV_PARSER_LINE];
+    EXPECT_EQ(kov_ParserRun("c", answer, parser), 0) << answer;
+}
+
 TEST_F(CalcWindowTest, SettingsAreWrittenAtCloseAndReadAtStart)
 {
     enter(console, "a = 5");
@@ -390,7 +417,7 @@ TEST_F(CalcWindowTest, SessionsThatCannotBeReadAreSaidInTheStatusLine)
         EXPECT_EQ(IupScriptEnd(), 0);
         EXPECT_EQ(opened, 0);
         EXPECT_EQ(std::string(IupGetAttribute(IupGetHandle(KOV_WindowMain_Status), "TITLE")),
-                  "Cannot open the session " + c.name + ": " + c.reason);
+                  "Cannot open the session '" + c.name + "': " + c.reason);
         EXPECT_EQ(Console_text(console), before);
     }
     IupScriptBegin();

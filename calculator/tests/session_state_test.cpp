@@ -75,11 +75,11 @@ TEST_F(SessionStateTest, ASessionReplaysTheSameWhateverStateItIsOpenedOver)
         EXPECT_EQ(title(), "KovraCalc - real | radian");
         ASSERT_EQ(open(needsX), 1);
         EXPECT_EQ(Console_text(console), "y=x*2\nunknown variable: x\n");
-        EXPECT_EQ(status(), "Session opened: " + needsX + ": 0 lines replayed; line 1 failed");
+        EXPECT_EQ(status(), "Session opened: '" + needsX + "': 0 lines replayed; line 1 failed");
     }
     EXPECT_EQ(ownText,
               "x=3\nx = 3\ny=x*2\ny = 6\ny+1\n7\nsin(pi/2)\n1\n2^64\n1.8446744073709552e+19\n");
-    EXPECT_EQ(ownStatus, "Session opened: " + own + ": 5 lines replayed");
+    EXPECT_EQ(ownStatus, "Session opened: '" + own + "': 5 lines replayed");
 }
 
 // A value the format cannot show is still a value: typed with ';' it is
@@ -95,7 +95,7 @@ TEST_F(SessionStateTest, AValueTooLargeForTheFormatIsKeptAndTheSessionGoesOn)
     const std::string session =
         config.write("big.kovracalc", "format:bin\nbig=2^70;\nbig/2^68\nbig");
     ASSERT_EQ(open(session), 1);
-    EXPECT_EQ(status(), "Session opened: " + session + ": 4 lines replayed");
+    EXPECT_EQ(status(), "Session opened: '" + session + "': 4 lines replayed");
     EXPECT_EQ(Console_text(console),
               "format:bin\nformat: bin\nbig=2^70;\nbig/2^68\n0b100\nbig\n"
               "1.1805916207174113e+21 (the value is too large for format bin)\n");
@@ -112,7 +112,7 @@ TEST_F(SessionStateTest, TheStatusSaysHowFarASessionGotAndWhy)
     }
     const std::string longer = config.write("forty.kovracalc", forty);
     ASSERT_EQ(open(longer), 1);
-    EXPECT_EQ(status(), "Session opened: " + longer +
+    EXPECT_EQ(status(), "Session opened: '" + longer + "'" +
                             ": 32 lines replayed; only its first 32 lines are taken, the most a "
                             "file may hold");
     EXPECT_EQ(App_getParser()->count, 32);
@@ -128,7 +128,7 @@ TEST_F(SessionStateTest, TheStatusSaysHowFarASessionGotAndWhy)
     const std::string text = Console_text(console);
     for (const auto& r : refused) {
         EXPECT_EQ(open(r.file), 0);
-        EXPECT_EQ(status(), "Cannot open the session " + r.file + ": " + r.reason);
+        EXPECT_EQ(status(), "Cannot open the session '" + r.file + "': " + r.reason);
         EXPECT_EQ(Console_text(console), text);
     }
 }
@@ -171,7 +171,7 @@ TEST_F(SessionStateTest, SettingsThatCannotBeReadAreSaidAtStart)
         WindowMain_close();
         const std::string file = config.write("kovracalc.kovr", c.text);
         CalcWindowFixture::open();
-        EXPECT_EQ(status(), "Settings not read from " + file + ": " + c.reason +
+        EXPECT_EQ(status(), "Settings not read from '" + file + "': " + c.reason +
                                 "; it is kept as kovracalc.kovr.unread when the window closes");
         EXPECT_NE(IupGetHandle(KOV_Numpad), nullptr);  // the default keypad
     }
@@ -241,20 +241,35 @@ TEST_F(SessionStateTest, ACarriageReturnInsideALineNeverEntersTheTranscriptUneva
 }
 
 // A status too long for the window (a settings file deep in folders and
-// the limit it met) is shortened in its middle, so the reason at its end
-// stays in sight; the whole text is the status line's tip.
+// the limit it met) gives up letters of the quoted file name, so that the
+// words before it and the reason after it stay in sight, however long the
+// reason (cut in its middle, a message lost it); the whole text is the
+// status line's tip.
 TEST_F(SessionStateTest, ALongStatusKeepsItsReasonInSight)
 {
-    const std::string reason = "line 1 holds a NUL byte";
-    const std::string text = "Settings not read from /home/someone/" + std::string(120, 'd') +
-                             "/KovraCalc/kovracalc.kovr: " + reason;
-    WindowMain_showStatus(text.c_str());
-    for (int i = 0; i < 5; ++i) {
-        IupFlush();
-    }
+    const std::string deep = "/home/someone/" + std::string(120, 'd') + "/KovraCalc/";
+    const struct {
+        std::string before;  // up to the quoted name
+        std::string reason;  // what must stay whole
+        std::string after;   // may give way
+    } cases[] = {
+        {"Settings not read from '", "line 1 holds a NUL byte", ""},
+        {"Settings not read from '", "line 3 is longer than 511 characters",
+         "; it is kept as kovracalc.kovr.unread when the window closes"},
+        {"Cannot open the session '", "line 2 is longer than 255 characters", ""},
+        {"Session opened: '", "0 lines replayed; line 1 failed", ""},
+    };
     Ihandle* status = IupGetHandle(KOV_WindowMain_Status);
-    EXPECT_EQ(std::string(IupGetAttribute(status, "TITLE")), text);
-    const std::string shown = IupGetAttribute(status, "SHOWNTITLE");
-    EXPECT_LT(shown.size(), text.size()) << shown;
-    EXPECT_EQ(shown.substr(shown.size() - reason.size()), reason) << shown;
+    for (const auto& c : cases) {
+        const std::string text = c.before + deep + "kovracalc.kovr': " + c.reason + c.after;
+        WindowMain_showStatus(text.c_str());
+        for (int i = 0; i < 5; ++i) {
+            IupFlush();
+        }
+        EXPECT_EQ(std::string(IupGetAttribute(status, "TITLE")), text);
+        const std::string shown = IupGetAttribute(status, "SHOWNTITLE");
+        EXPECT_LT(shown.size(), text.size()) << shown;
+        EXPECT_EQ(shown.rfind(c.before, 0), 0u) << shown;
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+    }
 }

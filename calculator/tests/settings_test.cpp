@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "CalcSession.h"
 #include "CalcSettings.h"
 #include "fifoGuard.h"
 #include "tempFolder.h"
@@ -77,6 +78,64 @@ TEST(CalcSettings, EverythingWrittenIsReadBack)
     for (int i = 0; i < 32; ++i) {
         EXPECT_STREQ(back->history[i], parser->history[i]);
     }
+    kov_ParserDelete(&parser);
+    kov_ParserDelete(&back);
+}
+
+// The calculator's files (the settings with the history, sessions) may
+// open with the UTF-8 byte-order mark Windows editors write: each reader
+// takes the file as it would without it, the first section or expression
+// included. (-run files and self-test files: the command-line and parser
+// tests.)
+TEST(CalcSettings, EveryFileReaderTakesTheTextAfterAByteOrderMark)
+{
+    TempFolder folder;
+    const std::string bom = "\xEF\xBB\xBF";
+    const auto prepend = [&](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bom << text;
+    };
+
+    // Settings and history.
+    CalcSettings in;
+    Settings_setDefaults(&in);
+    in.viewNumpad = 0;
+    kov_copyA(in.windowSize, sizeof in.windowSize, "700x500");
+    kov_Parser* parser = kov_ParserCreate();
+    kov_ParserHistory(parser, "a = 1");
+    kov_ParserHistory(parser, "a * 2");
+    EditorPrefs prefs{};
+    EditorPrefs_init(&prefs, 0);
+    prefs.styles[0].fore = 0x224466;
+    const std::string settings = folder.file(CALC_SETTINGS_FILE);
+    Config* config = Config_create();
+    ASSERT_EQ(Settings_writeConfig(config, settings.c_str(), nullptr, &in, &prefs, parser), 1);
+    Config_destroy(&config);
+    prepend(settings);
+    CalcSettings out;
+    EditorPrefs prefsBack{};
+    EditorPrefs_init(&prefsBack, 0);
+    kov_Parser* back = kov_ParserCreate();
+    config = Config_create();
+    ASSERT_EQ(Settings_readConfig(config, settings.c_str(), &out, &prefsBack, back), 1);
+    EXPECT_EQ(Config_sectionCount(config), 14);
+    EXPECT_EQ(out.viewNumpad, 0);
+    EXPECT_STREQ(out.windowSize, "700x500");
+    EXPECT_EQ(prefsBack.styles[0].fore, 0x224466);
+    ASSERT_EQ(back->count, 2);
+    EXPECT_STREQ(back->history[0], "a = 1");
+    Config_destroy(&config);
+
+    // A session.
+    const std::string session = folder.file("s.kovracalc");
+    ASSERT_EQ(CalcSession_save(session.c_str(), parser), 1);
+    prepend(session);
+    std::vector<std::string> lines;
+    ASSERT_EQ(CalcSession_read(session.c_str(), &lines), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a = 1", "a * 2"}));
     kov_ParserDelete(&parser);
     kov_ParserDelete(&back);
 }

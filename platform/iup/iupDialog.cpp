@@ -14,6 +14,7 @@
 
 #include "iupInternal.h"
 #include "iupQt.h"
+#include "kovWindowFit.h"
 
 namespace {
 
@@ -220,6 +221,34 @@ public:
             window->setTransientParent(parent->window()->windowHandle());
         }
     }
+    // A window opens wholly on the screen it opens on: its size (frame
+    // included) held to the screen's free area and its corner moved onto
+    // it, since a size stored on a larger screen would put the title bar
+    // and the menus out of reach.
+    void fitOnScreen(int x, int y)
+    {
+        DialogWidget* d = dialog();
+        const QSize frame = d->frameGeometry().size() - d->size();
+        QScreen* screen =
+            QGuiApplication::screenAt(QPoint(x + d->width() / 2, y + d->height() / 2));
+        if (screen == nullptr) {
+            screen = d->screen() != nullptr ? d->screen() : QGuiApplication::primaryScreen();
+        }
+        if (screen == nullptr) {
+            d->move(x, y);
+            return;
+        }
+        const QRect area = screen->availableGeometry();
+        const kov_Rect fitted =
+            kov_fitWindow({x, y, d->width() + frame.width(), d->height() + frame.height()},
+                          {area.x(), area.y(), area.width(), area.height()},
+                          d->minimumWidth() + frame.width(), d->minimumHeight() + frame.height());
+        const QSize size(fitted.width - frame.width(), fitted.height - frame.height());
+        if (size != d->size()) {
+            d->resize(size);
+        }
+        d->move(fitted.x, fitted.y);
+    }
     void showAt(int x, int y)
     {
         prepare();
@@ -256,7 +285,13 @@ public:
                 }
                 return v;
             };
-            d->move(position(x, true), position(y, false));
+            if (!opened) {
+                // Once: shown again, it keeps what the user made of it.
+                opened = true;
+                fitOnScreen(position(x, true), position(y, false));
+            } else {
+                d->move(position(x, true), position(y, false));
+            }
             place();
         }
         d->raise();
@@ -266,6 +301,7 @@ public:
     QVBoxLayout* layout;
     QMenuBar* menuBar = nullptr;
     bool sized = false;
+    bool opened = false;  // shown once: fitted on its screen then
 };
 
 void DialogWidget::closeEvent(QCloseEvent* event)

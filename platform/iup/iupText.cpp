@@ -129,6 +129,16 @@ QString iupElideText(const QString& text, const QFontMetrics& metrics, int width
             const QString name = text.mid(open + 1, close - open - 1);
             return before + metrics.elidedText(name, Qt::ElideMiddle, room) + after;
         }
+        // What is said of the name does not fit beside it: the name gives up
+        // all its letters and what is said keeps its first words (the
+        // reason), rather than the message ending before the name.
+        const QString said =
+            wholeWordsFitting(after, metrics,
+                              width - metrics.horizontalAdvance(before + ELLIPSIS) -
+                                  metrics.horizontalAdvance(" " + ELLIPSIS));
+        if (said.size() > 2) {
+            return before + ELLIPSIS + said + " " + ELLIPSIS;
+        }
     }
     const QString head =
         wholeWordsFitting(text, metrics, width - metrics.horizontalAdvance(" " + ELLIPSIS));

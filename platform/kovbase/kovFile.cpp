@@ -1,6 +1,7 @@
 // File services. Paths are UTF-8 on disk; a '\' written on another system is
 // read as '/' so that device files keep working when they travel.
 #include "kovbase.h"
+#include "kovText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,8 +103,8 @@ bool readLineBytes(FILE* stream, size_t budget, std::string* bytes, bool* overfl
     if (!gotAny) {
         return false;
     }
-    if (start <= 0 && bytes->size() >= 3 && bytes->compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        bytes->erase(0, 3);
+    if (start <= 0) {
+        bytes->erase(0, bytes->size() - kov_withoutByteOrderMark(*bytes).size());
     }
     return true;
 }

@@ -436,6 +436,12 @@ struct kov_ParserImpl {
             *out = buffer;
             return true;
         }
+        // Binary, octal and hexadecimal digits are those of whole numbers: a
+        // fraction rounded away would show 0.3 as 0x0 and 7/2 as 0x4.
+        if (!std::isfinite(v) || v != rounded) {
+            *error = std::string("format ") + formatName(format) + " shows whole numbers only";
+            return false;
+        }
         if (std::fabs(rounded) >= 9.2e18) {
             *error = std::string("the value is too large for format ") + formatName(format);
             return false;

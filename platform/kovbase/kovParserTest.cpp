@@ -2,6 +2,7 @@
 // answer it must give, run through one parser in order.
 #include "kovbase.h"
 #include "kovParser.h"
+#include "kovText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -25,9 +26,13 @@ bool answerValue(const std::string& answer, double* value)
     return !number.empty() && *end == '\0' && !outOfRange;
 }
 
-// Whether got matches want to 1e-12 (relative): a non-finite value (an
-// expected nan, inf or -inf) only the same one, so that a case can always
-// fail (nan compares false with everything, and passed every answer).
+// Whether got matches want to 1e-12 relative, at every size of want: a
+// non-finite value (an expected nan, inf or -inf) only the same one, so
+// that a case can always fail (nan compares false with everything, and
+// passed every answer). An expected 0 is matched by an exact 0 alone, as
+// no part of 0 is left to allow; a value among the subnormals is held to
+// the same 1e-12 of itself (an allowance of 1e-300 on top passed every
+// answer below it: 0 ==> ~1e-305).
 bool sameValue(double got, double want)
 {
     if (std::isnan(want) || std::isnan(got)) {
@@ -36,7 +41,7 @@ bool sameValue(double got, double want)
     if (std::isinf(want) || std::isinf(got)) {
         return got == want;
     }
-    return std::fabs(got - want) <= 1e-12 * std::fabs(want) + 1e-300;
+    return std::fabs(got - want) <= 1e-12 * std::fabs(want);
 }
 
 // Empty when the case passed, else what went wrong.
@@ -117,8 +122,8 @@ int kov_ParserTest(const char* fileName)
     std::string line;
     while (readBoundedLine(file, &line, &read)) {
         ++lineNumber;
-        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            line.erase(0, 3);  // a UTF-8 byte order mark opens the file
+        if (lineNumber == 1) {
+            line = kov_withoutByteOrderMark(line);
         }
         if (line.find('\0') != std::string::npos) {
             // The parser would take the expression only up to the NUL byte

@@ -128,6 +128,10 @@ struct Search {
     bool probeFound = false;
     double probeX = 0.0, probeF = 0.0;
 
+    // Why a sign change met by the probes was no root (a pole, a step),
+    // when the search went on past it.
+    std::string jumpMet{};
+
     void noteProbe(double fx, double y, double fy)
     {
         if (!probeFound && (fy == 0.0 || negative(fy) != negative(fx))) {
@@ -240,6 +244,26 @@ struct Search {
                                        " at every step tried around it (a change lost in the "
                                        "rounding of its value reads so too)"
                                  : "solve: zero or undefined slope at " + at(x);
+        return false;
+    }
+
+    // The difference slope over the doubles beside x: from the next one on,
+    // growing up to the millionth of x where slope() begins, the first
+    // that shows a change of f. Beside a pole closer than that millionth it
+    // reads f's own slope, where the wider one reads across the pole.
+    bool localSlope(double x, double* result)
+    {
+        const double spacing = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
+        const double widest = x != 0.0 ? 1e-6 * std::fabs(x) : 1e-6;
+        for (double h = spacing; h < widest; h *= 16.0) {
+            double fp = 0.0, fm = 0.0;
+            if (!function(x + h, &fp) || !function(x - h, &fm)) {
+                return false;
+            }
+            if (takeSlope(fp - fm, (x + h) - (x - h), result)) {
+                return true;
+            }
+        }
         return false;
     }
 
@@ -358,8 +382,30 @@ struct Search {
                      "power of the distance";
             return false;
         }
-        *root = middle;
+        *root = simplestBetween(low, high, middle);
         return true;
+    }
+
+    // Every double from low to high is as much a root as any other (f reads
+    // 0 on all of them): the one with the fewest digits is answered, 0 when
+    // the range holds it (e^x - 1 reads 0 from -5.6e-17 to 1.1e-16, whose
+    // middle 2.8e-17 would be a root that only rounding made).
+    static double simplestBetween(double low, double high, double middle)
+    {
+        if (low <= 0.0 && high >= 0.0) {
+            return 0.0;
+        }
+        for (int digits = 1; digits <= 17; ++digits) {
+            char text[40];
+            const auto r = std::to_chars(text, text + sizeof text, middle,
+                                         std::chars_format::scientific, digits - 1);
+            double rounded = middle;
+            std::from_chars(text, r.ptr, rounded);
+            if (rounded >= low && rounded <= high) {
+                return rounded;
+            }
+        }
+        return middle;
     }
 
     // f changes sign between a and b: closes the bracket to two neighbouring
@@ -411,13 +457,46 @@ struct Search {
         // says nothing of it (floor(x) - 0.5 from 1e300 met 1e300, and its
         // step of 1 at x = 1 once passed for a root).
         const double level = roundingLevel(best);
-        if (std::fabs(fBest) > level) {
+        if (std::fabs(fBest) > level && !continuesOutward(ka, kb, aCloser) &&
+            !continuesOutward(ka, kb, !aCloser)) {
             *error = "solve: no root found: the function jumps across 0 at " + at(best) +
                      " (from " + numberText(fBest) + " to " + numberText(fOther) + ")";
             return false;
         }
         *root = best;
         return true;
+    }
+
+    // The bracket [a, b] of neighbouring doubles is closed; whether f, seen
+    // from the end chosen (a when fromA) outward, away from the other end,
+    // grows steadily as a continuous function does beyond its root: at 1,
+    // 2, 4, 8 and 16 doubles out it keeps its sign, |f| rises at each, and at
+    // 16 it is at least 3 times its value at the end (a straight line
+    // through the two would meet 0 within 8 doubles). A pole between the
+    // ends falls away from it (1/(x-p): |f| drops) and a step stays flat
+    // (x + sign(x) - 0.5 rises from -0.5 at 0 to -1.5 and stays there), so
+    // neither passes. The slope behind the rounding level is read over a
+    // millionth of x and says nothing where a pole lies closer than that
+    // (1/(1-x) - 1e12 at 1 - 1e-12); this test reads f over a few doubles
+    // only, so it holds at any distance from the pole.
+    bool continuesOutward(int64_t ka, int64_t kb, bool fromA)
+    {
+        const int64_t end = fromA ? ka : kb;
+        const int way = (end < (fromA ? kb : ka)) ? -1 : 1;
+        double atEnd = 0.0;
+        if (!function(fromOrderKey(end), &atEnd)) {
+            return false;
+        }
+        double previous = atEnd;
+        for (const uint64_t keys : {1, 2, 4, 8, 16}) {
+            double v = 0.0;
+            if (!function(fromOrderKey(keyStep(end, way, keys)), &v) ||
+                negative(v) != negative(atEnd) || !(std::fabs(v) > std::fabs(previous))) {
+                return false;
+            }
+            previous = v;
+        }
+        return std::fabs(previous) >= 3.0 * std::fabs(atEnd);
     }
 
     // The way along the doubles from start in which |f| falls, or f meets 0
@@ -554,10 +633,33 @@ struct Search {
 
 }  // namespace
 
+namespace {
+
+bool newtonSearch(Search& search, double x0, int iterations, double tolerance, double* root);
+
+}  // namespace
+
 bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double tolerance,
                   const std::string& name, double* root, std::string* error)
 {
     Search search{f, name, error};
+    if (newtonSearch(search, x0, iterations, tolerance, root)) {
+        return true;
+    }
+    // A pole or a step met on the way says more than where the steps ended
+    // after it (1/(x - 0.1) from 0.2 changes sign across 0.1 and has no
+    // root at all).
+    if (!search.jumpMet.empty()) {
+        *error = search.jumpMet;
+    }
+    return false;
+}
+
+namespace {
+
+bool newtonSearch(Search& search, double x0, int iterations, double tolerance, double* root)
+{
+    std::string* error = search.error;
     double previousStep = 0.0;
     double x = x0;
     double fx = 0.0;
@@ -570,14 +672,24 @@ bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double t
             return search.settleZero(x, root);
         }
         double slope = 0.0;
-        const bool sloped = search.slope(x, fx, &slope);
+        bool sloped = search.slope(x, fx, &slope);
         if (search.probeFound) {
             // A probe of the slope met 0 or the other sign: a root lies
             // between, however flat f reads at x (exp(x) - 1e-74 at -658
             // reads -1e-74 out to -170, where Newton's steps stall).
-            return search.probeF == 0.0
-                       ? search.settleZero(search.probeX, root)
-                       : search.closeBracket(x, fx, search.probeX, search.probeF, root);
+            if (search.probeF == 0.0) {
+                return search.settleZero(search.probeX, root);
+            }
+            if (search.closeBracket(x, fx, search.probeX, search.probeF, root)) {
+                return true;
+            }
+            // The probes reach a millionth of x and beyond: the sign change
+            // they met may lie across a pole or a step (1/(x - a) + c with
+            // its root 1/c below a, probed from between the two), and the
+            // slope across it is none of f's. Newton's steps go on with the
+            // slope over the doubles beside x.
+            search.jumpMet = *error;
+            sloped = search.localSlope(x, &slope);
         }
         if (!sloped) {
             return false;
@@ -634,3 +746,5 @@ bool kov_findRoot(const kov_RootFunction& f, double x0, int iterations, double t
     *error = "solve: no root found in " + std::to_string(iterations) + " iterations";
     return false;
 }
+
+}  // namespace

@@ -30,6 +30,19 @@ constexpr bool kov_startsWith(std::wstring_view text, std::wstring_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// The UTF-8 byte-order mark that Windows editors write at the start of a
+// text file. Every reader of a text file takes the text after it: it is no
+// character of the first line (a plot list's first file name, a session's
+// first expression, a settings file's first section).
+constexpr std::string_view KOV_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The text without the byte-order mark that may open it.
+constexpr std::string_view kov_withoutByteOrderMark(std::string_view text)
+{
+    return kov_startsWith(text, KOV_BYTE_ORDER_MARK) ? text.substr(KOV_BYTE_ORDER_MARK.size())
+                                                     : text;
+}
+
 constexpr bool kov_endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;

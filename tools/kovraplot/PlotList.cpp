@@ -47,6 +47,24 @@ size_t utf8SequenceLength(std::string_view text, size_t i)
     return length;
 }
 
+// Whether the sequence at text[i] is a character that shows nothing and
+// takes no room, so that a name holding one reads as another name: the
+// byte-order mark U+FEFF, the soft hyphen U+00AD, the zero-width and
+// direction marks U+200B..U+200F, U+2028..U+202E and U+2060..U+2064.
+bool invisible(std::string_view text, size_t i, size_t sequence)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (sequence == 2) {
+        return byte(0) == 0xC2 && byte(1) == 0xAD;
+    }
+    if (sequence != 3) {
+        return false;
+    }
+    const unsigned code = (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+    return code == 0xFEFF || (code >= 0x200B && code <= 0x200F) ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064);
+}
+
 }  // namespace
 
 std::string PlotList_printable(std::string_view text, size_t most)
@@ -59,6 +77,9 @@ std::string PlotList_printable(std::string_view text, size_t most)
         // The C1 controls (U+0080..U+009F) are as invisible as the C0 ones.
         if (sequence == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
             sequence = 0;
+        }
+        if (sequence > 0 && invisible(text, i, sequence)) {
+            sequence = 0;  // shown byte by byte, as \xNN
         }
         std::string piece;
         size_t advance = 1;
@@ -137,4 +158,68 @@ std::string PlotList_summaryOf(const std::string& resultPath)
         return summary;
     }
     return {};
+}
+
+namespace {
+
+// The number of a distribution file "<prefix>_dist_<n>.txt", or -1.
+long distributionNumber(const std::string& name, const std::string& prefix)
+{
+    const std::string head = prefix + "_dist_";
+    if (name.size() <= head.size() + 4 || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - 4, 4, ".txt") != 0) {
+        return -1;
+    }
+    const std::string digits = name.substr(head.size(), name.size() - head.size() - 4);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stol(digits);
+}
+
+}  // namespace
+
+PlotLight PlotList_lightOfRun(const std::string& jvPath)
+{
+    const std::string summary = PlotList_summaryOf(jvPath);
+    if (summary.empty() || jvPath.size() < 7 ||
+        jvPath.compare(jvPath.size() - 7, 7, "_jv.txt") != 0) {
+        return PlotLight::UNKNOWN;
+    }
+    std::error_code failure;
+    if (std::filesystem::is_regular_file(summary, failure)) {
+        return PlotLight::LIT;
+    }
+    // The run's last state: the distribution of the highest number.
+    const std::filesystem::path jv(jvPath);
+    const std::string name = jv.filename().string();
+    const std::string prefix = name.substr(0, name.size() - std::string("_jv.txt").size());
+    const std::filesystem::path folder = jv.has_parent_path() ? jv.parent_path() : ".";
+    long last = -1;
+    std::filesystem::path lastPath;
+    for (std::filesystem::directory_iterator it(folder, failure), end; !failure && it != end;
+         it.increment(failure)) {
+        const long number = distributionNumber(it->path().filename().string(), prefix);
+        if (number > last) {
+            last = number;
+            lastPath = it->path();
+        }
+    }
+    ResultTable table;
+    std::string error;
+    if (last < 0 || !ResultFile_read(lastPath.string(), table, error) ||
+        table.kind != ResultKind::EN) {
+        return PlotLight::UNKNOWN;
+    }
+    const std::vector<double>* generation = table.series("Gop");
+    if (generation == nullptr) {
+        return PlotLight::UNKNOWN;
+    }
+    for (const double g : *generation) {
+        if (g > 0.0) {
+            return PlotLight::LIT;
+        }
+    }
+    return PlotLight::DARK;
 }

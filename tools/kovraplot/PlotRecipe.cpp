@@ -142,8 +142,11 @@ std::string withDevice(const std::string& title, const ResultTable& table)
 // current at 0 V delivers no power (V J = 0) and tells nothing alone: a
 // dark curve may show one (a leak, a solver's residue). Points whose |J|
 // is lost below the largest current (a dark curve written with J = 1e-15
-// at 0.01 V) do not count.
-int photocurrentSign(const PlotSeries& jv)
+// at 0.01 V) do not count, unless the run is known to be lit
+// (leastShare 0): then every point that delivers power counts, however
+// small beside the forward current (Jsc 1.6e-6 A/cm2 of a weakly lit
+// silicon cell swept to 250 A/cm2 at 1 V).
+int photocurrentSign(const PlotSeries& jv, double leastShare)
 {
     double largest = 0.0;
     for (double j : jv.y) {
@@ -153,14 +156,15 @@ int photocurrentSign(const PlotSeries& jv)
     for (size_t i = 0; i < jv.x.size(); ++i) {
         const double v = jv.x[i], j = jv.y[i];
         const bool delivers = (v > 0.0 && j < 0.0) || (v < 0.0 && j > 0.0);
-        if (delivers && std::fabs(j) > largest * 1e-6 && std::fabs(j) > std::fabs(photocurrent)) {
+        if (delivers && std::fabs(j) > largest * leastShare &&
+            std::fabs(j) > std::fabs(photocurrent)) {
             photocurrent = j;
         }
     }
     return photocurrent < 0.0 ? -1 : photocurrent > 0.0 ? 1 : 0;
 }
 
-void jvCharts(const ResultTable& table, PlotTab& tab)
+void jvCharts(const ResultTable& table, PlotTab& tab, PlotLight light)
 {
     tab.title = "J-V";
     const auto* v = columnOf(table, 0);
@@ -174,8 +178,13 @@ void jvCharts(const ResultTable& table, PlotTab& tab)
                      PlotRecipe_axisTitle(jc),
                      false,
                      {makeSeries(jc.name, *v, *j, false)}};
-    const int sign = photocurrentSign(linear.series[0]);
-    tab.title = sign != 0 ? "J-V (light)" : "J-V (dark)";
+    // What the run says decides; a file read alone is told by its curve.
+    const int shapeSign =
+        photocurrentSign(linear.series[0], light == PlotLight::UNKNOWN ? 1e-6 : 0.0);
+    const bool lit = light == PlotLight::LIT || (light == PlotLight::UNKNOWN && shapeSign != 0);
+    tab.title = lit ? "J-V (light)" : "J-V (dark)";
+    // A lit photodiode swept in reverse only delivers no power: no window.
+    const int sign = lit ? shapeSign : 0;
     // Under light a forward current many times Jsc would leave the power
     // quadrant a flat line, so the linear plot shows -Jsc to +Jsc with a
     // margin, whichever sign the photocurrent has (the log plot keeps the
@@ -433,12 +442,12 @@ std::vector<std::string> PlotRecipe_figureLines(const ResultTable& table)
     return lines;
 }
 
-PlotTab PlotRecipe_forTable(const ResultTable& table)
+PlotTab PlotRecipe_forTable(const ResultTable& table, PlotLight light)
 {
     PlotTab tab;
     tab.path = table.path;
     switch (table.kind) {
-    case ResultKind::JV: jvCharts(table, tab); break;
+    case ResultKind::JV: jvCharts(table, tab, light); break;
     case ResultKind::CV: cvCharts(table, tab); break;
     case ResultKind::QW: qwCharts(table, tab); break;
     case ResultKind::EE:

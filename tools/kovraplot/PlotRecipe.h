@@ -55,9 +55,15 @@ std::string PlotRecipe_prettyUnit(std::string_view unit);
 // "Voltage (V)" from a column; "EQE" alone when the column has no unit.
 std::string PlotRecipe_axisTitle(const ResultColumn& column);
 
+// Whether the run that wrote a J-V file had its light on, as the run's own
+// files say (PlotList_lightOfRun): the photovoltaic figures beside it, or
+// the optical generation of its distribution out of equilibrium. UNKNOWN
+// for a file without them, whose curve alone then tells.
+enum class PlotLight { UNKNOWN, DARK, LIT };
+
 // The tab for one result file; a file of named figures only gives a tab of
-// notes without charts.
-PlotTab PlotRecipe_forTable(const ResultTable& table);
+// notes without charts. light names a J-V tab "J-V (light)" or "J-V (dark)".
+PlotTab PlotRecipe_forTable(const ResultTable& table, PlotLight light = PlotLight::UNKNOWN);
 
 // The note for values of a file left out of its charts: "3 values are not
 // finite numbers (inf, nan) and are not drawn".

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleOptionTab>
@@ -28,6 +29,7 @@
 #include "PlotList.h"
 #include "PlotRecipe.h"
 #include "ResultFile.h"
+#include "kovWindowFit.h"
 #include "kovbase.h"
 
 namespace {
@@ -259,8 +261,28 @@ PlotWindow::PlotWindow(const QString& title, QWidget* parent) : QMainWindow(pare
         return name.isEmpty() ? name : withEndingOf(name, type);
     };
     buildMenus();
-    resize(1200, 800);
+    fitOnScreen();
     showTabsOrHint();
+}
+
+void PlotWindow::fitOnScreen()
+{
+    // 1200x800 where the screen has room, centred; on a smaller screen held
+    // to its free area, the menus and tabs in reach (it once opened at
+    // 1200x800 whatever the screen).
+    constexpr int WIDTH = 1200, HEIGHT = 800;
+    const QScreen* onScreen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (onScreen == nullptr) {
+        resize(WIDTH, HEIGHT);
+        return;
+    }
+    const QRect area = onScreen->availableGeometry();
+    const kov_Rect fitted = kov_fitWindow({area.x() + (area.width() - WIDTH) / 2,
+                                           area.y() + (area.height() - HEIGHT) / 2, WIDTH, HEIGHT},
+                                          {area.x(), area.y(), area.width(), area.height()},
+                                          minimumWidth(), minimumHeight());
+    resize(fitted.width, fitted.height);
+    move(fitted.x, fitted.y);
 }
 
 void PlotWindow::buildMenus()
@@ -323,7 +345,10 @@ bool PlotWindow::addTab(const std::string& path, std::string& error, bool named)
         error = message;
         return false;
     }
-    PlotTab tab = PlotRecipe_forTable(table);
+    // A J-V tab is named after the light of its run, as the run's files say.
+    const PlotLight light =
+        table.kind == ResultKind::JV ? PlotList_lightOfRun(table.path) : PlotLight::UNKNOWN;
+    PlotTab tab = PlotRecipe_forTable(table, light);
     // The photovoltaic figures and the highest EQE belong beside their sweep.
     const std::string summaryPath = PlotList_summaryOf(table.path);
     ResultTable summary;

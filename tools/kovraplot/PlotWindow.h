@@ -50,6 +50,8 @@ public:
 
 private:
     void buildMenus();
+    // The opening size and place, held to the free area of the screen.
+    void fitOnScreen();
     void showTabsOrHint();
     void report(const QString& message);
     // Adds the tab; named false leaves its caption to the caller.

@@ -286,9 +286,7 @@ bool ResultFile_parse(std::string_view text, const std::string& path, ResultTabl
         if (firstLine) {
             firstLine = false;
             // A UTF-8 byte-order mark from another editor is no part of the header.
-            if (kov_startsWith(line, "\xEF\xBB\xBF")) {
-                line.remove_prefix(3);
-            }
+            line = kov_withoutByteOrderMark(line);
         }
         if (kov_startsWith(kov_trimmedView(line), "#")) {
             const std::string_view body = kov_trimmedView(kov_trimmedView(line).substr(1));
@@ -443,6 +441,9 @@ bool ResultFile_readText(const std::string& path, size_t maxBytes, std::string& 
         error = "cannot read " + path;
         return false;
     }
+    // Every file kovraplot reads (plot lists, result tables, their
+    // summaries) comes through here: the mark is dropped once, for all.
+    text.erase(0, text.size() - kov_withoutByteOrderMark(text).size());
     return true;
 }
 

@@ -2,6 +2,8 @@
 // in character units), whatever it holds and whenever the menu bar and
 // children were added, and reads the same size back: a window closed at
 // 700x500 must reopen at 700x500.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <string>
@@ -111,6 +113,51 @@ const SizeCase SIZE_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogSizeTest, ::testing::ValuesIn(SIZE_CASES),
                          [](const auto& info) { return caseName(info.param.what); });
+
+// A window opens wholly on the screen's free area, whatever size was stored
+// (on a larger screen) and wherever it is asked to show: a stored 2000x1500
+// once opened centred at -488,-366 on a 1024x768 screen, its menus and
+// keypad out of reach. A size that fits is kept.
+TEST(DialogOnScreen, OpensWhollyOnTheScreensFreeArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string wide = std::to_string(area.width() + 1200) + "x300";
+    const std::string tall =
+        std::to_string(area.width() / 2) + "x" + std::to_string(area.height() + 900);
+    const std::string huge =
+        std::to_string(area.width() * 2) + "x" + std::to_string(area.height() * 2);
+    const std::string fits =
+        std::to_string(area.width() - 100) + "x" + std::to_string(area.height() - 100);
+    const struct {
+        std::string rastersize;
+        int x, y;
+    } cases[] = {
+        {huge, IUP_CENTER, IUP_CENTER},
+        {wide, IUP_CENTER, IUP_CENTER},
+        {tall, IUP_LEFT, IUP_TOP},
+        {fits, -500, -400},
+        {fits, 5000, 5000},
+        {huge, IUP_CURRENT, IUP_CURRENT},
+    };
+    for (const auto& c : cases) {
+        Ihandle* dialog = makeWindow("362x302");
+        IupSetStrAttribute(dialog, "RASTERSIZE", c.rastersize.c_str());
+        IupSetAttributeHandle(dialog, "MENU", makeMenu());
+        IupShowXY(dialog, c.x, c.y);
+        IupFlush();
+        const QWidget* w = iupWidget(dialog);
+        const std::string what =
+            c.rastersize + " at " + std::to_string(c.x) + "," + std::to_string(c.y);
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << what << " opened at " << w->frameGeometry().x() << "," << w->frameGeometry().y()
+            << " size " << w->width() << "x" << w->height();
+        if (c.rastersize == fits) {
+            EXPECT_EQ(IupGetAttribute(dialog, "RASTERSIZE"), fits) << what;
+        }
+        IupDestroy(dialog);
+        IupFlush();
+    }
+}
 
 TEST(DialogSizeUnits, SizeIsInCharacterUnitsOfTheDialogFont)
 {

@@ -277,6 +277,37 @@ TEST(KovParser, WholeNumbersShowOnlyTheDigitsADoubleHolds)
     }
 }
 
+// Binary, octal and hexadecimal show whole numbers only: any other value
+// is answered as a real with the reason beside it, and kept (0.3 once
+// showed as 0x0 and 7/2 as 0x4, rounded without a word).
+TEST(KovParser, WholeNumberFormatsShowOtherValuesAsRealsWithTheReason)
+{
+    const struct {
+        const char* line;
+        const char* real;  // the answer in format real
+    } fractions[] = {
+        {"0.3", "0.3"},       {"7/2", "3.5"},       {"-2.5", "-2.5"},
+        {"1e-300", "1e-300"}, {"y=0.3", "y = 0.3"},
+    };
+    const std::pair<const char*, const char*> formats[] = {
+        {"bin", "0b11"}, {"oct", "0o3"}, {"hex", "0x3"}};  // and 3 in it
+    for (const auto& [format, three] : formats) {
+        kov_Parser* parser = kov_ParserCreate();
+        char answer[KOV_PARSER_LINE];
+        ASSERT_EQ(kov_ParserRun((std::string("format:") + format).c_str(), answer, parser), 1);
+        for (const auto& f : fractions) {
+            ASSERT_EQ(kov_ParserRun(f.line, answer, parser), 1) << format << " " << f.line;
+            EXPECT_EQ(std::string(answer),
+                      std::string(f.real) + " (format " + format + " shows whole numbers only)")
+                << format << " " << f.line;
+        }
+        // The value is kept as it is, not rounded: y*10 is the whole 3.
+        ASSERT_EQ(kov_ParserRun("y*10", answer, parser), 1);
+        EXPECT_STREQ(answer, three) << format;
+        kov_ParserDelete(&parser);
+    }
+}
+
 // Whatever the calculator answers in any format can be typed back and
 // gives the same answer.
 TEST(KovParser, EveryAnswerCanBeTypedBack)
@@ -553,6 +584,44 @@ TEST(KovParser, SelfTestCasesWithANonFiniteOrOutOfRangeValueFail)
     testing::internal::CaptureStdout();
     EXPECT_EQ(kov_ParserTest(path.c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "3 cases, 3 passed, 0 failed\n");
+}
+
+// "~" compares to 1e-12 of the expected value at every size: below 1e-300
+// too, where an allowance of 1e-300 once passed every answer (0 ==> ~1e-305,
+// erfc(27.3) ==> ~1e-302), and among the subnormals; an expected 0 takes an
+// exact 0 only.
+TEST(KovParser, SelfTestComparesValuesRelativelyAtEverySize)
+{
+    TempFolder folder;
+    const struct {
+        const char* testCase;
+        bool passes;
+    } cases[] = {
+        {"0 ==> ~1e-305", false},
+        {"1e-310 ==> ~4e-310", false},
+        {"erfc(27.3) ==> ~1e-302", false},
+        {"2^-1074 ==> ~1e-323", false},
+        {"1e-20 ==> ~0", false},
+        {"1e-300 ==> ~1.00000000001e-300", false},
+        {"1e300 ==> ~1.00000000001e300", false},
+        {"0 ==> ~0", true},
+        {"1-1 ==> ~0", true},
+        {"1e-320 ==> ~1e-320", true},
+        {"2^-1074 ==> ~5e-324", true},
+        {"1e-300 ==> ~1.0000000000001e-300", true},
+        {"1e300 ==> ~1.0000000000001e300", true},
+        {"-2.5e-310 ==> ~-2.5e-310", true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file("case.txt");
+        std::ofstream(path) << c.testCase << "\n";
+        testing::internal::CaptureStdout();
+        const int result = kov_ParserTest(path.c_str());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.passes ? 1 : 0) << c.testCase << ": " << printed;
+        EXPECT_EQ(printed.find("answered") != std::string::npos, !c.passes)
+            << c.testCase << ": " << printed;
+    }
 }
 
 // A self-test line far longer than any case (10 MB here) fails the test at

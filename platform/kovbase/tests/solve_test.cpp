@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "kovbase.h"
@@ -103,6 +105,15 @@ struct Refusal {
     const char* answerBegins;
 };
 
+// The line is refused, in words that begin as given.
+void expectRefused(kov_Parser* parser, const Refusal& r)
+{
+    char answer[KOV_PARSER_LINE] = "";
+    EXPECT_EQ(kov_ParserRun(r.line, answer, parser), 0) << r.line << " -> " << answer;
+    EXPECT_EQ(std::strncmp(answer, r.answerBegins, std::strlen(r.answerBegins)), 0)
+        << r.line << " -> " << answer;
+}
+
 // Functions without a root, where a small |f| far from 0 once passed for
 // one: beside a minimum of 1 at x = 1e16, where x alone is known to 2, or
 // of 1e-40 at x = 2; or where f reads 0 only because e^-x underflows or
@@ -146,9 +157,7 @@ TEST(KovSolve, SaysNoRootWhereFOnlyComesCloseToZeroOrUnderflows)
     char answer[KOV_PARSER_LINE] = "";
     ASSERT_EQ(kov_ParserRun("iter:2000", answer, parser), 1);
     for (const Refusal& r : noRoots) {
-        EXPECT_EQ(kov_ParserRun(r.line, answer, parser), 0) << r.line << " -> " << answer;
-        EXPECT_EQ(std::strncmp(answer, r.answerBegins, std::strlen(r.answerBegins)), 0)
-            << r.line << " -> " << answer;
+        expectRefused(parser, r);
     }
     kov_ParserDelete(&parser);
 }
@@ -193,10 +202,116 @@ TEST(KovSolve, SaysSoWhenNoRootIsFound)
     kov_Parser* parser = kov_ParserCreate();
     ASSERT_NE(parser, nullptr);
     for (const Refusal& r : refusals) {
+        expectRefused(parser, r);
+    }
+    kov_ParserDelete(&parser);
+}
+
+// Roots a few doubles to a few million doubles away from a pole or from
+// the end of the function's domain, where the slope over a millionth of x
+// is far flatter than over the doubles beside the root. References by
+// closed form in long double; the answer is one of the two doubles around
+// the root, so within 2 units in the last place of it.
+struct SingularRoot {
+    const char* line;
+    long double root;
+};
+
+const SingularRoot singularRoots[] = {
+    {"solve(ln(1-x)+30,x,0.5)", 1.0L - std::exp(-30.0L)},
+    {"solve(1/(1-x)-1e8,x,0.5)", 1.0L - 1e-8L},
+    {"solve(1/(1-x)-1e12,x,0.5)", 1.0L - 1e-12L},
+    {"solve(1/(x-2)^2-1e16,x,2.5)", 2.0L + 1e-8L},
+    {"solve(1/sqrt(1-x)-1e7,x,0.5)", 1.0L - 1e-14L},
+    {"solve(tan(x)-1e10,x,1.5)", std::atan(1e10L)},
+    {"solve(1/(x+3)+1e11,x,-3.5)", -3.0L - 1e-11L},
+    {"solve(sqrt(x-1)-1e-7,x,2)", 1.0L + 1e-14L},
+};
+
+double ulpOf(double x) { return std::nextafter(std::fabs(x), INFINITY) - std::fabs(x); }
+
+TEST(KovSolve, FindsRootsBesideAPoleOrTheEndOfTheDomain)
+{
+    kov_Parser* parser = kov_ParserCreate();
+    ASSERT_NE(parser, nullptr);
+    for (const SingularRoot& r : singularRoots) {
         char answer[KOV_PARSER_LINE] = "";
-        EXPECT_EQ(kov_ParserRun(r.line, answer, parser), 0) << r.line << " -> " << answer;
-        EXPECT_EQ(std::strncmp(answer, r.answerBegins, std::strlen(r.answerBegins)), 0)
-            << r.line << " -> " << answer;
+        ASSERT_EQ(kov_ParserRun(r.line, answer, parser), 1) << r.line << " -> " << answer;
+        const double got = kov_strtod(answer, nullptr);
+        const double expected = static_cast<double>(r.root);
+        EXPECT_LE(std::fabs(got - expected), 2.0 * ulpOf(expected))
+            << r.line << " -> " << answer << ", closed form " << expected;
+    }
+    kov_ParserDelete(&parser);
+}
+
+// Sign changes across a pole between two doubles, or across a step: no
+// root however close the search comes, at any scale of the values.
+const Refusal jumps[] = {
+    {"solve(tan(x)-1e16,x,1.5)", "solve: no root found: the function jumps across 0 at x = 1.57"},
+    {"solve(tan(x)-1e16,x,1.5707963)",
+     "solve: no root found: the function jumps across 0 at x = 1.57"},
+    // x^2 - 2 is never 0 on the doubles: the pole lies between two.
+    {"solve(1/(x*x-2),x,1.41)", "solve: no root found: the function jumps across 0 at x = 1.414"},
+    {"solve(x+sign(x)-0.5,x,3)", "solve: no root found: the function jumps across 0 at x = 5e-324"},
+    {"solve(floor(x)-0.5,x,0.3)", "solve: no root found: the function jumps across 0 at x = 0.99"},
+};
+
+TEST(KovSolve, CallsAPoleOrAStepAJumpAndNoRoot)
+{
+    kov_Parser* parser = kov_ParserCreate();
+    ASSERT_NE(parser, nullptr);
+    for (const Refusal& r : jumps) {
+        expectRefused(parser, r);
+    }
+    kov_ParserDelete(&parser);
+}
+
+// 1/(x - a) + c has its one root at a - 1/c, at any distance from the pole
+// (|c| from 1 to 1e14): from a start between the root and the pole the
+// search answers it, never a jump.
+TEST(KovSolve, FindsTheRootOfAShiftedPoleAtAnyDistanceFromIt)
+{
+    kov_Parser* parser = kov_ParserCreate();
+    ASSERT_NE(parser, nullptr);
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> pole(-10.0, 10.0), decades(0.0, 14.0);
+    for (int i = 0; i < 150; ++i) {
+        const double a = pole(random);
+        const double c = (i % 2 ? 1.0 : -1.0) * std::pow(10.0, decades(random));
+        const long double root = static_cast<long double>(a) - 1.0L / c;
+        const double x0 = static_cast<double>(root + 0.5L * (a - root));
+        char line[KOV_PARSER_LINE];
+        std::snprintf(line, sizeof line, "solve(1/(x-%.17g)+%.17g,x,%.17g)", a, c, x0);
+        char answer[KOV_PARSER_LINE] = "";
+        ASSERT_EQ(kov_ParserRun(line, answer, parser), 1) << line << " -> " << answer;
+        // x - a is rounded to the spacing of the doubles at a: the root of
+        // the function as computed is known to that.
+        const double got = kov_strtod(answer, nullptr);
+        const double allowed = 2.0 * std::fmax(ulpOf(a), ulpOf(static_cast<double>(root)));
+        EXPECT_LE(std::fabs(got - static_cast<double>(root)), allowed)
+            << line << " -> " << answer << ", closed form " << static_cast<double>(root);
+    }
+    kov_ParserDelete(&parser);
+}
+
+// Every double in a range where f reads 0 is a root to the numbers; the
+// answer is the simplest of them, an exact 0 when the range holds it.
+const Root zeroRanges[] = {
+    {"solve(exp(x)-1,x,1)", 0.0, 0.0},
+    {"solve(ln(1+x),x,0.5)", 0.0, 0.0},
+    {"solve(cos(x)-1,x,0.5)", 0.0, 0.0},
+    {"solve((x-1)^2,x,2)", 1.0, 0.0},
+};
+
+TEST(KovSolve, AnswersTheSimplestOfTheDoublesWhereFReadsZero)
+{
+    kov_Parser* parser = kov_ParserCreate();
+    ASSERT_NE(parser, nullptr);
+    for (const Root& r : zeroRanges) {
+        char answer[KOV_PARSER_LINE] = "";
+        ASSERT_EQ(kov_ParserRun(r.line, answer, parser), 1) << r.line << " -> " << answer;
+        EXPECT_EQ(kov_strtod(answer, nullptr), r.root) << r.line << " -> " << answer;
     }
     kov_ParserDelete(&parser);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kovragui.h"
 #include "kovraHandles.h"
@@ -19,6 +20,8 @@ const char* SLOT_NAMES[EDITOR_STYLE_SLOTS] = {
 
 EditorPrefs* editing = nullptr;
 int changed = 0;
+// The slots the list offers, in its order.
+std::vector<int> offeredSlots;
 
 std::string rgbText(long color)
 {
@@ -41,8 +44,46 @@ bool readRgb(const char* text, long* color)
 
 int selectedSlot()
 {
-    const int slot = IupGetInt(IupGetHandle(KOV_WindowColor_Slot), "VALUE") - 1;
-    return slot >= 0 && slot < EDITOR_STYLE_SLOTS ? slot : 0;
+    const int item = IupGetInt(IupGetHandle(KOV_WindowColor_Slot), "VALUE") - 1;
+    return item >= 0 && item < static_cast<int>(offeredSlots.size()) ? offeredSlots[item]
+                                                                     : offeredSlots.front();
+}
+
+// The sample in the font, size, bold, italic and colours the fields hold,
+// before they are applied (it once kept the dialog's own size).
+void preview()
+{
+    Ihandle* sample = IupGetHandle(KOV_WindowColor_Sample);
+    if (sample == nullptr) {
+        return;
+    }
+    const char* font = IupGetAttribute(IupGetHandle(KOV_WindowColor_Font), "VALUE");
+    const int size = IupGetInt(IupGetHandle(KOV_WindowColor_Size), "VALUE");
+    std::string spec = std::string(font != nullptr ? font : "") + ",";
+    if (std::strcmp(IupGetAttribute(IupGetHandle(KOV_WindowColor_Bold), "VALUE"), "ON") == 0) {
+        spec += " Bold";
+    }
+    if (std::strcmp(IupGetAttribute(IupGetHandle(KOV_WindowColor_Italic), "VALUE"), "ON") == 0) {
+        spec += " Italic";
+    }
+    if (size >= 6 && size <= 48) {
+        spec += " " + std::to_string(size);
+    }
+    IupSetStrAttribute(sample, "FONT", spec.c_str());
+    long color = 0;
+    if (readRgb(IupGetAttribute(IupGetHandle(KOV_WindowColor_Fore), "VALUE"), &color)) {
+        IupSetStrAttribute(sample, "FGCOLOR", rgbText(color).c_str());
+    }
+    if (readRgb(IupGetAttribute(IupGetHandle(KOV_WindowColor_Back), "VALUE"), &color)) {
+        IupSetStrAttribute(sample, "BGCOLOR", rgbText(color).c_str());
+    }
+    IupRefresh(sample);
+}
+
+int onField(Ihandle*)
+{
+    preview();
+    return IUP_DEFAULT;
 }
 
 void load()
@@ -58,9 +99,7 @@ void load()
                     (s.fontStyle & 2) ? "ON" : "OFF");
     IupSetStrAttribute(IupGetHandle(KOV_WindowColor_Fore), "VALUE", rgbText(s.fore).c_str());
     IupSetStrAttribute(IupGetHandle(KOV_WindowColor_Back), "VALUE", rgbText(s.back).c_str());
-    Ihandle* sample = IupGetHandle(KOV_WindowColor_Sample);
-    IupSetStrAttribute(sample, "FGCOLOR", rgbText(s.fore).c_str());
-    IupSetStrAttribute(sample, "BGCOLOR", rgbText(s.back).c_str());
+    preview();
 }
 
 // Stores the fields into the selected slot; 0 (nothing stored) for a bad
@@ -172,7 +211,7 @@ Ihandle* caption(const char* title)
 
 }  // namespace
 
-Ihandle* WindowColor_create(EditorPrefs* prefs)
+Ihandle* WindowColor_create(EditorPrefs* prefs, const WindowColorSlot* offered, int count)
 {
     if (prefs == nullptr) {
         return nullptr;
@@ -182,10 +221,24 @@ Ihandle* WindowColor_create(EditorPrefs* prefs)
     }
     editing = prefs;
     changed = 0;
+    offeredSlots.clear();
+    std::vector<const char*> names;
+    for (int i = 0; offered != nullptr && i < count; ++i) {
+        if (offered[i].slot >= 0 && offered[i].slot < EDITOR_STYLE_SLOTS) {
+            offeredSlots.push_back(offered[i].slot);
+            names.push_back(offered[i].name);
+        }
+    }
+    if (offeredSlots.empty()) {
+        for (int i = 0; i < EDITOR_STYLE_SLOTS; ++i) {
+            offeredSlots.push_back(i);
+            names.push_back(SLOT_NAMES[i]);
+        }
+    }
     Ihandle* slots = named(KOV_WindowColor_Slot, IupList(nullptr));
     IupSetAttributes(slots, "EXPAND=YES, VISIBLELINES=12, SIZE=90x");
-    for (int i = 0; i < EDITOR_STYLE_SLOTS; ++i) {
-        IupSetStrAttributeId(slots, "", i + 1, SLOT_NAMES[i]);
+    for (size_t i = 0; i < names.size(); ++i) {
+        IupSetStrAttributeId(slots, "", static_cast<int>(i) + 1, names[i]);
     }
     IupSetAttribute(slots, "VALUE", "1");
     IupSetCallback(slots, "ACTION", onSlot);
@@ -203,6 +256,12 @@ Ihandle* WindowColor_create(EditorPrefs* prefs)
         IupHbox(caption("Background"), field(KOV_WindowColor_Back, "SIZE=70x, NC=11"), nullptr),
         sample, nullptr);
     IupSetAttributes(form, "GAP=6, ALIGNMENT=ALEFT");
+    for (const char* name :
+         {KOV_WindowColor_Font, KOV_WindowColor_Size, KOV_WindowColor_Fore, KOV_WindowColor_Back}) {
+        IupSetCallback(IupGetHandle(name), "VALUECHANGED_CB", onField);
+    }
+    IupSetCallback(bold, "VALUECHANGED_CB", onField);
+    IupSetCallback(italic, "VALUECHANGED_CB", onField);
     for (int i = 0; i < IupGetChildCount(form); ++i) {
         IupSetAttributes(IupGetChild(form, i), "GAP=6, ALIGNMENT=ACENTER");
     }
@@ -231,9 +290,10 @@ Ihandle* WindowColor_create(EditorPrefs* prefs)
     return dialog;
 }
 
-int WindowColor_show(EditorPrefs* prefs, const char* parentName)
+int WindowColor_show(EditorPrefs* prefs, const char* parentName, const WindowColorSlot* offered,
+                     int count)
 {
-    Ihandle* dialog = WindowColor_create(prefs);
+    Ihandle* dialog = WindowColor_create(prefs, offered, count);
     if (dialog == nullptr) {
         return 0;
     }

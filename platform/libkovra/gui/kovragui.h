@@ -112,5 +112,15 @@ void EditorPrefs_init(EditorPrefs* prefs, int reserved);
 // call both change callbacks. Modal over parentName. Returns 1 when the
 // record changed. WindowColor_create builds the same dialog without showing
 // it (handle "KOV_WindowColor"; tests drive it by its handle names).
-int WindowColor_show(EditorPrefs* prefs, const char* parentName);
-Ihandle* WindowColor_create(EditorPrefs* prefs);
+// A program offers the slots that colour something it shows, each under the
+// name of what it colours (offered, count); without them every slot is
+// offered under its generic name. The sample shows the slot's font, size,
+// bold, italic and colours as the fields hold them.
+struct WindowColorSlot {
+    int slot;
+    const char* name;
+};
+int WindowColor_show(EditorPrefs* prefs, const char* parentName,
+                     const WindowColorSlot* offered = nullptr, int count = 0);
+Ihandle* WindowColor_create(EditorPrefs* prefs, const WindowColorSlot* offered = nullptr,
+                            int count = 0);

@@ -124,6 +124,46 @@ TEST(PlotRecipe, DarkCurvesAreNamedAndShownWhole)
     EXPECT_EQ(PlotRecipe_forTable(parse(fixtures::JV)).title, "J-V (light)");
 }
 
+// A J-V tab is named after the light of the run, as the run's files say,
+// not after how its currents compare: a weakly lit silicon cell (Jsc
+// 1.59e-6 A/cm2, 250 A/cm2 at 1 V) was "J-V (dark)" on a 0..250 A/cm2
+// chart, the power quadrant flat. Lit, the linear chart keeps to its power
+// quadrant's own points, -1.2 Jsc .. +1.2 Jsc.
+TEST(PlotRecipe, TheRunsLightNamesAJvTabAndScalesItsPowerQuadrant)
+{
+    const std::string titles = fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n";
+    const struct {
+        const char* what;
+        std::string text;
+        PlotLight light;
+        const char* title;
+        double window;  // the photocurrent the linear chart is held to, 0 for none
+    } cases[] = {
+        {"a weakly lit silicon cell", fixtures::weaklyLitJv(), PlotLight::LIT, "J-V (light)",
+         fixtures::WEAK_JSC},
+        {"the same curve of a dark run", fixtures::weaklyLitJv(), PlotLight::DARK, "J-V (dark)", 0},
+        {"a lit photodiode swept in reverse", titles + "-5\t-2.1e-3\n-2\t-2.05e-3\n0\t-2e-3\n",
+         PlotLight::LIT, "J-V (light)", 0},
+        {"a lit cell with its n side at the anode",
+         titles + "-1.1\t-2500\n-1.0\t-0.1\n-0.9\t1.2e-5\n0\t1.5e-5\n", PlotLight::LIT,
+         "J-V (light)", 1.5e-5},
+        {"a dark curve with a remainder of the other sign",
+         titles + "0\t0\n0.01\t-1e-15\n0.5\t1e-3\n1.0\t2.0\n", PlotLight::DARK, "J-V (dark)", 0},
+    };
+    for (const auto& c : cases) {
+        const PlotTab tab = PlotRecipe_forTable(parse(c.text), c.light);
+        EXPECT_EQ(tab.title, c.title) << c.what;
+        ASSERT_EQ(tab.charts.size(), 2u) << c.what;
+        const PlotChart& linear = tab.charts[0];
+        EXPECT_EQ(linear.yWindow, c.window > 0.0) << c.what;
+        if (c.window > 0.0) {
+            EXPECT_NEAR(linear.yLow, -1.2 * c.window, 1e-9 * c.window) << c.what;
+            EXPECT_NEAR(linear.yHigh, 1.2 * c.window, 1e-9 * c.window) << c.what;
+        }
+        EXPECT_FALSE(tab.charts[1].yWindow) << c.what;  // the log chart keeps the whole span
+    }
+}
+
 TEST(PlotRecipe, NonFiniteValuesAreLeftOutAndNoted)
 {
     const PlotTab tab = PlotRecipe_forTable(

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QtCharts/QLineSeries>
 #include <QImage>
@@ -71,6 +73,21 @@ struct Fixture {
         return window->page(tab)->findChildren<QChartView*>();
     }
 };
+
+// The window opens at 1200x800 where the screen has room for it, and held
+// to the screen's free area where it has not (it once opened at 1200x800
+// on any screen, a 1024x768 one too).
+TEST(PlotWindow, OpensWhollyOnTheScreensFreeArea)
+{
+    app();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    PlotWindow window;
+    EXPECT_TRUE(area.contains(window.geometry()))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height()
+        << " on " << area.width() << "x" << area.height();
+    EXPECT_EQ(window.width(), std::min(1200, area.width())) << area.width() << "x" << area.height();
+    EXPECT_EQ(window.height(), std::min(800, area.height()));
+}
 
 TEST(PlotWindow, PlotListOpensATabPerResult)
 {
@@ -335,6 +352,61 @@ TEST(PlotWindow, OversizedFileIsRefusedByName)
     EXPECT_TRUE(
         f.messages[0].contains("simulout_dist_1.txt: 40 MB is more than the 32 MB kovraplot reads"))
         << f.messages[0].toStdString();
+}
+
+// A J-V tab is captioned after the light of its run, as the run's files
+// say, whatever its currents: a weakly lit silicon cell (Jsc 1.59e-6
+// A/cm2, 250 A/cm2 at 1 V) was "J-V (dark)" on a 0..250 A/cm2 chart, and a
+// lit photodiode swept in reverse was "J-V (dark)" too. Lit, the linear
+// chart shows its power quadrant's own points (within 1.2 Jsc).
+TEST(PlotWindow, AJvTabIsCaptionedAfterTheLightOfItsRun)
+{
+    const std::string titles = fixtures::header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n";
+    const struct {
+        const char* what;
+        std::string jv;
+        std::vector<std::pair<std::string, std::string>> beside;
+        const char* caption;
+        double window;  // the linear chart's y range is within +-1.2 this, 0 for the whole curve
+    } runs[] = {
+        {"weakly lit silicon",
+         fixtures::weaklyLitJv(),
+         {{"simulout_photovoltaic.txt", "Eff = 13.39 %\nJsc = 1.59e-06 A/cm2\n"}},
+         "J-V (light)",
+         fixtures::WEAK_JSC},
+        {"a lit photodiode in reverse",
+         titles + "-5\t-2.1e-3\n-2\t-2.05e-3\n0\t-2e-3\n",
+         {{"simulout_dist_01.txt", fixtures::dist("EE")},
+          {"simulout_dist_04.txt", fixtures::litDist(2e21)}},
+         "J-V (light)",
+         0},
+        {"a dark run with a leak of the other sign",
+         fixtures::JV,
+         {{"simulout_dist_1.txt", fixtures::dist("EE")},
+          {"simulout_dist_5.txt", fixtures::litDist(0)}},
+         "J-V (dark)",
+         0},
+    };
+    for (const auto& run : runs) {
+        Fixture f;
+        const std::string jv = f.write("simulout_jv.txt", run.jv);
+        for (const auto& [name, text] : run.beside) {
+            f.write(name, text);
+        }
+        ASSERT_EQ(f.window->openPlotList(q(f.write("simulplot.txt", jv + "\n"))), 1) << run.what;
+        EXPECT_EQ(f.window->tabs()->tabText(0).toStdString(), run.caption) << run.what;
+        const QList<QChartView*> views = f.charts(0);
+        ASSERT_EQ(views.size(), 2) << run.what;
+        const AxisNumbers& y = static_cast<PlotChartView*>(views[0])->yNumbers();
+        const double low = y.low * y.unit, high = y.high * y.unit;
+        if (run.window > 0.0) {
+            EXPECT_GE(low, -1.3 * run.window) << run.what;
+            EXPECT_LE(high, 1.3 * run.window) << run.what;
+            EXPECT_LE(low, -run.window) << run.what;  // Jsc itself is in sight
+        } else {
+            EXPECT_LE(low, -2e-3 + 1e-12) << run.what;  // the whole curve
+        }
+    }
 }
 
 TEST(PlotWindow, TabsOfOneKindAreToldApartByTheirFiles)

@@ -2,6 +2,8 @@
 // every value: the kovraplot tests read, chart and draw these.
 #pragma once
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace fixtures {
@@ -41,6 +43,39 @@ inline std::string dist(const std::string& tag)
            "8\t1e10\t1e10\t1e16\t1e16\t0\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\n"
            "1\t-0.3\t-0\t-0\t0\t0\t0.87\t-0."
            "25\t210\t1e18\t1e18\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n";
+}
+
+// A distribution out of equilibrium whose optical generation is gop at
+// every point (0: a dark run).
+inline std::string litDist(double gop)
+{
+    std::string rows;
+    for (int point = 0; point < 3; ++point) {
+        rows += std::to_string(0.5 * point);
+        for (int column = 1; column < 24; ++column) {
+            rows += "\t" + (column == 20 ? std::to_string(gop) : std::string("0"));
+        }
+        rows += "\n";
+    }
+    return header("EN") + DIST_TITLES + rows;
+}
+
+// The J-V file of a silicon cell under weak light (Jsc 1.59e-6 A/cm2) swept
+// from 0 to 1 V, where its forward current reaches 250 A/cm2: the ideal
+// diode J0 (e^(V/Vt) - 1) - Jsc, with J0 giving 250 A/cm2 at 1 V.
+constexpr double WEAK_JSC = 1.59e-6;
+inline std::string weaklyLitJv()
+{
+    const double vt = 0.025852;
+    const double j0 = (250.0 + WEAK_JSC) / std::expm1(1.0 / vt);
+    std::string rows;
+    for (int i = 0; i <= 100; ++i) {
+        const double v = 0.01 * i;
+        char row[64];
+        std::snprintf(row, sizeof row, "%.2f\t%.17g\n", v, j0 * std::expm1(v / vt) - WEAK_JSC);
+        rows += row;
+    }
+    return header("JV") + "# Voltage (V)\tJ (A/cm2)\n#\n" + rows;
 }
 
 inline const std::string PHOTOVOLTAIC =

@@ -316,10 +316,122 @@ TEST(PlotList, UnprintableBytesAreMadeVisible)
         {"\xC2\x85 \xC2\xA0", 200, "\\xC2\\x85 \xC2\xA0"},
         {std::string(300, 'x'), 10, "xxxxxxxxxx..."},
         {"\x01\x02\x03", 9, "\\x01\\x02..."},
+        // Characters that show nothing: a name holding one reads as another.
+        {"\xEF\xBB\xBF"
+         "simulout_cv.txt",
+         200, "\\xEF\\xBB\\xBFsimulout_cv.txt"},
+        {"a\xE2\x80\x8B"
+         "b\xC2\xAD"
+         "c\xE2\x81\xA0"
+         "d",
+         200, "a\\xE2\\x80\\x8Bb\\xC2\\xADc\\xE2\\x81\\xA0d"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PlotList_printable(c.text, c.most), c.shown) << c.shown;
     }
+}
+
+// Every file kovraplot reads may open with the UTF-8 byte-order mark that
+// Windows editors write: each reader takes the file as it would without
+// it. A plot list once lost its first entry to it ("cannot open
+// simulout_cv.txt", naming a file that exists).
+TEST(PlotList, EveryReaderTakesTheTextAfterAByteOrderMark)
+{
+    TempFolder folder;
+    const std::string bom = "\xEF\xBB\xBF";
+    std::vector<std::string> plain, marked;
+    std::string error;
+    ASSERT_TRUE(PlotList_read(folder.write("plain.txt", "simulout_cv.txt\nsimulout_jv.txt\n"),
+                              plain, error))
+        << error;
+    ASSERT_TRUE(PlotList_read(
+        folder.write("marked.txt", bom + "simulout_cv.txt\r\nsimulout_jv.txt\r\n"), marked, error))
+        << error;
+    EXPECT_EQ(marked, plain);
+    EXPECT_EQ(marked.front(), folder.file("simulout_cv.txt"));
+
+    const struct {
+        const char* name;
+        std::string text;
+    } results[] = {
+        {"simulout_jv.txt", fixtures::JV},
+        {"simulout_cv.txt", fixtures::CV},
+        {"simulout_qw.txt", fixtures::QW},
+        {"simulout_ee.txt", fixtures::dist("EE")},
+        {"simulout_en.txt", fixtures::dist("EN")},
+        {"simulout_photovoltaic.txt", fixtures::PHOTOVOLTAIC},
+        {"simulout_photocurrent.txt", fixtures::PHOTOCURRENT},
+        {"table.txt", "# Voltage (V)\tJ (A/cm2)\n0\t1\n1\t2\n"},
+        {"bare.txt", "1 2\n3 4\n"},
+    };
+    for (const auto& r : results) {
+        ResultTable withoutMark, withMark;
+        ASSERT_TRUE(
+            ResultFile_read(folder.write(std::string("a_") + r.name, r.text), withoutMark, error))
+            << r.name << ": " << error;
+        ASSERT_TRUE(ResultFile_read(folder.write(std::string("b_") + r.name, bom + r.text),
+                                    withMark, error))
+            << r.name << ": " << error;
+        EXPECT_EQ(withMark.kind, withoutMark.kind) << r.name;
+        EXPECT_EQ(withMark.tag, withoutMark.tag) << r.name;
+        ASSERT_EQ(withMark.columns.size(), withoutMark.columns.size()) << r.name;
+        for (size_t i = 0; i < withMark.columns.size(); ++i) {
+            EXPECT_EQ(withMark.columns[i].title, withoutMark.columns[i].title) << r.name;
+        }
+        EXPECT_EQ(withMark.values, withoutMark.values) << r.name;
+        ASSERT_EQ(withMark.figures.size(), withoutMark.figures.size()) << r.name;
+        for (size_t i = 0; i < withMark.figures.size(); ++i) {
+            EXPECT_EQ(withMark.figures[i].name, withoutMark.figures[i].name) << r.name;
+        }
+    }
+}
+
+// The light of a run, from its own files beside the J-V file: the
+// photovoltaic figures (written for a lit sweep only), else the optical
+// generation of the run's last distribution out of equilibrium.
+TEST(PlotList, TheLightOfARunIsReadFromItsFiles)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // beside simulout_jv.txt
+        PlotLight light;
+    } cases[] = {
+        {"photovoltaic figures",
+         {{"simulout_photovoltaic.txt", fixtures::PHOTOVOLTAIC}},
+         PlotLight::LIT},
+        {"a lit last distribution",
+         {{"simulout_dist_01.txt", fixtures::dist("EE")},
+          {"simulout_dist_12.txt", fixtures::litDist(3.5e21)}},
+         PlotLight::LIT},
+        {"a dark last distribution",
+         {{"simulout_dist_01.txt", fixtures::dist("EE")},
+          {"simulout_dist_12.txt", fixtures::litDist(0)}},
+         PlotLight::DARK},
+        {"the last distribution by number, not by name",
+         {{"simulout_dist_2.txt", fixtures::litDist(0)},
+          {"simulout_dist_10.txt", fixtures::litDist(1e18)}},
+         PlotLight::LIT},
+        {"the equilibrium alone",
+         {{"simulout_dist_1.txt", fixtures::dist("EE")}},
+         PlotLight::UNKNOWN},
+        {"another run's distribution",
+         {{"other_dist_2.txt", fixtures::litDist(1e18)}},
+         PlotLight::UNKNOWN},
+        {"nothing beside it", {}, PlotLight::UNKNOWN},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string jv = folder.write("simulout_jv.txt", fixtures::JV);
+        for (const auto& [name, text] : c.files) {
+            folder.write(name, text);
+        }
+        EXPECT_EQ(PlotList_lightOfRun(jv), c.light) << c.what;
+    }
+    // Only a J-V file has a light to tell.
+    TempFolder folder;
+    folder.write("simulout_photocurrent.txt", fixtures::PHOTOCURRENT);
+    EXPECT_EQ(PlotList_lightOfRun(folder.write("simulout_qw.txt", fixtures::QW)),
+              PlotLight::UNKNOWN);
 }
 
 TEST(PlotList, FailureReportShowsAFewReasonsAndCountsTheRest)
