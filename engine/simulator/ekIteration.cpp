@@ -24,27 +24,6 @@
 
 namespace {
 
-// The largest undamped component of a damped update dx of n unknowns (a
-// Newton update: V, Fn, Fp per point).
-double undampedSize(const double* dx, int n, bool triDiagonal, double damp, int mode)
-{
-    double largest = 0.0;
-    if (triDiagonal) {
-        for (int i = 0; i < n; ++i) {
-            largest = std::max(largest, std::fabs(ek_undampTriDiag(dx[i], damp, mode)));
-        }
-        return largest;
-    }
-    for (int i = 0; i + 2 < n; i += 3) {
-        double node[3] = {dx[i], dx[i + 1], dx[i + 2]};
-        ek_undampNewtonNode(&node[0], &node[1], &node[2], damp, mode);
-        for (double v : node) {
-            largest = std::max(largest, std::fabs(v));
-        }
-    }
-    return largest;
-}
-
 // The Poisson solve counts as the equilibrium one below this bias (Vt).
 using ekLimits::EQUILIBRIUM_BIAS;
 
@@ -154,6 +133,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
         newtonAssembler != nullptr ? newtonAssembler : &ekSimulator::transportNewton;
 
     iteration.linearFailed = false;
+    const bool forcedSingular = singularBias && !atEquilibrium && singularBias(Va * this->norm.Vt);
     for (int pass = 0;; ++pass) {
         int count = 0;
         iteration.appliedTolerance = std::max(iteration.appliedTolerance, t);
@@ -194,7 +174,9 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 std::copy(x, x + n, base.begin());
             }
             const double damp = lineSearch ? 0.0 : param->damp;
-            if (triDiagonal && directTriDiag) {
+            if (forcedSingular) {
+                solved = false;
+            } else if (triDiagonal && directTriDiag) {
                 solved =
                     nu_solveTriDiag(lo, di, up, b, dx, xPrev, x, n, &iterations, &error, &noMemory);
             } else {
@@ -241,11 +223,8 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 iteration.errorHistory[k] = error;
             }
             param->lastError = error;
-            iteration.lastRawError =
-                (triDiagonal && directTriDiag) || lineSearch
-                    ? error
-                    : undampedSize(dx, n, triDiagonal, param->damp, param->dampMode);
-            iteration.bestError = std::min(iteration.bestError, iteration.lastRawError);
+            // What a failure report quotes is what this test compared.
+            iteration.noteTested(error);
             if (t > error) {
                 if (atEquilibrium) {
                     equilibriumSolved = 1;

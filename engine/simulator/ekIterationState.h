@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <utility>
 
 #include "ekIterationRecord.h"
 
@@ -15,6 +17,14 @@ public:
     // Largest tracked work memory (bytes: status-channel blocks and the band
     // Jacobian) seen by the last equilibrium solve.
     size_t getSolvePeakBytes() const { return solvePeakBytes; }
+    // Test seam: every linear system of a transport solve at a bias (V) the
+    // predicate names is taken as singular, so that the failures of a sweep
+    // fall on the points a test chooses (none: the predicate is empty). The
+    // equilibrium Poisson solve is never touched.
+    void setSingularBias(std::function<bool(double)> predicate)
+    {
+        singularBias = std::move(predicate);
+    }
 
 protected:
     // The iteration driver keeps its tolerance: no looser pass after the
@@ -22,4 +32,5 @@ protected:
     bool strictTolerance = false;
     ekIterationRecord iteration;
     size_t solvePeakBytes = 0;
+    std::function<bool(double)> singularBias;
 };

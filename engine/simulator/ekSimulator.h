@@ -236,8 +236,8 @@ public:
     // Jacobian before each call of another assembler (transportNewton
     // writes every entry of the band itself).
     void setNewtonAssembler(SystemAssembler assembler) { newtonAssembler = assembler; }
-    // The error the present solve reached: the smallest of its iterations'
-    // undamped updates (the last one's when none finished).
+    // The error the present solve reached: the smallest its convergence
+    // test compared with the tolerance (the last one's when none finished).
     double reachedError() const;
     // getErrorHistory, getSolvePeakBytes: ekIterationState.h.
 
