@@ -10,8 +10,8 @@ std::wstring rangeText(const ekUnsolvedRange& r)
     if (r.count <= 1) {
         return L"no point at " + ek_voltageText(r.from) + L" V";
     }
-    return L"no points from " + ek_voltageText(r.from) + L" V to " + ek_voltageText(r.to) + L" V (" +
-           std::to_wstring(r.count) + L" points)";
+    return L"no points from " + ek_voltageText(r.from) + L" V to " + ek_voltageText(r.to) +
+           L" V (" + std::to_wstring(r.count) + L" points)";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct ekUnsolvedRange {
 };
 
 struct ekSweepFailure {
-    double bias = 0.0;   // V
+    double bias = 0.0;    // V
     std::wstring reason;  // where and how far the solve got, what helps
     // One range per branch the point ended (a lit sweep's 0 V point begins
     // both branches).

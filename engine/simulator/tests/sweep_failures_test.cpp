@@ -133,7 +133,8 @@ TEST_P(SweepFailures, EveryFailedPointIsNamedAndEverySolvedPointKept)
     const ElecSweep* record = sim.getSweepBias();
     for (int i = 0; i < record->getPoints(); ++i) {
         if (record->getMask(i) & ElecSweep::MASK_COMPUTED) {
-            stored.insert(static_cast<int>(std::lround((record->getData(0, i) * Vt() - START) / STEP)));
+            stored.insert(
+                static_cast<int>(std::lround((record->getData(0, i) * Vt() - START) / STEP)));
         }
     }
     EXPECT_EQ(stored, expected.stored) << text;
@@ -220,8 +221,7 @@ TEST_P(IterationLimit, QuotesTheMeasureItsTestComparedNeverBelowTheTolerance)
     const std::string text = log();
     const std::string reached = "the smallest relative error it reached was ";
     size_t quoted = 0;
-    for (size_t at = text.find(reached); at != std::string::npos;
-         at = text.find(reached, at + 1)) {
+    for (size_t at = text.find(reached); at != std::string::npos; at = text.find(reached, at + 1)) {
         ++quoted;
         const double error = std::stod(text.substr(at + reached.size()));
         EXPECT_GE(error, tolerance) << text.substr(at, text.find('\n', at) - at);
