@@ -58,8 +58,12 @@ double ekSimulator::equilibriumStepLength(const double* V, const double* dx, con
         return sum;
     };
     const double g0 = slope(F, V);
-    if (largest <= WHOLE_STEP || !(g0 > 0.0)) {
+    if (largest <= WHOLE_STEP || std::isnan(g0)) {
         return 1.0;
+    }
+    if (!(g0 > 0.0)) {
+        // Not a descent step: the caller solves a regularised one.
+        return -1.0;
     }
     std::vector<double> residual(static_cast<size_t>(n)), rhs(static_cast<size_t>(n));
     auto slopeAt = [&](double a) {

@@ -516,7 +516,9 @@ private:
     // it is positive for a Newton step. Densities beyond the range of the
     // numbers lie past that root. A step of at most a thermal voltage is
     // taken whole. Fn, Fp and the three diagonals are those of the
-    // Poisson assembly, which the search uses for its trial points.
+    // Poisson assembly, which the search uses for its trial points. -1
+    // when the step does not descend (its slope at a = 0 is not positive):
+    // the iteration then solves a regularised step.
     double equilibriumStepLength(const double* V, const double* dx, const double* F, double* x,
                                  double* Fn, double* Fp, int n, double* lower, double* diag,
                                  double* upper);

@@ -93,7 +93,7 @@ struct Failure {
     // The error said lies above this: a failure's last update is damped,
     // at most 1 / damping (0.5 after the pass damped by 2), and once was
     // what was said whatever happened; the error the iterations reached is
-    // their undamped update.
+    // the smallest their convergence test compared.
     double above;
 };
 
