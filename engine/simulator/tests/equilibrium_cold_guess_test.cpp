@@ -33,12 +33,24 @@ const Stack STACKS[] = {
      "    Dopant.N=1e17\n    Mesh.Points=25\n"
      "[Layer2]\n    Material=\"CdTe\"\n    Thickness=2\n    Dopant.Type=\"P\"\n"
      "    Dopant.N=2e14\n    Mesh.Points=50\n"},
+    {"FiveLayerHeterostack", 1.0,
+     "[Layer1]\n    Material=\"AlGaAs\"\n    Thickness=0.05\n    Composition.x=0.3\n"
+     "    Dopant.Type=\"P\"\n    Dopant.N=2e18\n    Mesh.Points=10\n"
+     "[Layer2]\n    Material=\"GaAs\"\n    Thickness=0.3\n    Dopant.Type=\"P\"\n"
+     "    Dopant.N=1e17\n    Mesh.Points=20\n"
+     "[Layer3]\n    Material=\"GaAs\"\n    Thickness=0.45\n    Dopant.Type=\"N\"\n"
+     "    Dopant.N=2e16\n    Mesh.Points=20\n"
+     "[Layer4]\n    Material=\"AlGaAs\"\n    Thickness=0.05\n    Composition.x=0.3\n"
+     "    Dopant.Type=\"N\"\n    Dopant.N=1e18\n    Mesh.Points=10\n"
+     "[Layer5]\n    Material=\"GaAs\"\n    Thickness=0.15\n    Dopant.Type=\"N\"\n"
+     "    Dopant.N=1e18\n    Mesh.Points=10\n"},
 };
 
 const double TEMPERATURES[] = {40, 50, 60, 77, 100, 200, 300, 600};  // K
 
-// Flat starts from -3 V to 3 V.
-const double STARTS[] = {-3.0, -2.0, -1.25, -0.5, 0.0, 0.25, 1.0, 1.75, 3.0};
+// Flat starts from -3 V to 3 V in 25 steps.
+constexpr int START_COUNT = 25;
+double startAt(int k) { return -3.0 + 6.0 * k / (START_COUNT - 1); }
 
 struct ColdCase {
     const Stack* stack;
@@ -50,9 +62,8 @@ protected:
     std::string device(const std::string& numeric) const
     {
         const ColdCase& c = GetParam();
-        return "# Kovra <SL>\n[Device]\n    Name=\"cold\"\n    Temperature=" +
-               std::to_string(c.T) + "\n" + c.stack->layers +
-               "[Numeric]\n    Numeric.Method=\"Newton\"\n" + numeric +
+        return "# Kovra <SL>\n[Device]\n    Name=\"cold\"\n    Temperature=" + std::to_string(c.T) +
+               "\n" + c.stack->layers + "[Numeric]\n    Numeric.Method=\"Newton\"\n" + numeric +
                "[Command]\n    Command.OutDir=\".\"\n";
     }
 
@@ -83,7 +94,8 @@ TEST_P(ColdGuess, EveryFlatStartReachesTheEquilibriumOfItsOwnStart)
     // still holds nearly the bandgap across it.
     EXPECT_GT(std::fabs(own.back() - own.front()), 0.3);
 
-    for (const double start : STARTS) {
+    for (int k = 0; k < START_COUNT; ++k) {
+        const double start = startAt(k);
         std::string guess = "# z (um)\tV (V)\tFn (eV)\tFp (eV)\n";
         for (int i = 0; i < ROWS; ++i) {
             guess += std::to_string(zAt(i)) + "\t" + std::to_string(start) + "\t0\t0\n";
