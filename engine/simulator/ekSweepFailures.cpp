@@ -2,19 +2,21 @@
 #include "ekSweepFailures.h"
 
 #include "ekFormat.h"
+#include "nucore.h"
 
-namespace {
-
-std::wstring rangeText(const ekUnsolvedRange& r)
+std::wstring ekSweepFailures::valueText(double value) const
 {
-    if (r.count <= 1) {
-        return L"no point at " + ek_voltageText(r.from) + L" V";
-    }
-    return L"no points from " + ek_voltageText(r.from) + L" V to " + ek_voltageText(r.to) +
-           L" V (" + std::to_wstring(r.count) + L" points)";
+    return (unit == L"V" ? ek_voltageText(value) : nu_numberText(value)) + L" " + unit;
 }
 
-}  // namespace
+std::wstring ekSweepFailures::rangeText(const ekUnsolvedRange& r) const
+{
+    if (r.count <= 1) {
+        return L"no point at " + valueText(r.from);
+    }
+    return L"no points from " + valueText(r.from) + L" to " + valueText(r.to) + L" (" +
+           std::to_wstring(r.count) + L" points)";
+}
 
 void ekSweepFailures::add(double bias, const std::wstring& reason, const ekUnsolvedRange& range)
 {

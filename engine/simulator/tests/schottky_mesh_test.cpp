@@ -26,8 +26,8 @@ struct DiodeCase {
 };
 
 const DiodeCase DIODES[] = {
-    {"Thin1e17", 1e17, 1.0, true},      {"Thick1e17", 1e17, 3.0, true},
-    {"VeryThick1e17", 1e17, 10.0, true}, {"Thick1e16", 1e16, 3.0, true},
+    {"Thin1e17", 1e17, 1.0, true},          {"Thick1e17", 1e17, 3.0, true},
+    {"VeryThick1e17", 1e17, 10.0, true},    {"Thick1e16", 1e16, 3.0, true},
     {"CathodeThick1e17", 1e17, 3.0, false},
 };
 
@@ -47,11 +47,11 @@ protected:
                                           : "    Voltage.Start=-0.4\n    Voltage.End=1\n";
         const std::string device =
             "# Kovra <SL>\n[Layer1]\n    Material=\"Si\"\n    Thickness=" +
-            std::to_string(c.thickness) + "\n    Dopant.Type=\"N\"\n    Dopant.N=" +
-            std::to_string(c.N) + "\n    Dopant.Taun=1000\n    Dopant.Taup=1000\n[" + side +
-            "]\n    " + side + ".Type=\"Schottky\"\n    " + side + ".Phi=" + std::to_string(PHI) +
-            "\n[Voltage]\n" + sweep + "    Voltage.Step=0.05\n" + numeric +
-            "[Command]\n    Command.OutDir=\".\"\n";
+            std::to_string(c.thickness) +
+            "\n    Dopant.Type=\"N\"\n    Dopant.N=" + std::to_string(c.N) +
+            "\n    Dopant.Taun=1000\n    Dopant.Taup=1000\n[" + side + "]\n    " + side +
+            ".Type=\"Schottky\"\n    " + side + ".Phi=" + std::to_string(PHI) + "\n[Voltage]\n" +
+            sweep + "    Voltage.Step=0.05\n" + numeric + "[Command]\n    Command.OutDir=\".\"\n";
         EXPECT_TRUE(run(write(folder + "/diode.kovra", device))) << log;
         return rows(at(folder + "/simulout_jv.txt"));
     }

@@ -13,6 +13,7 @@
 
 #include "biasFixture.h"
 #include "ekFormat.h"
+#include "ekSweepFailures.h"
 
 namespace {
 
@@ -231,6 +232,64 @@ TEST_P(IterationLimit, QuotesTheMeasureItsTestComparedNeverBelowTheTolerance)
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, IterationLimit, ::testing::ValuesIn(LIMIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The failure lines themselves, for a bias sweep (volts as the run writes
+// a bias) and a wavelength sweep: one line per failed point, each range it
+// cost, and a point that begins two branches named once with both.
+struct LinesCase {
+    const char* name;
+    const wchar_t* unit;
+    // Failures in the order they are met: value, first and last of the
+    // points it cost, and their count.
+    std::vector<std::vector<double>> failures;
+    std::vector<std::string> expected;
+};
+
+const LinesCase LINES_CASES[] = {
+    {"OnePointOfABiasSweep",
+     L"V",
+     {{-0.30000000000000004, -0.30000000000000004, -0.30000000000000004, 1}},
+     {"[WARNING] why; the sweep has no point at -0.3 V\n"}},
+    {"ARangeOfABiasSweep",
+     L"V",
+     {{0.12, 0.12, 0.2, 5}},
+     {"[WARNING] why; the sweep has no points from 0.12 V to 0.2 V (5 points)\n"}},
+    {"BothBranchesOfABiasSweep",
+     L"V",
+     {{-0.12, -0.12, -0.2, 5}, {0.14, 0.14, 0.2, 4}},
+     {"[WARNING] why; the sweep has no points from -0.12 V to -0.2 V (5 points)\n",
+      "[WARNING] why; the sweep has no points from 0.14 V to 0.2 V (4 points)\n"}},
+    {"APointBeginningBothBranches",
+     L"V",
+     {{0.0, 0.0, -0.1, 6}, {0.0, 0.0, 0.1, 6}},
+     {"[WARNING] why; the sweep has no points from 0 V to -0.1 V (6 points) and no points from 0 "
+      "V to 0.1 V (6 points)\n"}},
+    {"WavelengthsOfAQuantumEfficiencySweep",
+     L"um",
+     {{0.45, 0.45, 0.45, 1}, {0.8, 0.8, 0.9, 11}},
+     {"[WARNING] why; the sweep has no point at 0.45 um\n",
+      "[WARNING] why; the sweep has no points from 0.8 um to 0.9 um (11 points)\n"}},
+};
+
+class FailureLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(FailureLines, NameEachFailedPointOnceWithWhatItCost)
+{
+    const LinesCase& c = GetParam();
+    ekSweepFailures failures(c.unit);
+    EXPECT_TRUE(failures.empty());
+    for (const auto& f : c.failures) {
+        failures.add(f[0], L"why", {f[1], f[2], static_cast<int>(f[3])});
+    }
+    const std::vector<std::wstring> lines = failures.lines(L"[WARNING] ");
+    ASSERT_EQ(lines.size(), c.expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(std::string(lines[i].begin(), lines[i].end()), c.expected[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, FailureLines, ::testing::ValuesIn(LINES_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
