@@ -231,6 +231,10 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 // x holds the whole step; the search may take part of it.
                 double length = equilibriumStepLength(base.data(), dx, residual, x, other1, other2,
                                                       n, lo, di, up);
+                // The Newton step's size is the iteration's error whatever
+                // step is taken: a regularised step may be short where the
+                // iteration is far from converged.
+                const double newtonError = error;
                 // A step that does not lower the energy was solved from a
                 // Jacobian singular to the precision of the numbers: at a
                 // low temperature a flat start leaves every layer without
@@ -254,6 +258,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                                                    lo, di, up);
                 }
                 if (solved) {
+                    error = std::max(error, newtonError);
                     // Not a descent step even then: taken whole, as before
                     // the search (its error then tells).
                     length = length < 0.0 ? 1.0 : length;
