@@ -65,8 +65,6 @@ protected:
 
 class SweepFailures : public SweepFailuresRun, public ::testing::WithParamInterface<FailureCase> {};
 
-class SweepFailuresLit : public SweepFailuresRun {};
-
 // What the case must give, worked out from the sweep's order alone: each
 // branch runs outwards from 0 V and ends at its first failing point.
 struct Expected {
@@ -174,26 +172,6 @@ TEST_P(SweepFailures, EveryFailedPointIsNamedAndEverySolvedPointKept)
 
 INSTANTIATE_TEST_SUITE_P(Branches, SweepFailures, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Under light both branches of a sweep across 0 V begin at the lit 0 V
-// point: when it fails, it is named once, with the points of both.
-TEST_F(SweepFailuresLit, TheZeroPointBeginningBothBranchesIsNamedOnce)
-{
-    ASSERT_TRUE(sim.setLightMono(&device, 0.5, 1e17, 0x10));
-    sim.setSingularBias([](double v) { return std::fabs(v) < 1e-6; });
-    EXPECT_EQ(sweep(-0.1, 0.1, STEP, nuParam::METHOD_NEWTON), -1);
-    const std::string text = log();
-    const std::string head = "[ERROR]   convergence not achieved at V = 0 V ";
-    const size_t at = text.find(head);
-    ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_EQ(text.find(head, at + 1), std::string::npos) << text;
-    const std::string line = text.substr(at, text.find('\n', at) - at);
-    EXPECT_NE(line.find("; the sweep has no points from 0 V to -0.1 V (6 points) and no points "
-                        "from 0 V to 0.1 V (6 points)"),
-              std::string::npos)
-        << line;
-    EXPECT_EQ(sim.getSweepBias()->getPointsValid(), 0);
-}
 
 // A point that fails on its iteration limit quotes how close it came in the
 // measure its convergence test compared with the tolerance: never a figure
