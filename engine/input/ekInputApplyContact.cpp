@@ -219,10 +219,12 @@ bool ekInputReader::applyContact(bool anode)
         contact->setBoundary(boundary);
         contact->setBoundarySet(true);
         const bool neumann = boundary == ekContact::BOUNDARY_NEUMANN;
-        warn(ek_format(L"[WARNING] setting the %ls boundary condition to %ls is suitable for %ls "
+        // A valid choice of the file, not a doubt about it: said in verbose
+        // mode only, so that a file whose every line is valid runs without
+        // any warning.
+        info(ek_format(L"[INFO]    the %ls boundary condition is %ls, suitable for a %ls "
                        L"electric field at the contact (at equilibrium)\n",
                        lower, neumann ? L"Neumann" : L"Dirichlet", neumann ? L"zero" : L"nonzero"));
-        ek_resetSigma(sigma);
     }
     info(std::wstring(anode ? L"[INFO]    [Anode]:   Phi = " : L"[INFO]    [Cathode]: Phi = ") +
          nu_numberText(contact->getPhi()) + L" eV   Rn = " + nu_numberText(contact->getRn()) +

@@ -111,13 +111,9 @@ int ekBiasDriver::solveGummel()
 {
     const int N = sim.Points;
     nuParam* param = sim.param;
-    // Each equation's update, as damped (the convergence test) and undamped
-    // (how far the iteration was: the error a failure reports).
-    double rawSum = 0.0;
     auto solve = [&](int kind, double* u, double* a, double* b) {
         sim.solveSystem(kind, u, w.work, a, b, N, 1, &w.previous, &w.start, &w.update, &w.rhs,
                         &w.jacobian, &w.lower, &w.diag, &w.upper);
-        rawSum += sim.iteration.lastRawError;
         return param->lastError;
     };
     int iters = 0;
@@ -133,9 +129,9 @@ int ekBiasDriver::solveGummel()
             double* unknowns[3] = {w.V, w.Fn, w.Fp};
             double* others[3][2] = {{w.Fn, w.Fp}, {w.V, w.Fp}, {w.V, w.Fn}};
             // One Gummel iteration's error is the sum of its three
-            // equations' updates, not any one of them.
+            // equations' updates, not any one of them: what each equation's
+            // solve noted is put back, and the sum noted instead.
             const double best = sim.iteration.bestError;
-            rawSum = 0.0;
             for (int e = 0; e < 3; ++e) {
                 sum += solve(kinds[e], unknowns[e], others[e][0], others[e][1]);
                 if (sim.stopRequested()) {
@@ -150,7 +146,10 @@ int ekBiasDriver::solveGummel()
             // The point's error is the summed update of the three equations,
             // not the last one alone.
             param->lastError = ended ? 1.0 : sum;
-            sim.iteration.bestError = ended ? best : std::min(best, rawSum);
+            sim.iteration.bestError = best;
+            if (!ended) {
+                sim.iteration.noteTested(sum);
+            }
             converged = !ended && param->reltol > sum;
             ++iters;
         }
@@ -211,6 +210,9 @@ int ekBiasDriver::switchLightOnInTime()
     time.nBefore.resize(static_cast<size_t>(N));
     time.pBefore.resize(static_cast<size_t>(N));
     const double tolerance = param->reltol;
+    // The time steps solve systems with a time term, not the point's: their
+    // errors are no figure of how close the point came.
+    const double best = sim.iteration.bestError;
     int iters = 0;
     bool reached = true;
     double coefficient = LIGHT_ON_FIRST_COEFFICIENT;
@@ -229,6 +231,7 @@ int ekBiasDriver::switchLightOnInTime()
         coefficient /= LIGHT_ON_STEP_GROWTH;
     }
     sim.strictTolerance = false;
+    sim.iteration.bestError = best;
     time = ekPseudoTime{};
     param->reltol = tolerance;
     if (reached) {

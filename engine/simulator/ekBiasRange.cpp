@@ -130,7 +130,12 @@ int ekSimulator::doSweepBias(int from, int to, BiasWork& w, int* stored, bool ke
                 return total;
             }
             if (prevPoint == 0) {
-                w.failure = biasFailure(Va * norm.Vt, L"[WARNING] ", !w.switchesLightOn(), w.began);
+                const double failed = Va * norm.Vt;
+                const ekUnsolvedRange unsolved = {sweep->getData(0, target) * norm.Vt,
+                                                  sweep->getData(0, to) * norm.Vt,
+                                                  std::abs(to - target) + 1};
+                w.failures.add(failed, biasFailure(failed, L"", !w.switchesLightOn(), w.began),
+                               unsolved);
                 break;
             }
         }

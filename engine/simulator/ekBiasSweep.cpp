@@ -370,9 +370,11 @@ void ekBiasDriver::finish(int stored, int* result)
         }
         // A sweep cut short is said whatever the warnings switch: its
         // files hold less than the device file asked for.
-        if (!w.failure.empty()) {
-            sigma->update((w.failure + L"; the sweep has no points beyond it\n").c_str(), 2);
-            ek_resetSigma(sigma);
+        if (!w.failures.empty()) {
+            for (const std::wstring& line : w.failures.lines(L"[WARNING] ")) {
+                sigma->update(line.c_str(), 2);
+                ek_resetSigma(sigma);
+            }
         }
         sim.warnUnresolvedInterfaces();
         if (w.lightOn && !jvWritten) {
@@ -444,6 +446,11 @@ void ekBiasDriver::finish(int stored, int* result)
         sim.reportFailure(
             head + nu_numberText(lastConverged ? param->lastError : sim.reachedError()) + L")\n",
             0);
+    } else if (!w.failures.empty()) {
+        // Every branch that failed, not only the last one tried.
+        for (const std::wstring& line : w.failures.lines(L"[ERROR]   ")) {
+            sim.reportFailure(line, 0);
+        }
     } else if (lastConverged) {
         sim.reportFailure(L"[ERROR]   J-V characteristic not simulated\n", 0);
     } else {

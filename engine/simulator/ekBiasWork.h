@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ekSimulator.h"
+#include "ekSweepFailures.h"
 
 // Allocates each listed array, zero-filled and length doubles long, through
 // the status channel; false when any failed (those made stay listed for
@@ -86,9 +87,9 @@ struct ekSimulator::BiasWork : ekSolutionWork {
     bool zeroLit = false;
     // The method the sweep began with (a failed point switches it).
     uint8_t began = 0;
-    // The bias point a range ended at because neither method solved it,
-    // as the warning that says so (empty: none).
-    std::wstring failure;
+    // The points ranges ended at because neither method solved them, each
+    // with why and the points it left unsolved.
+    ekSweepFailures failures;
     // Tolerance and damping at the start of the present range; each point
     // starts from them (the relaxation of a hard point is its own).
     double tolerance = 0.0;

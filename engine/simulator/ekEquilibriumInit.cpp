@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ekLimits.h"
+#include "ekNeutralLevel.h"
 #include "ekPointLimits.h"
 #include "ElecDevice.h"
 #include "ekSimulator.h"
@@ -19,6 +20,12 @@ using ekLimits::EQUILIBRIUM_BIAS;
 // biased start fall from the contacts' values.
 constexpr double ANODE_ZONE = 0.2;
 constexpr double CATHODE_ZONE = 0.8;
+// Vt: how far from its neutral level a point of a guess file may start the
+// equilibrium. Its densities then lie within e^200 (some 1e87) of the
+// neutral ones, inside the range of the numbers with the products the
+// assembly forms; a flat guess at a low temperature (3 V is 900 Vt at
+// 40 K) once started with densities past it, where no step can be read.
+constexpr double GUESS_REACH = 200.0;
 
 // Potential at z across a junction zone b1..b2 whose layers meet at zi, the
 // zone's ends at the layers' potentials a and b. The depletion picture gives
@@ -100,6 +107,12 @@ void ekSimulator::poissonInit(double* V, double* Fn, double* Fp, double* V0, dou
     for (int i = 0; i < N; ++i) {
         if (fromGuess) {
             V[i] = meshFile.V[i];
+            if (!biased) {
+                // The equilibrium is the one whatever the start: a start
+                // past the range of the numbers is brought within it.
+                const double neutral = ek_neutralPoint(mesh, i).potential;
+                V[i] = std::clamp(V[i], neutral - GUESS_REACH, neutral + GUESS_REACH);
+            }
             Fn[i] = meshFile.Fn[i];
             Fp[i] = meshFile.Fp[i];
         } else {

@@ -24,6 +24,18 @@ constexpr double SLOPE_FRACTION = 0.25;
 
 }  // namespace
 
+// Length of the Newton step dx from V (the iterate it was solved at, with
+// the residual F there) that an equilibrium iteration takes, leaving its
+// V + length dx in x. The equilibrium Poisson equation is the gradient of
+// a convex energy (the charge of every point grows with its potential), so
+// the step goes to where the energy stops falling along it: the first root
+// of the slope sum w_i F_i(V + a dx) dx_i over the inner points (w the
+// control widths), bracketed from a = 0, where it is positive for a Newton
+// step. Densities beyond the range of the numbers lie past that root. A
+// step of at most a thermal voltage is taken whole. Fn, Fp and the three
+// diagonals are those of the Poisson assembly, which the search uses for
+// its trial points. -1 when the step does not descend (its slope at a = 0
+// is not positive): the iteration then solves a regularised step.
 double ekSimulator::equilibriumStepLength(const double* V, const double* dx, const double* F,
                                           double* x, double* Fn, double* Fp, int n, double* lower,
                                           double* diag, double* upper)
@@ -58,8 +70,12 @@ double ekSimulator::equilibriumStepLength(const double* V, const double* dx, con
         return sum;
     };
     const double g0 = slope(F, V);
-    if (largest <= WHOLE_STEP || !(g0 > 0.0)) {
+    if (largest <= WHOLE_STEP || std::isnan(g0)) {
         return 1.0;
+    }
+    if (!(g0 > 0.0)) {
+        // Not a descent step: the caller solves a regularised one.
+        return -1.0;
     }
     std::vector<double> residual(static_cast<size_t>(n)), rhs(static_cast<size_t>(n));
     auto slopeAt = [&](double a) {

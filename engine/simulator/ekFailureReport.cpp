@@ -38,8 +38,9 @@ std::wstring listOf(const std::vector<std::wstring>& items)
 }  // namespace
 
 // The error of the last iteration is a damped update, at most 1 / damping:
-// the same figure whatever happened. The smallest error the iterations
-// reached says how close the solve came.
+// the same figure whatever happened. The smallest error the convergence
+// test compared says how close the solve came, in the test's own measure,
+// so it never reads as below the tolerance of a solve that failed.
 double ekSimulator::reachedError() const
 {
     return std::isfinite(iteration.bestError) ? iteration.bestError : param->lastError;

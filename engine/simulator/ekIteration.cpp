@@ -24,26 +24,36 @@
 
 namespace {
 
-// The largest undamped component of a damped update dx of n unknowns (a
-// Newton update: V, Fn, Fp per point).
-double undampedSize(const double* dx, int n, bool triDiagonal, double damp, int mode)
-{
-    double largest = 0.0;
-    if (triDiagonal) {
+// Regularisation of an equilibrium step that does not descend: the
+// multiple of the Jacobian's diagonal added, from the first to the last,
+// growing by the factor.
+constexpr double REGULARISATION_FIRST = 1e-10;
+constexpr double REGULARISATION_LAST = 1e6;
+constexpr double REGULARISATION_GROWTH = 100.0;
+
+// A tridiagonal system as assembled, kept so that it can be solved again
+// with a multiple of its diagonal added (the line search assembles its
+// trial points into the same arrays).
+struct AssembledSystem {
+    std::vector<double> lower, diag, upper, rhs;
+    void keep(const double* lo, const double* di, const double* up, const double* b, int n)
+    {
+        lower.assign(lo, lo + n);
+        diag.assign(di, di + n);
+        upper.assign(up, up + n);
+        rhs.assign(b, b + n);
+    }
+    void restore(double* lo, double* di, double* up, double* b, int n, double lambda) const
+    {
         for (int i = 0; i < n; ++i) {
-            largest = std::max(largest, std::fabs(ek_undampTriDiag(dx[i], damp, mode)));
-        }
-        return largest;
-    }
-    for (int i = 0; i + 2 < n; i += 3) {
-        double node[3] = {dx[i], dx[i + 1], dx[i + 2]};
-        ek_undampNewtonNode(&node[0], &node[1], &node[2], damp, mode);
-        for (double v : node) {
-            largest = std::max(largest, std::fabs(v));
+            const size_t k = static_cast<size_t>(i);
+            lo[i] = lower[k];
+            di[i] = diag[k] * (1.0 + lambda);
+            up[i] = upper[k];
+            b[i] = rhs[k];
         }
     }
-    return largest;
-}
+};
 
 // The Poisson solve counts as the equilibrium one below this bias (Vt).
 using ekLimits::EQUILIBRIUM_BIAS;
@@ -132,6 +142,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
     // loosen the tolerance and start again.
     const bool lineSearch = atEquilibrium && maxIter > 1;
     std::vector<double> base;
+    AssembledSystem assembled;
     if (lineSearch) {
         base.assign(static_cast<size_t>(n), 0.0);
     }
@@ -154,6 +165,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
         newtonAssembler != nullptr ? newtonAssembler : &ekSimulator::transportNewton;
 
     iteration.linearFailed = false;
+    const bool forcedSingular = singularBias && !atEquilibrium && singularBias(Va * this->norm.Vt);
     for (int pass = 0;; ++pass) {
         int count = 0;
         iteration.appliedTolerance = std::max(iteration.appliedTolerance, t);
@@ -194,26 +206,66 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 std::copy(x, x + n, base.begin());
             }
             const double damp = lineSearch ? 0.0 : param->damp;
-            if (triDiagonal && directTriDiag) {
-                solved =
-                    nu_solveTriDiag(lo, di, up, b, dx, xPrev, x, n, &iterations, &error, &noMemory);
-            } else {
-                const int status =
-                    triDiagonal
-                        ? ek_solveTriDiagLis(lo, di, up, b, dx, xPrev, x, n, &iterations, &error,
-                                             options, damp, param->dampMode)
-                        : ek_solveNewtonLis(*jacobian, b, dx, xPrev, x, n, &iterations, &error,
-                                            maxIter, t, options, damp, param->dampMode);
-                solved = status == EK_LINSOLVE_OK;
-                noMemory = status == EK_LINSOLVE_NO_MEMORY;
+            auto solveLinear = [&]() {
+                if (forcedSingular) {
+                    solved = false;
+                } else if (triDiagonal && directTriDiag) {
+                    solved = nu_solveTriDiag(lo, di, up, b, dx, xPrev, x, n, &iterations, &error,
+                                             &noMemory);
+                } else {
+                    const int status =
+                        triDiagonal
+                            ? ek_solveTriDiagLis(lo, di, up, b, dx, xPrev, x, n, &iterations,
+                                                 &error, options, damp, param->dampMode)
+                            : ek_solveNewtonLis(*jacobian, b, dx, xPrev, x, n, &iterations, &error,
+                                                maxIter, t, options, damp, param->dampMode);
+                    solved = status == EK_LINSOLVE_OK;
+                    noMemory = status == EK_LINSOLVE_NO_MEMORY;
+                }
+            };
+            if (lineSearch) {
+                assembled.keep(lo, di, up, b, n);
             }
+            solveLinear();
             if (solved && lineSearch) {
                 // x holds the whole step; the search may take part of it.
-                const double length = equilibriumStepLength(base.data(), dx, residual, x, other1,
-                                                            other2, n, lo, di, up);
-                for (int i = 0; i < n; ++i) {
-                    dx[i] *= length;
-                    x[i] = xPrev[i] = base[i] + dx[i];
+                double length = equilibriumStepLength(base.data(), dx, residual, x, other1, other2,
+                                                      n, lo, di, up);
+                // The Newton step's size is the iteration's error whatever
+                // step is taken: a regularised step may be short where the
+                // iteration is far from converged.
+                const double newtonError = error;
+                // A step that does not lower the energy was solved from a
+                // Jacobian singular to the precision of the numbers: at a
+                // low temperature a flat start leaves every layer without
+                // carriers (their densities some e^-100 of the dopants'),
+                // so between contacts that fix no potential nothing but
+                // those densities ties the level of the whole potential. A
+                // multiple of the diagonal added to the Jacobian makes it
+                // definite, and its step a descent one; the multiple grows
+                // until it is.
+                for (double lambda = REGULARISATION_FIRST;
+                     length < 0.0 && lambda <= REGULARISATION_LAST;
+                     lambda *= REGULARISATION_GROWTH) {
+                    assembled.restore(lo, di, up, b, n, lambda);
+                    std::copy(base.begin(), base.end(), x);
+                    std::copy(base.begin(), base.end(), xPrev);
+                    solveLinear();
+                    if (!solved) {
+                        break;
+                    }
+                    length = equilibriumStepLength(base.data(), dx, residual, x, other1, other2, n,
+                                                   lo, di, up);
+                }
+                if (solved) {
+                    error = std::max(error, newtonError);
+                    // Not a descent step even then: taken whole, as before
+                    // the search (its error then tells).
+                    length = length < 0.0 ? 1.0 : length;
+                    for (int i = 0; i < n; ++i) {
+                        dx[i] *= length;
+                        x[i] = xPrev[i] = base[i] + dx[i];
+                    }
                 }
             }
             if (noMemory) {
@@ -241,11 +293,8 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 iteration.errorHistory[k] = error;
             }
             param->lastError = error;
-            iteration.lastRawError =
-                (triDiagonal && directTriDiag) || lineSearch
-                    ? error
-                    : undampedSize(dx, n, triDiagonal, param->damp, param->dampMode);
-            iteration.bestError = std::min(iteration.bestError, iteration.lastRawError);
+            // What a failure report quotes is what this test compared.
+            iteration.noteTested(error);
             if (t > error) {
                 if (atEquilibrium) {
                     equilibriumSolved = 1;

@@ -1,6 +1,7 @@
 // What the iteration driver keeps from one solve to the next.
 #pragma once
 
+#include <algorithm>
 #include <limits>
 
 struct ekIterationRecord {
@@ -12,20 +13,21 @@ struct ekIterationRecord {
     // The last solve ended on a linear system it could not solve (singular,
     // or an update that is not a number): what a failure report says.
     bool linearFailed = false;
-    // The smallest relative error the iterations of the present solve
-    // reached, over its relaxation passes and both methods (infinite: no
-    // iteration finished), each measured by its undamped update. The
-    // error of the last iteration of a failed solve says little: a damped
-    // update is at most 1 / damping, so it ends at the same value whatever
-    // happened. Whoever starts a new solve
-    // (a bias point, the equilibrium) clears it.
+    // The smallest error the convergence test of the present solve compared
+    // with its tolerance, over its iterations, its relaxation passes and
+    // both methods (infinite: no iteration finished): the figure a failure
+    // quotes, which is therefore never below a tolerance the test applied
+    // (a smaller one would have converged). Only the test's own measure
+    // goes in: a partial figure (one Gummel equation's update, an
+    // undamped size, a solve of another system such as a time step) could
+    // lie below the tolerance of a point that failed. Whoever starts a
+    // new solve (a bias point, the equilibrium) clears it.
     double bestError = std::numeric_limits<double>::infinity();
-    // The largest undamped update of the last iteration: the error it
-    // measured before the damping shortened it (bestError keeps these).
-    double lastRawError = 0.0;
     // The loosest tolerance the present solve compared its error with (0:
     // none yet): the relaxation passes loosen the one the settings ask for.
     double appliedTolerance = 0.0;
+    // Called with the measure wherever a convergence test compares one.
+    void noteTested(double measure) { bestError = std::min(bestError, measure); }
     void clearBestError()
     {
         bestError = std::numeric_limits<double>::infinity();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ekSimulator.h"
+#include "ekSweepFailures.h"
 
 class nuParam;
 
@@ -33,6 +34,10 @@ struct ekQEOutcome {
     // far that solve got, and the method the sweep began with.
     double failedWavelength = 0.0;
     std::wstring failedReach;
+    // Every wavelength at which no method converged, with why and the
+    // wavelengths it left unsolved: said as warnings when the sweep kept
+    // others.
+    ekSweepFailures failures{L"um"};
     uint8_t began = 0;
     double Jdark = 0.0;       // normalised
     double JdarkError = 0.0;  // its accuracy (currentError), normalised

@@ -350,7 +350,15 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
                 return;
             }
             light->setMask(i, ElecSweep::MASK_FAILED);
-            if (i >= count / 2 + 1) {
+            // A failure in the upper half of the grid ends the sweep there.
+            const bool ends = i >= count / 2 + 1;
+            const int last = ends ? count - 1 : i;
+            out.failures.add(wavelength,
+                             L"QE spectrum: convergence not achieved at the wavelength " +
+                                 nu_numberText(wavelength) +
+                                 L" um with the Newton and the Gummel method: " + out.failedReach,
+                             {wavelength, light->getData(0, last), last - i + 1});
+            if (ends) {
                 if (i < count - 1) {
                     sendPoints(sim.sigma, i);
                 }

@@ -166,6 +166,12 @@ void ekQESweep::finish(const ekQEOutcome& out, int* result)
     }
     ek_resetSigma(sim.sigma);
     warnUncheckedWavelengths(out);
+    // Said whatever the warnings switch: the spectrum holds less than the
+    // device file asked for.
+    for (const std::wstring& line : out.failures.lines(L"[WARNING] ")) {
+        sim.sigma->update(line.c_str(), 2);
+        ek_resetSigma(sim.sigma);
+    }
     sim.saveSweep(sim.SWEEP_QW, L"[SEND]QW:");
     wchar_t message[256] = {};
     sim.printEQE(true, message);

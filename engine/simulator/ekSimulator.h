@@ -7,7 +7,10 @@
 // the files that implement it; the run state and the internal steps follow.
 // The bias and quantum-efficiency sweep drivers (ekBiasSweep.h, ekQESweep.h),
 // the structure builder (ekStructureBuilder.h) and the point physics
-// (ekPointPhysics.h, ekNewtonEdges.h) live in headers of their own. The
+// (ekPointPhysics.h, ekNewtonEdges.h) live in headers of their own, and so
+// do the groups of state it derives from (file names, result tags, system
+// kinds, sweep state, run progress, mesh inputs, scales, excitation and
+// iteration state, result state), whose members it takes as its own. The
 // device-file reader includes this header too (for the normalisation and the
 // mesh and guess file names, which are inline), so it must stay light:
 // forward declarations and the small records the simulator holds.
@@ -21,16 +24,25 @@
 #include <string>
 #include <vector>
 
+#include "ekBiasSweepState.h"
+#include "ekEquilibriumRoad.h"
 #include "ekInterfaceResolution.h"
-#include "ekIterationRecord.h"
-#include "ekLightState.h"
+#include "ekExcitationState.h"
+#include "ekIterationState.h"
 #include "ekLimits.h"
 #include "ekMeshFields.h"
-#include "ekMeshFile.h"
+#include "ekMeshInputs.h"
 #include "ekOutputNames.h"
 #include "ekPhysics.h"
+#include "ekPointStencil.h"
 #include "ekPseudoTime.h"
+#include "ekRunProgress.h"
+#include "ekScaledUnits.h"
+#include "ekResultState.h"
+#include "ekResultTags.h"
+#include "ekRunFileNames.h"
 #include "ekSolutionTotals.h"
+#include "ekSystemKinds.h"
 #include "kovbase.h"
 
 class nuSigma;
@@ -46,7 +58,16 @@ struct ekLayerValues;
 struct ekLevelValues;
 struct ekLayerGeometry;
 
-class ekSimulator {
+class ekSimulator : public ekRunFileNames,
+                    public ekResultTags,
+                    public ekSystemKinds,
+                    public ekBiasSweepState,
+                    public ekRunProgress,
+                    public ekMeshInputs,
+                    public ekScaledUnits,
+                    public ekExcitationState,
+                    public ekIterationState,
+                    public ekResultState {
 public:
     static constexpr size_t PATH_SIZE = ekOutputNames::PATH_SIZE;
     static constexpr int LAYERS_MAX = ekMeshFields::LAYERS_MAX;
@@ -62,31 +83,11 @@ public:
     ekSimulator(const ekSimulator&) = delete;
     ekSimulator& operator=(const ekSimulator&) = delete;
 
-    // ---- normalisation -------------------------------------------------------
-    // Scales for temperature T (K); a temperature outside 1..2000 K leaves
-    // them as they are (the device refuses such a temperature anyway).
-    void calcNorm(double T)
-    {
-        if (T >= 1.0 && T <= 2000.0) {
-            norm = ek_normalisation(T);
-        }
-    }
-    const ekNormalisation& getNorm() const { return norm; }
-
+    // ---- normalisation (calcNorm, getNorm: ekScaledUnits.h) ---------------------
     // The one rule for a material value at a point shared by two layers:
     // a before, b after; flags 0x10 arithmetic, 0x20 harmonic mean; the mean
     // must lie between the two values, otherwise b.
     double interpolateParameter(double a, double b, int flags) const;
-
-    // ---- mesh and guess file names (set by the device-file reader) -----------
-    // Null or empty clears a name; a longer one keeps its first 1023 characters.
-    void setMeshFilename(const wchar_t* name) { kov_copyW(MeshFilename, PATH_SIZE, name); }
-    void setInitialGuessFilename(const wchar_t* name)
-    {
-        kov_copyW(InitialGuessFilename, PATH_SIZE, name);
-    }
-    const wchar_t* getMeshFilename() const { return MeshFilename; }
-    const wchar_t* getInitialGuessFilename() const { return InitialGuessFilename; }
 
     // ---- object, arrays, counters ----------------------------------------------
     void setSigma(nuSigma* sigma);
@@ -97,15 +98,7 @@ public:
     // Device thickness in units of the length scale.
     double getDeviceLength() const { return deviceLength; }
     bool isCoarseMesh() const { return coarseMesh; }
-    void resetPrev()
-    {
-        prevPoint = 0;
-        convergedCount = 0;
-        equilibriumSolved = 0;
-    }
-    bool isConvergenceAchieved() const { return convergedCount > 0; }
-    int getConvergedCount() const { return convergedCount; }
-    bool isStopped() const { return Stopped; }
+    // resetPrev, isConvergenceAchieved, isStopped: ekRunProgress.h.
     // True once the user asked to stop (remembered in Stopped from then on).
     bool stopRequested();
     // True once the user asked to stop or the engine reported an error:
@@ -117,18 +110,9 @@ public:
     // it, and ends the holding.
     void holdFailures();
     void releaseFailures(bool print);
-    ElecSweep* getSweepBias() const { return SweepBias; }
-    ElecSweep* getSweepLight() const { return SweepLight; }
+    // getSweepBias, getSweepLight, getLightType: ekExcitationState.h.
     void deleteSweepBias();
     void deleteSweepLight();
-    int getFileIndex() const { return FileIndex; }
-    int getFileIndexEN() const { return FileIndexEN; }
-    void setFileIndexEN(int index) { FileIndexEN = index; }
-    const wchar_t* getFilenameEE() const { return FilenameEE; }
-    const wchar_t* getFilenameEN() const { return FilenameEN; }
-    const wchar_t* getFilenameJV() const { return FilenameJV; }
-    const wchar_t* getFilenameCV() const { return FilenameCV; }
-    const wchar_t* getFilenameQW() const { return FilenameQW; }
 
     // The mesh, every per-point array and the structure set-up results.
     const ekMeshFields& getMesh() const { return mesh; }
@@ -156,12 +140,7 @@ public:
     // Mesh file and initial-guess file: row count, 0 on failure.
     int meshInit(double thickness);
     int guessInit(double thickness);
-    bool hasCustomMesh() const { return meshFile.hasMesh(); }
-    bool hasInitialGuess() const { return meshFile.hasGuess(); }
-    const double* getCustomMesh() const { return meshFile.z; }
-    const double* getGuessV() const { return meshFile.V; }
-    const double* getGuessFn() const { return meshFile.Fn; }
-    const double* getGuessFp() const { return meshFile.Fp; }
+    // Their positions and values: ekMeshInputs.h.
 
     // ---- local physical models ---------------------------------------------------
     // The models themselves (densities, recombination, trapped charge) are
@@ -214,14 +193,7 @@ public:
     bool saveMesh(const double* positions);
     bool saveInitialGuess(const double* positions, const double* V, const double* Fn,
                           const double* Fp);
-    // Output folder of the result files (ends with a separator); set by
-    // setPath of the result writers, settable directly for the set-up files.
-    void setOutputDir(const wchar_t* folder) { kov_copyW(output.folder, PATH_SIZE, folder); }
-    const wchar_t* getOutputDir() const { return output.folder; }
-
-    // ---- light set-up state (filled by the light sources) -------------------
-    uint8_t getLightType() const { return lightState.type; }
-    double getReferenceWavelength() const { return lightState.wavelength; }
+    // The output folder (setOutputDir): ekResultState.h.
 
     // ---- test and set-up hooks -------------------------------------------------------
     // Installs a light state without the light sources: kind, wavelength (um)
@@ -229,12 +201,7 @@ public:
     void setLightState(uint8_t kind, double wavelength, double fluxAfterAnode, double fluxIncident);
 
     // ---- iteration driver and linear solvers (ekIteration*.cpp) ----------------
-    // System kinds of solveSystem: the three Gummel equations (tridiagonal,
-    // N unknowns) and the coupled Newton system (3N unknowns, band Jacobian).
-    static constexpr int SYSTEM_POISSON = 1;
-    static constexpr int SYSTEM_ELECTRON = 2;
-    static constexpr int SYSTEM_HOLE = 3;
-    static constexpr int SYSTEM_NEWTON = 5;
+    // System kinds of solveSystem: ekSystemKinds.
     // Newton iterations on one system until the largest update falls below
     // the relative tolerance, loosening the tolerance along nuParam::RELTOL
     // when a pass fails. Returns the iterations of the last pass (0 for a
@@ -269,15 +236,10 @@ public:
     // Jacobian before each call of another assembler (transportNewton
     // writes every entry of the band itself).
     void setNewtonAssembler(SystemAssembler assembler) { newtonAssembler = assembler; }
-    // The error the present solve reached: the smallest of its iterations'
-    // undamped updates (the last one's when none finished).
+    // The error the present solve reached: the smallest its convergence
+    // test compared with the tolerance (the last one's when none finished).
     double reachedError() const;
-    // Largest update of each iteration of the last pass (iteration limit
-    // entries; null when the limit is 1).
-    const double* getErrorHistory() const { return iteration.errorHistory; }
-    // Largest tracked work memory (bytes: status-channel blocks and the band
-    // Jacobian) seen by the last equilibrium solve.
-    size_t getSolvePeakBytes() const { return solvePeakBytes; }
+    // getErrorHistory, getSolvePeakBytes: ekIterationState.h.
 
     // ---- Gummel iteration (ekGummel*.cpp, contacts in ekContactBoundary.cpp) ---
     // Assemblers of the three Gummel equations (solveSystem kinds 1, 2, 3):
@@ -354,9 +316,6 @@ public:
 
     // Precondition of the equilibrium solver (level-1 line when refused).
     bool doCheckPoisson();
-    // Space charges, terminal current and depletion plane of the last
-    // stored solution and of the equilibrium.
-    const ekSolutionTotals& getTotals() const { return totals; }
     // Sets the applied bias (normalised); for tests and the run operations.
     void setAppliedVoltage(double v) { Va = v; }
 
@@ -370,15 +329,7 @@ public:
     // doubles are not read). 0 when the mesh cannot be used, -1 without a
     // sweep or when no point was stored, else the largest iteration count.
     int sweepBias(double Jinf, double Jsup, bool* jinfReached, bool* jsupReached);
-    // Zero-crossing positions of the bias sweep's voltages: last point below
-    // 0 V, the point at 0 V, first point above 0 V (-1 when there is none).
-    int getBiasPosL() const { return biasPosL; }
-    int getBiasPosC() const { return biasPosC; }
-    int getBiasPosR() const { return biasPosR; }
-    uint8_t getBiasMode() const { return biasType; }
-    // Parameter slots of the bias sweep that hold the photovoltaic figures
-    // (normalised), each with the index of the sweep point it belongs to.
-    enum PVSlot { PV_JSC = 0, PV_VOC = 1, PV_VMP = 2, PV_JMP = 3, PV_PMAX = 4 };
+    // Its zero-crossing positions and photovoltaic slots: ekBiasSweepState.h.
     // Photovoltaic tracking of one stored point (light on only): Jsc and
     // Voc by linear interpolation at the sign changes of V and J, the
     // maximum-power point where V J < 0; slots 0..4 of the bias sweep. The
@@ -434,40 +385,22 @@ public:
     // Common header of a result file for the tag flags (DG when none
     // matches); defined with the set-up writers in ekSaveInput.cpp.
     void printHeader(FILE* stream, int tagFlags) const;
-    // Tag flags of the result files (the first bit found names the tag).
-    static constexpr int TAG_DE = 0x10;
-    static constexpr int TAG_EE = 0x100;
-    static constexpr int TAG_EN = 0x200;
-    static constexpr int TAG_JV = 0x1000;
-    static constexpr int TAG_CV = 0x2000;
-    static constexpr int TAG_QW = 0x4000;
-    static constexpr int TAG_CF = 0x8000;
-    static constexpr int TAG_PV = 0x10000;  // photovoltaic figures
-    static constexpr int TAG_PC = 0x20000;  // photocurrent (highest EQE)
-    // Kinds of saveSweep.
-    static constexpr int SWEEP_JV = 1;
-    static constexpr int SWEEP_CV = 2;
-    static constexpr int SWEEP_QW = 3;
+    // Tag flags of the result files and kinds of saveSweep: ekResultTags.h.
 
     // Records the device file, the output folder and the log file, deletes
     // the log and exchange files of an earlier run and hands both paths to
     // the status channel. A folder without a trailing separator gets one,
     // since result names are appended to it.
     void setPath(const wchar_t* input, const wchar_t* folder, const wchar_t* log);
-    const wchar_t* getInputFile() const { return output.inputFile; }
     // Zero-padded number format of the distribution files of a run of
     // count points ("%04d" while an error is pending).
     void setDistFormat(int count);
-    const wchar_t* getDistFormat() const { return output.distFormat; }
     // Starts the numbering of the distribution files; a writer used
     // outside a run also deletes the sweep files and every distribution
     // file of an earlier run in the output folder, whatever its digit
     // count (within a run they go when its files stand). Runs once per
     // simulator (every writer calls it first).
     bool clearOutput();
-    bool isOutputCleared() const { return output.cleared; }
-    // Whether a result file of the tag was given up for unphysical values.
-    bool isGivenUp(int tag) const { return (output.givenUp & tag) != 0; }
     // One distribution file "simulout_dist_<number>.txt"; a number below 1
     // takes the next automatic one. prefix (may be null) is the report line
     // that announces the file; sweepFlags 0x4000 marks a wavelength point.
@@ -477,11 +410,7 @@ public:
     bool savePotential(int tagFlags);
     bool saveCharge();
     bool saveFlux();
-    // Terminal current density of the present solution (normalised): set by
-    // the transport saves (the edge of least cancellation) and the
-    // equilibrium save, read by the result writers.
-    double getMeanCurrent() const { return totals.meanCurrent; }
-    void setMeanCurrent(double J) { totals.meanCurrent = J; }
+    // The run's names, charges and current as written: ekResultState.h.
     double getAppliedVoltage() const { return Va; }
 
     // ---- device summary and input copies (ekDeviceSummary.cpp, ekInputCopies.cpp) ---
@@ -501,19 +430,10 @@ protected:
     nuSigma* sigma;
     nuParam* param;
     ElecDevice* device = nullptr;
-    uint8_t prevPoint = 0;      // a point converged: its solution may be saved
-    bool failuresHeld = false;  // failure lines kept, not printed (holdFailures)
-    std::wstring heldFailure;
-    int heldFailureLevel = 0;
-    // The equilibrium of this attempt failed and said so: the sweep that
-    // needed it adds nothing.
-    bool equilibriumFailed = false;
-    int convergedCount = 0;
-    uint8_t equilibriumSolved = 0;
+    // How far the run has come: ekRunProgress.
     int Points = 0;
     double deviceLength = 0.0;
     bool coarseMesh = false;
-    ekNormalisation norm;
 
     ekMeshFields mesh;
     // Per layer and level (its traps, then its dopant): the run has warned
@@ -521,67 +441,23 @@ protected:
     // not say it again.
     bool levelCapsSaid[LAYERS_MAX * (TRAPS + 1)] = {};
 
-    // Mesh and initial-guess files: the guess file's positions are the mesh.
-    ekMeshFile meshFile;
-
-    // Bias and light.
-    uint8_t biasType = 0;
+    // Bias and light (the sweep's own state: ekBiasSweepState).
     double Va = 0.0;
     // The bias of the state storeSolution last laid into mesh.sol: a sweep
     // heads its last distribution file with it, not with the bias of a
     // later solve that failed and stored nothing.
     double solutionBias = 0.0;
-    ekLightState lightState;
-    // Photovoltaic tracking values.
-    double pvValues[8] = {};
-    ElecSweep* SweepBias = nullptr;
-    ElecSweep* SweepLight = nullptr;
 
-    wchar_t InitialGuessFilename[PATH_SIZE] = {};
-    wchar_t MeshFilename[PATH_SIZE] = {};
-    ekOutputNames output;
-    wchar_t FilenameEE[PATH_SIZE] = {};
-    wchar_t FilenameEN[PATH_SIZE] = {};
-    wchar_t FilenameJV[PATH_SIZE] = {};
-    wchar_t FilenameCV[PATH_SIZE] = {};
-    wchar_t FilenameQW[PATH_SIZE] = {};
-    int FileIndex = 0;
-    int FileIndexEN = 0;
-    bool Stopped = false;
-    // The equilibrium is being solved: the levels take the equilibrium
-    // occupation whatever light is installed (EquilibriumScope sets it).
-    bool solvingEquilibrium = false;
-    struct EquilibriumScope {
-        explicit EquilibriumScope(bool& flag) : flag(flag), was(flag) { flag = true; }
-        ~EquilibriumScope() { flag = was; }
-        EquilibriumScope(const EquilibriumScope&) = delete;
-        EquilibriumScope& operator=(const EquilibriumScope&) = delete;
-        bool& flag;
-        bool was;
-    };
     // -- iteration driver and linear solvers (ekIteration*.cpp) --
     SystemAssembler newtonAssembler = nullptr;
-    // The iteration driver keeps its tolerance: no looser pass after the
-    // iteration limit (a whole-step trial has a fallback instead).
-    bool strictTolerance = false;
-    ekIterationRecord iteration;
-    size_t solvePeakBytes = 0;
 
     // -- Newton iteration (ekNewton*.cpp) --
-    ekSolutionTotals totals;
     // How finely the mesh resolved the heterointerfaces in the solutions
     // stored since the sweep began.
     ekInterfaceResolution interfaceResolution;
     // The time term of the continuity rows while the light is switched on
     // in time steps (ekBiasPoint.cpp).
     ekPseudoTime pseudoTime;
-
-    // -- bias sweep (ekBias*.cpp, ekPhotovoltaic.cpp, ekSweepProgress.cpp) --
-    int biasPosL = -1;
-    int biasPosC = -1;
-    int biasPosR = -1;
-    int itersMin = 0;
-    int itersMax = 0;
 
 private:
     // The earlier run's sweep, figures and distribution files (clearOutput).
@@ -638,27 +514,13 @@ private:
     bool isBlocked() const;
 
     // -- equilibrium Poisson solution (ekEquilibrium*.cpp) --
-    // Length of the Newton step dx from V (the iterate it was solved
-    // at, with the residual F there) that an equilibrium iteration takes,
-    // leaving its V + length dx in x. The equilibrium Poisson equation is
-    // the gradient of a convex energy (the charge of every point grows with
-    // its potential), so the step goes to where the energy stops falling
-    // along it: the first root of the slope sum w_i F_i(V + a dx) dx_i over
-    // the inner points (w the control widths), bracketed from a = 0, where
-    // it is positive for a Newton step. Densities beyond the range of the
-    // numbers lie past that root. A step of at most a thermal voltage is
-    // taken whole. Fn, Fp and the three diagonals are those of the
-    // Poisson assembly, which the search uses for its trial points.
+    // Length of the Newton step dx from V (residual F there) an equilibrium
+    // iteration takes, leaving V + length dx in x; -1 when the step does
+    // not descend. The search itself: ekEquilibriumStep.cpp.
     double equilibriumStepLength(const double* V, const double* dx, const double* F, double* x,
                                  double* Fn, double* Fp, int n, double* lower, double* diag,
                                  double* upper);
-    // Who asks for the equilibrium, and so how it is reached and reported.
-    enum class EquilibriumRoad {
-        Fresh,      // solved anew even when one is stored (setEquilibrium)
-        Sweep,      // the stored one when known (the bias and QE sweeps)
-        Transport,  // the stored one when known; a failed solve is tried once
-                    // more with the contacts' other boundary type (transportInit)
-    };
+    using EquilibriumRoad = ekEquilibriumRoad;
     // The one way to the equilibrium: the stored one copied into w.V, or
     // solved at 0 V in the dark on w (Va is then 0, the residual N long) and
     // stored with its distribution, in the equilibrium occupation whatever
@@ -685,13 +547,7 @@ private:
     // and polarisation charges. Returns the volume charge density there.
     // The point's own recombination rates are stored with it.
     double storePointState(int k, double V, double Fn, double Fp);
-    // A point's V, Fn, Fp (0) with those of the point before (m) and after
-    // (p); the neighbours' values are not read at the ends of the mesh.
-    struct PointStencil {
-        double Vm, V0, Vp;
-        double Fnm, Fn0, Fnp;
-        double Fpm, Fp0, Fpp;
-    };
+    using PointStencil = ekPointStencil;
     // transportSavePoint with both edges' fluxes at hand (null at the ends
     // of the mesh): what storeSolution, which takes each edge once, and
     // transportSavePoint share.

@@ -64,7 +64,8 @@ private:
     // the layer's bands can hold; the layer keeps its point count. Needs
     // the layer values; true when it moved points (firstStepChanged: per
     // layer, whether its first step is no longer the one its values were
-    // asked with).
+    // asked with). It closes in on a Schottky contact too, its first step
+    // that fraction of the Debye length at the layer's doping.
     bool gradeHeterointerfaces(std::vector<bool>* firstStepChanged);
     static constexpr double HETERO_STEP = 2.0;
     static constexpr double INTERFACE_STEP = 0.25;

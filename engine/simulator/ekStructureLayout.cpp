@@ -10,6 +10,7 @@
 #include "ElecDevice.h"
 #include "ekFormat.h"
 #include "ekLayer.h"
+#include "ekContact.h"
 #include "ekStructureBuilder.h"
 #include "nucore.h"
 
@@ -132,9 +133,18 @@ bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChang
     const uint8_t mode = in.meshMode;
     const bool fileMesh =
         (mode & nuParam::MESH_EXACT) && in.customMesh != nullptr && in.customMeshCount > 0;
-    if (fileMesh || !(mode & nuParam::MESH_LAYER) || layers < 2) {
+    if (fileMesh || !(mode & nuParam::MESH_LAYER)) {
         return false;
     }
+    // A Schottky contact bends the bands of the layer behind it over a few
+    // Debye lengths of its doping, and the current through the contact
+    // follows the field there: an even step of a thick layer (30 nm for
+    // 100 points in 3 um) put the current of n-type silicon at 1e17 4 %
+    // below that of a fine mesh near flat band. That end is graded too.
+    const ekContact* anode = device->getAnode();
+    const ekContact* cathode = device->getCathode();
+    const bool schottkyStart = anode != nullptr && anode->isSchottky();
+    const bool schottkyEnd = cathode != nullptr && cathode->isSchottky();
     // An interface is graded where a band edge steps by more than a few
     // thermal voltages: carriers pile up or are depleted against the step
     // within a Debye length of its densest side.
@@ -148,8 +158,12 @@ bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChang
     }
     bool changed = false;
     for (int l = 0; l < layers; ++l) {
-        const bool atStart = l > 0 && hetero[l - 1];
-        const bool atEnd = l + 1 < layers && hetero[l];
+        const bool heteroStart = l > 0 && hetero[l - 1];
+        const bool heteroEnd = l + 1 < layers && hetero[l];
+        const bool contactStart = l == 0 && schottkyStart;
+        const bool contactEnd = l == layers - 1 && schottkyEnd;
+        const bool atStart = heteroStart || contactStart;
+        const bool atEnd = heteroEnd || contactEnd;
         if (!atStart && !atEnd) {
             continue;
         }
@@ -162,12 +176,21 @@ bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChang
         // The first step: a fraction of the Debye length at the densest a
         // band of this layer holds carriers (its effective density of
         // states), never more than the layer's even step.
+        // At a Schottky contact: the same fraction of the Debye length at
+        // the layer's doping, over which its depletion edge is drawn.
         const ekLayerValues& v = values[l];
         const double scale = v.ownBandValues ? mesh.Tfactor : 1.0;
-        const double densest = std::max(v.NC, v.NV) * scale / norm.density;
-        const double debye = std::sqrt(std::max(v.Eps, 1.0) / densest);
+        const double eps = std::max(v.Eps, 1.0);
         const double even = g.thickness / intervals;
-        const double first = std::min(even, INTERFACE_STEP * debye);
+        double first = even;
+        if (heteroStart || heteroEnd) {
+            const double densest = std::max(v.NC, v.NV) * scale / norm.density;
+            first = std::min(first, INTERFACE_STEP * std::sqrt(eps / densest));
+        }
+        const double doping = v.dopant.N / norm.density;
+        if ((contactStart || contactEnd) && doping > 0.0) {
+            first = std::min(first, INTERFACE_STEP * std::sqrt(eps / doping));
+        }
         if (!(first < even)) {
             continue;
         }

@@ -437,28 +437,36 @@ TEST(LoadContacts, ValuesMetalTunnelAndNeighbours)
     EXPECT_EQ(cathode->getLayerAfter(), run.layer(1));
 }
 
-TEST(LoadContacts, ABoundaryConditionIsSetWithItsWarning)
+// An explicit boundary condition is a valid choice: set, and said as an
+// information in verbose mode only, never as a warning.
+TEST(LoadContacts, ABoundaryConditionIsSetAndSaidOnlyInVerboseMode)
 {
-    TempFolder scratch;
-    const std::string log = scratch.file("log.txt");
-    DeviceRun run(0, log);
-    ASSERT_TRUE(loadBody(run, scratch,
-                         oneLayer(DOPED) + "[Anode]\n    Anode.Boundary=\"Dirichlet\"\n"
-                                           "[Cathode]\n    Cathode.Boundary=\"neumann\"\n"));
-    EXPECT_EQ(run.device->getAnode()->getBoundary(), ekContact::BOUNDARY_DIRICHLET);
-    EXPECT_TRUE(run.device->getAnode()->isBoundarySet());
-    EXPECT_EQ(run.device->getCathode()->getBoundary(), ekContact::BOUNDARY_NEUMANN);
-    EXPECT_TRUE(run.device->getCathode()->isBoundarySet());
-    const std::string text = readText(log);
-    EXPECT_NE(text.find("[WARNING] setting the anode boundary condition to Dirichlet is suitable "
-                        "for nonzero electric field at the contact (at equilibrium)\n"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("[WARNING] setting the cathode boundary condition to Neumann is suitable "
-                        "for zero electric field at the contact (at equilibrium)\n"),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(run.sigma.err, 0);
+    for (const uint8_t output : {uint8_t{0}, nuSigma::OUTPUT_VERBOSE}) {
+        TempFolder scratch;
+        const std::string log = scratch.file("log.txt");
+        DeviceRun run(output, log);
+        ASSERT_TRUE(loadBody(run, scratch,
+                             oneLayer(DOPED) + "[Anode]\n    Anode.Boundary=\"Dirichlet\"\n"
+                                               "[Cathode]\n    Cathode.Boundary=\"neumann\"\n"));
+        EXPECT_EQ(run.device->getAnode()->getBoundary(), ekContact::BOUNDARY_DIRICHLET);
+        EXPECT_TRUE(run.device->getAnode()->isBoundarySet());
+        EXPECT_EQ(run.device->getCathode()->getBoundary(), ekContact::BOUNDARY_NEUMANN);
+        EXPECT_TRUE(run.device->getCathode()->isBoundarySet());
+        const std::string text = readText(log);
+        EXPECT_EQ(text.find("[WARNING]"), std::string::npos) << text;
+        const bool verbose = output != 0;
+        EXPECT_EQ(text.find("[INFO]    the anode boundary condition is Dirichlet, suitable for a "
+                            "nonzero electric field at the contact (at equilibrium)\n") !=
+                      std::string::npos,
+                  verbose)
+            << text;
+        EXPECT_EQ(
+            text.find("[INFO]    the cathode boundary condition is Neumann, suitable for a "
+                      "zero electric field at the contact (at equilibrium)\n") != std::string::npos,
+            verbose)
+            << text;
+        EXPECT_EQ(run.sigma.err, 0);
+    }
 }
 
 TEST(LoadVoltage, SourceAndSweepGiveTheBiasType)

@@ -78,26 +78,38 @@ TEST_F(GuideContacts, TheSchottkyCurrentIsThermionicEmissionLimitedByTheFieldAtT
 
 // The tunnelling term's share of the current grows as the first mesh step
 // shrinks, as the guide gives it for n-type silicon at 1e19 behind a
-// barrier of 0.45 eV, and is nothing at 1e17 and 1e18.
+// barrier of 0.45 eV (the layer mesh draws the first step in to a quarter
+// of the Debye length at the doping), and is nothing at 1e17 and 1e18.
 TEST_F(GuideContacts, TheTunnellingShareFollowsTheFirstMeshStep)
 {
     ASSERT_TRUE(guide::says(guide::read("docs/device-file.md"),
-                            "it changes the J-V curve by at most 5e-4 with 5000 mesh points in a 1 "
-                            "um layer (a first step of 0.2 nm), 4e-4 with 1000 (1 nm) and 1e-6 "
-                            "with 100 (10 nm); at 1e17 and 1e18 by less than 1e-10"));
+                            "it changes the J-V curve by at most 5e-4 on the layer mesh of a 1 um "
+                            "layer, whatever its points (a first step of 0.33 nm, or 0.2 nm with "
+                            "5000), and by 2e-5 on an even mesh of `Numeric.Points=100` (a first "
+                            "step of 7.6 nm); at 1e17 and 1e18 by less than 1e-10"));
     const struct {
         double N;
         int points;
+        bool uniform;  // an even mesh of Numeric.Points, else the layer mesh
         double share;  // the largest relative change; 0: below 1e-10
-    } cases[] = {{1e19, 5000, 5e-4}, {1e19, 1000, 4e-4}, {1e19, 100, 1e-6},
-                 {1e18, 5000, 0.0},  {1e18, 100, 0.0},   {1e17, 5000, 0.0}};
-    const char* sweep = "[Voltage]\n    Voltage.Start=-0.5\n    Voltage.End=0.3\n"
-                        "    Voltage.Step=0.1\n";
+    } cases[] = {{1e19, 5000, false, 5e-4}, {1e19, 1000, false, 5e-4}, {1e19, 100, false, 5e-4},
+                 {1e19, 100, true, 2e-5},   {1e18, 5000, false, 0.0},  {1e18, 100, false, 0.0},
+                 {1e17, 5000, false, 0.0}};
+    const std::string sweep = "[Voltage]\n    Voltage.Start=-0.5\n    Voltage.End=0.3\n"
+                              "    Voltage.Step=0.1\n";
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.N) + ", " + std::to_string(c.points) + " points");
-        const std::string folder = std::to_string(c.N) + "-" + std::to_string(c.points);
-        const auto without = jv(folder + "/off", c.N, 1.0, c.points, 0.45, false, sweep);
-        const auto with = jv(folder + "/on", c.N, 1.0, c.points, 0.45, true, sweep);
+        SCOPED_TRACE(std::to_string(c.N) + ", " + std::to_string(c.points) + " points" +
+                     (c.uniform ? ", even" : ""));
+        const std::string folder =
+            std::to_string(c.N) + "-" + std::to_string(c.points) + (c.uniform ? "-even" : "");
+        const std::string mesh =
+            c.uniform ? "[Numeric]\n    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=" +
+                            std::to_string(c.points) + "\n"
+                      : "";
+        const auto without =
+            jv(folder + "/off", c.N, 1.0, c.points, 0.45, false, (sweep + mesh).c_str());
+        const auto with =
+            jv(folder + "/on", c.N, 1.0, c.points, 0.45, true, (sweep + mesh).c_str());
         ASSERT_EQ(without.size(), 9u);
         ASSERT_EQ(with.size(), without.size());
         double largest = 0.0;

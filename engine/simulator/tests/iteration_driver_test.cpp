@@ -231,12 +231,14 @@ TEST_F(IterationDriver, KeepsTheSmallestErrorItReached)
     EXPECT_FALSE(std::isfinite(sim.record().bestError));
 }
 
-TEST_F(IterationDriver, TheErrorReachedIsTheUndampedUpdate)
+TEST_F(IterationDriver, TheErrorReachedIsTheOneItsTestCompared)
 {
     // Every iteration asks for an update of 10 in V, Fn and Fp. Damped by
-    // 1 around the potential, V moves 10/11 and Fn, Fp 10/11 + 100/111
-    // (the convergence test's error); the error the iteration reached is
-    // the update it asked for, 10, whatever the damping made of it.
+    // 1 around the potential, V moves 10/11 and Fn, Fp 10/11 + 100/111:
+    // that is the error the convergence test compares with the tolerance,
+    // and so the error a failure quotes as reached, not the update asked
+    // for (a figure the test never saw, which could read as below the
+    // tolerance of a solve that failed).
     param.damp = 1.0;
     param.dampMode = 0x10;
     sim.step = 10.0;
@@ -244,9 +246,10 @@ TEST_F(IterationDriver, TheErrorReachedIsTheUndampedUpdate)
     System s(6);
     sim.record().clearBestError();
     s.solve(sim, ekSimulator::SYSTEM_NEWTON, 3);
-    EXPECT_NEAR(param.lastError, 10.0 / 11.0 + (10.0 - 10.0 / 11.0) / (1.0 + 10.0 - 10.0 / 11.0),
-                1e-12);
-    EXPECT_NEAR(sim.record().bestError, 10.0, 1e-9);
+    const double damped = 10.0 / 11.0 + (10.0 - 10.0 / 11.0) / (1.0 + 10.0 - 10.0 / 11.0);
+    EXPECT_NEAR(param.lastError, damped, 1e-12);
+    EXPECT_NEAR(sim.record().bestError, damped, 1e-12);
+    EXPECT_GT(sim.record().bestError, param.reltol);
 }
 
 TEST_F(IterationDriver, LoosensTheToleranceUntilTheStallFits)

@@ -93,7 +93,7 @@ struct Failure {
     // The error said lies above this: a failure's last update is damped,
     // at most 1 / damping (0.5 after the pass damped by 2), and once was
     // what was said whatever happened; the error the iterations reached is
-    // their undamped update.
+    // the smallest their convergence test compared.
     double above;
 };
 
@@ -206,7 +206,9 @@ TEST_F(SweepMessages, ASweepCutShortKeepsItsPointsAndSaysWhereItStopped)
     EXPECT_NE(line.find("(tolerance 1e-06, Numeric.Tol"), std::string::npos) << line;
     EXPECT_NE(line.find("); what usually helps: a smaller Voltage.Step"), std::string::npos)
         << line;
-    EXPECT_NE(line.find("; the sweep has no points beyond it"), std::string::npos) << line;
+    // The points it cost: from the failed one to the sweep's end.
+    EXPECT_NE(line.find("; the sweep has no points from "), std::string::npos) << line;
+    EXPECT_NE(line.find(" V to -3 V ("), std::string::npos) << line;
     // The rows from 0 V down to the last point before the failure, each
     // step of 0.01 V.
     const auto jv = rows(at("simulout_jv.txt"));
