@@ -99,6 +99,10 @@ private:
     // Junction zones from the neutral bulk of each layer.
     void computeJunctions(const std::vector<ekNeutralPoint>& bulk);
     bool computePolarisation();
+    // A bound sheet charge beyond any crystal's is warned, naming where it
+    // sits and the keys that made it (scale: the device's polarisation
+    // scale).
+    void warnUnphysicalPolarisation(double scale) const;
 
     ekMeshFields& mesh;
     ElecDevice* device;

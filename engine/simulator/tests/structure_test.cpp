@@ -776,6 +776,81 @@ TEST_F(StructureTest, PolarisationChargeSitsAtTheInterface)
     EXPECT_FALSE(sim.isPairedIndex(0));
 }
 
+// A bound sheet beyond any crystal's is warned with the keys that made it.
+// The sheet is the closed form of the strained polarisations,
+// S (P_upper - P_lower) with P = Psp + 2 strain (e31 - e33 c13 / c33), each
+// layer strained to the mean lattice constant: GaN on AlN gives some
+// 0.09 C/m2 and stays quiet at a scale of 1, not at 3; a GaN layer whose
+// Psp was written as -290 (C/m2: the old -0.029 C/m2 in units of 1e-4) is
+// named at any scale.
+struct PolarCase {
+    const char* name;
+    const wchar_t* lower;
+    const wchar_t* upper;
+    double lowerPsp;  // C/m2 as the key gives it; NaN keeps the material's
+    double scale;
+    bool warned;
+};
+
+class PolarisationWarningTest : public StructureTest,
+                                public testing::WithParamInterface<PolarCase> {};
+
+TEST_P(PolarisationWarningTest, SheetBeyondAnyCrystalIsWarnedWithItsKeys)
+{
+    const PolarCase& c = GetParam();
+    ekLayer* a = addLayer(c.lower, 0.5, 0x10, 1e16, 100);
+    ekLayer* b = addLayer(c.upper, 0.5, 0x10, 1e16, 100);
+    if (!std::isnan(c.lowerPsp)) {
+        ASSERT_TRUE(a->updateLattice(a->getLatticeType(), a->getLatticeA(), a->getLatticeB(),
+                                     a->getLatticeC(), a->getLatticeE31(), a->getLatticeE33(),
+                                     a->getLatticeC11(), a->getLatticeC12(), a->getLatticeC13(),
+                                     a->getLatticeC33(), c.lowerPsp * 1e-4));
+    }
+    ASSERT_TRUE(device.setPolarizationScale(c.scale));
+    const double aMean = (a->getLatticeA() + b->getLatticeA()) / 2;
+    auto P = [aMean](const ekLayer* l) {  // C/cm2, as the layer keeps it
+        const double strain = (aMean - l->getLatticeA()) / l->getLatticeA();
+        return l->getPsp() + 2 * strain *
+                                 (l->getLatticeE31() -
+                                  l->getLatticeE33() * l->getLatticeC13() / l->getLatticeC33());
+    };
+    const double sheet = std::fabs(c.scale * (P(b) - P(a))) * 1e4;  // C/m2
+    EXPECT_EQ(sheet > 0.2, c.warned) << sheet << " C/m2";
+
+    testing::internal::CaptureStdout();
+    build(nuParam::MESH_LAYER, 1000);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(sigma.isOK());
+    const std::string warning = "[WARNING] the polarisation sheet charge at the interface of "
+                                "[Layer1] and [Layer2] is ";
+    if (!c.warned) {
+        EXPECT_EQ(out.find("polarisation sheet"), std::string::npos) << out;
+        return;
+    }
+    const size_t at = out.find(warning);
+    ASSERT_NE(at, std::string::npos) << out;
+    const double said = std::strtod(out.c_str() + at + warning.size(), nullptr);
+    EXPECT_NEAR(said, sheet, 1e-5 * sheet) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    for (const std::string& key :
+         std::vector<std::string>{"Lattice.Psp", "Lattice.e31", "Lattice.e33",
+                                  "Polarization.Scale = " + narrow(nu_numberText(c.scale))}) {
+        EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
+    }
+}
+
+const PolarCase POLAR_CASES[] = {
+    {"GaNOnAlNAtScaleOne", L"GaN", L"AlN", NAN, 1.0, false},
+    {"GaNOnAlNAtScaleThree", L"GaN", L"AlN", NAN, 3.0, true},
+    {"GaNOnGaN", L"GaN", L"GaN", NAN, 1.0, false},
+    {"PspOfMinus290OnGaN", L"GaN", L"GaN", -290.0, 1.0, true},
+    {"PspOfMinus290AtATenthOfTheScale", L"GaN", L"GaN", -290.0, 0.1, true},
+};
+INSTANTIATE_TEST_SUITE_P(Polarisation, PolarisationWarningTest, testing::ValuesIn(POLAR_CASES),
+                         [](const testing::TestParamInfo<PolarCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(StructureTest, GradedLatticeScriptGivesAUniformBoundCharge)
 {
     ekLayer* L = addLayer(L"GaN", 2.0, 0x10, 1e16, 200);
