@@ -111,8 +111,7 @@ void expectSameValues(const std::string& typed, const std::string& plain)
     }
 }
 
-class DialogUnitsTest : public DialogTest,
-                        public testing::WithParamInterface<const char*> {};
+class DialogUnitsTest : public DialogTest, public testing::WithParamInterface<const char*> {};
 
 // The material's values as the Lattice, Param, Mobility and Urbach dialogs
 // show them, typed back as a product (so that each is taken as typed and
@@ -181,7 +180,8 @@ TEST_F(DialogTest, GaNsPolarisationIsShownInCPerSquareMetre)
     const struct {
         const char* word;
         double stored;  // C/cm2, as the engine keeps it
-    } fields[] = {{"Psp", gan.getPsp()}, {"E31", gan.getLatticeE31()}, {"E33", gan.getLatticeE33()}};
+    } fields[] = {
+        {"Psp", gan.getPsp()}, {"E31", gan.getLatticeE31()}, {"E33", gan.getLatticeE33()}};
     for (const auto& field : fields) {
         SCOPED_TRACE(field.word);
         const double shown = std::strtod(value(ctl(LatticeDialog, field.word)).c_str(), nullptr);

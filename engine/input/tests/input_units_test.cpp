@@ -153,8 +153,8 @@ TEST_P(KeyUnitsTest, RestatingTheMaterialInTheDocumentedUnitsChangesNothing)
     ASSERT_TRUE(sigma.isOK());
 
     const std::map<std::string, std::string> units = documentedUnits();
-    std::string body = "[Layer1]\n    Material=\"" + GetParam() +
-                       "\"\n    Dopant.Type=\"N\"\n    Dopant.N=1e16\n";
+    std::string body =
+        "[Layer1]\n    Material=\"" + GetParam() + "\"\n    Dopant.Type=\"N\"\n    Dopant.N=1e16\n";
     for (const auto& [key, stored] : storedValues()) {
         const auto unit = units.find(key);
         ASSERT_NE(unit, units.end()) << key << " has no row in the reference";
