@@ -1,5 +1,6 @@
 // Where the result files go: the output paths of a run, the number format
 // of the distribution files, and the removal of an earlier run's results.
+#include <cstdio>
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -84,7 +85,14 @@ void ekSimulator::setPath(const wchar_t* input, const wchar_t* folder, const wch
     }
     kov_copyW(output.folder, PATH_SIZE, dir.c_str());
     kov_copyW(output.logFile, PATH_SIZE, log);
-    kov_removeFileW(output.logFile);
+    // The log is one of the run's files even when the run prints nothing:
+    // it starts empty. One that cannot be made is said by the first line
+    // that cannot be written to it.
+    if (FILE* started = kov_FileOpenW(output.logFile, "w")) {
+        std::fclose(started);
+    } else {
+        kov_removeFileW(output.logFile);
+    }
     kov_copyW(sigma->logFilename, nuSigma::PATH_SIZE, output.logFile);
     sigma->outputType |= nuSigma::OUTPUT_LOGFILE;
 

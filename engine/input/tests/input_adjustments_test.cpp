@@ -38,14 +38,14 @@ std::vector<Adjustment> adjustments()
     const double sweepStep = 10.0 / (ElecSweep::MAX_POINTS - 1);
     return {
         {"LongDeviceName", "ekInputApply.cpp",
-         "[Device]\n    Name=\"" + longName + "\"\n" + LAYER_PLAIN, "Name=",
-         "Name = \"" + longName + "\"", "\"" + cut + "\""},
+         "[Device]\n    Name=\"" + longName + "\"\n" + LAYER_PLAIN,
+         "Name=", "Name = \"" + longName + "\"", "\"" + cut + "\""},
         {"OhmicWordOfACathodeWithABarrier", "ekInputApplyContact.cpp",
          LAYER_PLAIN + "[Cathode]\n    Cathode.Type=\"Ohmic\"\n    Cathode.Phi=0.5\n",
          "Cathode.Type=", "Cathode.Type = \"Ohmic\"", "Schottky"},
         {"SchottkyWordWithoutABarrier", "ekInputApplyContact.cpp",
-         LAYER_PLAIN + "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=0\n", "Anode.Type=",
-         "Anode.Type = \"Schottky\"", "Ohmic"},
+         LAYER_PLAIN + "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=0\n",
+         "Anode.Type=", "Anode.Type = \"Schottky\"", "Ohmic"},
         {"BarrierBelowKTAt100K", "ekInputApplyContact.cpp",
          LAYER_PLAIN + "[Anode]\n    Anode.Phi=0.001\n", "Anode.Phi=", "Anode.Phi = \"0.001\"",
          "0"},
@@ -62,15 +62,15 @@ std::vector<Adjustment> adjustments()
          "    Dopant.E=1.0\n",
          "Dopant.E=", "Dopant.E = \"1.0\"", numberText(1.12 / 2)},
         {"LatticeWordOfNoPolarStructure", "ekInputApplyLayerKeys.cpp",
-         LAYER_PLAIN + "    Lattice.Type=\"Hexagonal\"\n", "Lattice.Type=",
-         "Lattice.Type = \"Hexagonal\"", "0"},
+         LAYER_PLAIN + "    Lattice.Type=\"Hexagonal\"\n",
+         "Lattice.Type=", "Lattice.Type = \"Hexagonal\"", "0"},
         {"DegeneracyFactorOfNoWholeNumber", "ekInputApplyLayerKeys.cpp",
          LAYER_PLAIN + "    Dopant.F=2.5\n", "Dopant.F=", "Dopant.F = \"2.5\"", "3"},
         {"LayerPointsAboveTheMost", "ekInputValueChecks.cpp",
          LAYER_PLAIN + "    Mesh.Points=6000\n", "Mesh.Points=", "Mesh.Points = \"6000\"", "5000"},
         {"DevicePointsBelowTheLeast", "ekInputValueChecks.cpp",
-         LAYER_PLAIN + "[Numeric]\n    Numeric.Points=10\n", "Numeric.Points=",
-         "Numeric.Points = \"10\"", "50"},
+         LAYER_PLAIN + "[Numeric]\n    Numeric.Points=10\n",
+         "Numeric.Points=", "Numeric.Points = \"10\"", "50"},
         // A 1 um layer of 20 points steps 0.05 um, above a fifth of the
         // 0.1 um layer before it: 0.05 / 0.02 = 2.5, at least 5 times the
         // points.
@@ -119,8 +119,8 @@ TEST_P(AdjustmentTest, IsSaidWithItsLineTheValueGivenAndTheValueUsedAlsoWithoutW
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(loaded) << out;
     const std::string what = c.what.empty() ? "Mesh.Points = \"20\"" : c.what;
-    const std::string said = "[WARNING] at line " + std::to_string(line) + ": " + what +
-                             " changed to " + c.used + " (";
+    const std::string said =
+        "[WARNING] at line " + std::to_string(line) + ": " + what + " changed to " + c.used + " (";
     EXPECT_NE(out.find(said), std::string::npos) << "wanted: " << said << "\n" << out;
 }
 
@@ -139,8 +139,8 @@ TEST(Adjustments, EveryPlaceTheReaderChangesAValueHasItsCase)
         }
         const std::string source = readAll(entry.path().string());
         const std::regex call(R"([^:]changedValue\()");
-        const auto count = std::distance(
-            std::sregex_iterator(source.begin(), source.end(), call), std::sregex_iterator());
+        const auto count = std::distance(std::sregex_iterator(source.begin(), source.end(), call),
+                                         std::sregex_iterator());
         const std::string name = entry.path().filename().string();
         places += static_cast<int>(count);
         EXPECT_GE(cases[name], count) << name << " changes values in " << count << " places";

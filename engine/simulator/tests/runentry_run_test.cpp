@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double VT = 0.02585202874;  // V at 300 K
+constexpr double VT = 0.025851999786;  // V at 300 K
 
 // The report lines of one kind ("[SEND]ZP:" ...) in the exchange file.
 std::vector<std::string> reportLines(const TempFolder& scratch, const std::string& code)
