@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
+#include <algorithm>
 
 #include "ekLayer.h"
 #include "inputTestSupport.h"
@@ -168,6 +170,132 @@ TEST_P(KeyUnitsTest, RestatingTheMaterialInTheDocumentedUnitsChangesNothing)
     for (const auto& [key, stored] : storedValues()) {
         const double want = stored.get(fresh);
         EXPECT_NEAR(stored.get(loaded), want, 1e-12 * std::fabs(want)) << key << "\n" << body;
+    }
+}
+
+// The keys of the other sections: a value in the documented unit, given
+// with the keys it needs beside it, is what the run holds, in the unit it
+// holds it in. Each case gives the key's section as the reference names it.
+struct SectionValue {
+    const char* name;
+    const char* section;  // the reference's section
+    const char* key;
+    double value;        // in the documented unit
+    std::string others;  // the rest of the file
+    std::function<double(const DeviceRun&)> stored;
+    const char* unit;  // of the stored value
+};
+
+const std::string LAYER_ONE =
+    "[Layer1]\n    Thickness=1\n    Dopant.Type=\"N\"\n    Dopant.N=1e16\n";
+const std::string SWEEP_KEYS =
+    "    Voltage.Start=-0.2\n    Voltage.End=0.4\n    Voltage.Step=0.02\n";
+const std::string LIGHT_KEYS =
+    "    Light.Source=\"Sweep\"\n    Light.Start=0.4\n    Light.End=0.8\n"
+    "    Light.Step=0.01\n    Light.Flux=1e16\n";
+
+// The text of a section with the key's line first, in place of its own
+// line in the rest (which may go on with other sections).
+std::string withKey(const std::string& header, const std::string& lines, const std::string& key,
+                    double value)
+{
+    std::string text = header + "\n    " + key + "=" + exact(value) + "\n";
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(key + "=") == std::string::npos) {
+            text += line + "\n";
+        }
+    }
+    return text;
+}
+
+std::vector<SectionValue> sectionValues()
+{
+    auto contact = [](const DeviceRun& r) { return r.device->getAnode(); };
+    return {
+        {"Temperature", "Device", "Temperature", 350.0, "",
+         [](const DeviceRun& r) { return r.device->getT(); }, "K"},
+        {"AnodeRn", "Anode", "Anode.Rn", 3e5, "    Anode.Phi=0.7\n",
+         [contact](const DeviceRun& r) { return contact(r)->getRn(); }, "cm/s"},
+        {"AnodeRp", "Anode", "Anode.Rp", 2e4, "    Anode.Phi=0.7\n",
+         [contact](const DeviceRun& r) { return contact(r)->getRp(); }, "cm/s"},
+        {"AnodePhi", "Anode", "Anode.Phi", 0.7, "",
+         [contact](const DeviceRun& r) { return contact(r)->getPhi(); }, "eV"},
+        {"AnodeThickness", "Anode", "Anode.Thickness", 0.02, "",
+         [contact](const DeviceRun& r) { return contact(r)->getThickness(); }, "um"},
+        {"VoltageStart", "Voltage", "Voltage.Start", -0.3, SWEEP_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Vstart; }, "V"},
+        {"VoltageEnd", "Voltage", "Voltage.End", 0.5, SWEEP_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Vend; }, "V"},
+        {"VoltageStep", "Voltage", "Voltage.Step", 0.05, SWEEP_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Vstep; }, "V"},
+        {"VoltageJinf", "Voltage", "Voltage.Jinf", -50.0, SWEEP_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Jinf; }, "A/cm2"},
+        {"VoltageJsup", "Voltage", "Voltage.Jsup", 70.0, SWEEP_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Jsup; }, "A/cm2"},
+        {"LightStart", "Light", "Light.Start", 0.45, LIGHT_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Wstart; }, "um"},
+        {"LightEnd", "Light", "Light.End", 0.75, LIGHT_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Wend; }, "um"},
+        {"LightStep", "Light", "Light.Step", 0.02, LIGHT_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Wstep; }, "um"},
+        {"LightWavelength", "Light", "Light.Wavelength", 0.55,
+         "    Light.Source=\"Mono\"\n    Light.Flux=1e16\n[Voltage]\n" + SWEEP_KEYS,
+         [](const DeviceRun& r) { return r.excitation->Wstart; }, "um"},
+        {"LightFlux", "Light", "Light.Flux", 3e16, LIGHT_KEYS,
+         [](const DeviceRun& r) { return r.excitation->flux[0]; }, "1/cm2/s"},
+    };
+}
+
+class SectionUnitsTest : public testing::TestWithParam<SectionValue> {};
+
+TEST_P(SectionUnitsTest, AValueInTheDocumentedUnitIsTheQuantityTheRunHolds)
+{
+    const SectionValue& c = GetParam();
+    std::string documented;
+    for (const KeyRow& row : referenceRows()) {
+        if (row.section == c.section &&
+            std::find(row.keys.begin(), row.keys.end(), c.key) != row.keys.end()) {
+            documented = row.row["unit"];
+        }
+    }
+    ASSERT_FALSE(documented.empty()) << c.key << " has no row in [" << c.section << "]";
+    const KovKeyLimit* limit = kov_findKeyLimit(c.section, c.key);
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(documented, limit->unit) << "the reference and the key table";
+    const double factor = conversion(documented, c.unit);
+    TempFolder scratch;
+    DeviceRun run;
+    const std::string body =
+        LAYER_ONE + withKey(std::string("[") + c.section + "]", c.others, c.key, c.value);
+    ASSERT_TRUE(run.load(deviceFile(scratch, body))) << run.message() << "\n" << body;
+    EXPECT_NEAR(c.stored(run), c.value * factor, 1e-12 * std::fabs(c.value * factor)) << body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, SectionUnitsTest, testing::ValuesIn(sectionValues()),
+                         [](const testing::TestParamInfo<SectionValue>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every key of those sections with a unit has its case above.
+TEST(KeyUnits, EveryKeyWithAUnitOutsideTheLayersHasItsCase)
+{
+    std::set<std::string> covered;
+    for (const SectionValue& c : sectionValues()) {
+        covered.insert(c.key);
+    }
+    // Factors, switches, indices and counts: no unit to convert.
+    const std::set<std::string> unitless = {
+        "Polarization.Scale", "Tunnel",         "Index.n",     "Index.k",     "Voltage.Points",
+        "Light.Points",       "Numeric.Points", "Numeric.Tol", "Numeric.Damp"};
+    for (const KovKeyLimit& limit : KOV_KEY_LIMITS) {
+        if (limit.section == KovKeySection::LAYER || unitless.count(limit.key) == 1) {
+            continue;
+        }
+        const std::string key = limit.section == KovKeySection::CONTACT
+                                    ? std::string("Anode.") + limit.key
+                                    : std::string(limit.key);
+        EXPECT_EQ(covered.count(key), 1u) << key << " (" << limit.unit << ")";
     }
 }
 
