@@ -90,14 +90,14 @@ CREATE TABLE TABLE_MATERIAL (
   LatticeC            REAL,                         -- 64
   LatticeKind         TEXT,                         -- 65 (not read)
   LatticeNote         TEXT,                         -- 66 (not read)
-  E31                 REAL DEFAULT 0,               -- 67 piezoelectric constants
+  E31                 REAL DEFAULT 0,               -- 67 piezoelectric constants, C/cm2 (the device file: C/m2)
   E33                 REAL DEFAULT 0,               -- 68
-  C11                 REAL DEFAULT 0,               -- 69 elastic constants
+  C11                 REAL DEFAULT 0,               -- 69 elastic constants, GPa
   C12                 REAL DEFAULT 0,               -- 70
   C13                 REAL DEFAULT 100,             -- 71
   C33                 REAL DEFAULT 400,             -- 72
   PiezoNote           TEXT,                         -- 73 (not read)
-  Psp                 REAL DEFAULT 0,               -- 74 spontaneous polarisation
+  Psp                 REAL DEFAULT 0,               -- 74 spontaneous polarisation, C/cm2 (the device file: C/m2)
   PolarizationNote    TEXT,                         -- 75 (not read)
   ThermalConductivity REAL,                         -- 76
   ThermalNote         TEXT,                         -- 77 (not read)

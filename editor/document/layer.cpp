@@ -26,6 +26,15 @@ void number(Layer* l, int n, const char* key, double value, double step, bool li
     rec(l, n)->revision = live ? 2 : 0;
 }
 
+// A material value, which the database keeps in the engine's unit, in the
+// unit of its key: the records hold what the file says and the dialogs
+// show (the polarisation constants: C/m2 against the table's C/cm2).
+double inKeyUnit(const char* key, double materialValue)
+{
+    const KovKeyLimit* limit = kov_findKeyLimit(KovKeySection::LAYER, key);
+    return limit != nullptr ? materialValue / limit->toEngine : materialValue;
+}
+
 void text(Layer* l, int n, const char* key, const char* value, bool live)
 {
     Param_setText(rec(l, n), key, n, value);
@@ -103,11 +112,11 @@ void fillRecords(Layer* l, const MaterialRecord& m, const char* material)
     number(l, 22, "Taun", m.taun, 1e-12, false);
     number(l, 23, "Taup", m.taup, 1e-12, false);
     number(l, 24, "Lattice.a", m.latticeA, 0.01, false);
-    number(l, 25, "Lattice.e31", m.e31, 0.1, false);
-    number(l, 26, "Lattice.e33", m.e33, 0.1, false);
+    number(l, 25, "Lattice.e31", inKeyUnit("Lattice.e31", m.e31), 0.01, false);
+    number(l, 26, "Lattice.e33", inKeyUnit("Lattice.e33", m.e33), 0.01, false);
     number(l, 27, "Lattice.c13", m.c13, 1, false);
     number(l, 28, "Lattice.c33", m.c33, 1, false);
-    number(l, 29, "Lattice.Psp", m.psp, 0.1, false);
+    number(l, 29, "Lattice.Psp", inKeyUnit("Lattice.Psp", m.psp), 0.001, false);
     text(l, 33, "Urbach.Enable", "No", false);
     number(l, 34, "Urbach.EA", m.urbachEA, 0.001, false);
     number(l, 35, "Urbach.ED", m.urbachED, 0.001, false);
@@ -199,11 +208,11 @@ void applyDatabaseRow(Layer* l, const MaterialRecord& m, int dopantType)
         put(l, base + 6, groups[t]->taup);
     }
     put(l, 24, m.latticeA);
-    put(l, 25, m.e31);
-    put(l, 26, m.e33);
+    put(l, 25, inKeyUnit("Lattice.e31", m.e31));
+    put(l, 26, inKeyUnit("Lattice.e33", m.e33));
     put(l, 27, m.c13);
     put(l, 28, m.c33);
-    put(l, 29, m.psp);
+    put(l, 29, inKeyUnit("Lattice.Psp", m.psp));
 }
 
 void applyBuiltinRow(Layer* l, const BuiltinValues& v, int dopantType)

@@ -6,17 +6,18 @@
 
 namespace {
 
-// The polarisation constants are written in the device file's unit, 1e-4
-// C/m2 (the engine scales them to C/m2): -4900 is -0.49 C/m2.
+// Every field shows and takes its key's unit (kovKeyLimits.h): the
+// polarisation constants in C/m2, GaN's Psp -0.029, although the material
+// database keeps them in C/cm2.
 const DialogField LatticeFields[] = {
     {.word = "PolarizationScale",
      .key = "Polarization.Scale",
      .caption = "Polarization Scale",
      .source = DIALOG_FROM_DEVICE},
     {.word = "A", .key = "Lattice.a", .caption = "a (nm)", .governed = true},
-    {.word = "Psp", .key = "Lattice.Psp", .caption = "Psp (1e-4 C/m2)", .governed = true},
-    {.word = "E31", .key = "Lattice.e31", .caption = "e31 (1e-4 C/m2)", .governed = true},
-    {.word = "E33", .key = "Lattice.e33", .caption = "e33 (1e-4 C/m2)", .governed = true},
+    {.word = "Psp", .key = "Lattice.Psp", .caption = "Psp (C/m2)", .governed = true},
+    {.word = "E31", .key = "Lattice.e31", .caption = "e31 (C/m2)", .governed = true},
+    {.word = "E33", .key = "Lattice.e33", .caption = "e33 (C/m2)", .governed = true},
     {.word = "C13", .key = "Lattice.c13", .caption = "c13 (GPa)", .governed = true},
     {.word = "C33", .key = "Lattice.c33", .caption = "c33 (GPa)", .governed = true},
 };

@@ -36,7 +36,11 @@ bool ekInputReader::apply()
         return false;
     }
     sigma->setOutputType(static_cast<uint8_t>(sigma->outputType | nuSigma::OUTPUT_LOGFILE));
-    return applyVoltage() && applyLight() && applyNumeric() && applyCommand();
+    if (!applyVoltage() || !applyLight() || !applyNumeric() || !applyCommand()) {
+        return false;
+    }
+    applyMeshPointsRule();  // once the mesh mode is known
+    return true;
 }
 
 // The device's validating setters and the file's table hold the same ranges.

@@ -64,7 +64,7 @@ bool ekInputReader::applyContact(bool anode)
     const bool hasPhi = real(section, key(L"Phi").c_str(), &phi);
     const bool ohmicByFile = kind == "Ohmic";
     // The threshold and a barrier beside it are written with the digits
-    // that tell them apart: at six, 0.00861734 reads as the threshold and
+    // that tell them apart: at six, 0.00861733 reads as the threshold and
     // lies below it.
     constexpr int BARRIER_DIGITS = 12;
     const std::wstring threshold = nu_numberText(ekContact::BARRIER_THRESHOLD, BARRIER_DIGITS);

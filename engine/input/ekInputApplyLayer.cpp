@@ -281,14 +281,23 @@ bool ekInputReader::buildLayer(int number, const ekLayerInput& in)
         return failReported(line);
     }
 
+    // A value a model computes is the model's, not the material's the
+    // layer keeps beside it: the line names the model instead.
+    auto shown = [](bool model, const wchar_t* key, double value, const wchar_t* unit) {
+        return model ? std::wstring(L"from ") + key : nu_numberText(value) + L" " + unit;
+    };
+    const bool bandgapModel = layer->isBandgapScript();
+    const bool mobilityModel = layer->isMobilityScript();
     const ekLevel* dopant = layer->getDopant();
     info(ek_format(L"[INFO]    [Layer%d]:  %ls = ", number,
                    dopant != nullptr && dopant->getType() == ekLevel::TYPE_DONOR ? L"ND" : L"NA") +
-         nu_numberText(dopant != nullptr ? dopant->getN() : 0.0) + L" 1/cm3   t = " +
-         nu_numberText(layer->getThickness()) + L" um   Eg = " +
-         nu_numberText(layer->getBandgap()) + L" eV   Chi = " +
-         nu_numberText(layer->getAffinity()) + L" eV   un = " + nu_numberText(layer->getMobn()) +
-         L" cm2/Vs   up = " + nu_numberText(layer->getMobp()) + L" cm2/Vs\n");
+         shown(layer->isDopingScript(), L"Dopant.Model", dopant != nullptr ? dopant->getN() : 0.0,
+               L"1/cm3") +
+         L"   t = " + nu_numberText(layer->getThickness()) + L" um   Eg = " +
+         shown(bandgapModel, L"Bandgap.Model", layer->getBandgap(), L"eV") + L"   Chi = " +
+         shown(bandgapModel, L"Bandgap.Model", layer->getAffinity(), L"eV") + L"   un = " +
+         shown(mobilityModel, L"Mobility.Model", layer->getMobn(), L"cm2/Vs") + L"   up = " +
+         shown(mobilityModel, L"Mobility.Model", layer->getMobp(), L"cm2/Vs") + L"\n");
     ++layersApplied;
     return true;
 }

@@ -37,9 +37,6 @@ constexpr ScriptKey SCRIPT_KEYS[] = {
 };
 
 constexpr size_t SCRIPT_PATH_LENGTH = 1023;
-// Scale between the file's piezoelectric and polarisation numbers and the
-// layer's.
-constexpr double LATTICE_FILE_SCALE = 1e-4;
 
 // Keys of a layer section checked by range before they are read (dopant
 // and trap keys are checked where they are read).
@@ -111,10 +108,16 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
 {
     const std::wstring sectionName = ek_format(L"Layer%01d", number);
     const wchar_t* s = sectionName.c_str();
+    // A given value in the key's unit, as the layer stores it (the
+    // polarisation constants go from C/m2 to the material table's C/cm2);
+    // an absent key keeps the template's stored value.
     auto realOr = [&](const wchar_t* key, double fallback) {
-        double value = fallback;
-        real(s, key, &value);
-        return value;
+        double value = 0.0;
+        if (!real(s, key, &value)) {
+            return fallback;
+        }
+        const KovKeyLimit* limit = kov_findKeyLimit(s, key);
+        return limit != nullptr ? value * limit->toEngine : value;
     };
 
     for (const wchar_t* key : LAYER_RANGED_KEYS) {
@@ -165,10 +168,9 @@ bool ekInputReader::readLayer(int number, const ekLayer* templ, ekLayerInput* in
     in->latticeA = realOr(L"Lattice.a", templ->getLatticeA());
     in->c13 = realOr(L"Lattice.c13", templ->getLatticeC13());
     in->c33 = realOr(L"Lattice.c33", templ->getLatticeC33());
-    double value = 0.0;
-    in->e31 = real(s, L"Lattice.e31", &value) ? value * LATTICE_FILE_SCALE : templ->getLatticeE31();
-    in->e33 = real(s, L"Lattice.e33", &value) ? value * LATTICE_FILE_SCALE : templ->getLatticeE33();
-    in->Psp = real(s, L"Lattice.Psp", &value) ? value * LATTICE_FILE_SCALE : templ->getPsp();
+    in->e31 = realOr(L"Lattice.e31", templ->getLatticeE31());
+    in->e33 = realOr(L"Lattice.e33", templ->getLatticeE33());
+    in->Psp = realOr(L"Lattice.Psp", templ->getPsp());
 
     for (const ScriptKey& entry : SCRIPT_KEYS) {
         std::wstring path;

@@ -140,6 +140,9 @@ private:
     void warnNoLight(double start, double end, double step, double flux) const;
     bool applyNumeric();
     bool applyCommand();
+    // A per-layer mesh's raise of a coarse layer's point count
+    // (ekMeshPointsRule.h), said with the line of the layer's Mesh.Points.
+    void applyMeshPointsRule();
     // Command.OutDir other than ".": resolved, made when missing.
     bool outputFolder(const std::wstring& name);
 

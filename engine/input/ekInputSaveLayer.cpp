@@ -12,13 +12,10 @@
 #include "ekLimits.h"
 #include "ekLevel.h"
 #include "ekMaterialDatabase.h"
+#include "kovKeyLimits.h"
 #include "nucore.h"
 
 namespace {
-
-// The file keeps piezoelectric and polarisation constants 1e4 times larger
-// than the layer does.
-constexpr double LATTICE_FILE_SCALE = 1e4;
 
 const wchar_t* yesNo(bool on) { return on ? L"Yes" : L"No"; }
 
@@ -89,14 +86,11 @@ bool ekInputWriter::addLayer(int number, const ekLayer* layer)
     addLayerNumber(L"Mobility.N", layer->getMobn(), ref ? ref->getMobn() : 0, ref);
     addLayerNumber(L"Mobility.P", layer->getMobp(), ref ? ref->getMobp() : 0, ref);
     addLayerNumber(L"Lattice.a", layer->getLatticeA(), ref ? ref->getLatticeA() : 0, ref);
-    addLayerNumber(L"Lattice.e31", layer->getLatticeE31() * LATTICE_FILE_SCALE,
-                   ref ? ref->getLatticeE31() * LATTICE_FILE_SCALE : 0, ref);
-    addLayerNumber(L"Lattice.e33", layer->getLatticeE33() * LATTICE_FILE_SCALE,
-                   ref ? ref->getLatticeE33() * LATTICE_FILE_SCALE : 0, ref);
+    addLayerNumber(L"Lattice.e31", layer->getLatticeE31(), ref ? ref->getLatticeE31() : 0, ref);
+    addLayerNumber(L"Lattice.e33", layer->getLatticeE33(), ref ? ref->getLatticeE33() : 0, ref);
     addLayerNumber(L"Lattice.c13", layer->getLatticeC13(), ref ? ref->getLatticeC13() : 0, ref);
     addLayerNumber(L"Lattice.c33", layer->getLatticeC33(), ref ? ref->getLatticeC33() : 0, ref);
-    addLayerNumber(L"Lattice.Psp", layer->getPsp() * LATTICE_FILE_SCALE,
-                   ref ? ref->getPsp() * LATTICE_FILE_SCALE : 0, ref);
+    addLayerNumber(L"Lattice.Psp", layer->getPsp(), ref ? ref->getPsp() : 0, ref);
     addLayerDopant(layer);
     addLayerTraps(layer);
 
@@ -123,9 +117,13 @@ void ekInputWriter::addLayerNumber(const wchar_t* key, double value, double refe
     if (alloy && ek_isAlloyDerivedKey(key)) {
         return;
     }
-    const std::wstring text = nu_numberText(value, -1);
+    // Written in the key's unit: the layer keeps a few values in another
+    // (kovKeyLimits.h).
+    const KovKeyLimit* limit = kov_findKeyLimit(KovKeySection::LAYER, key);
+    const double toFile = limit != nullptr ? 1.0 / limit->toEngine : 1.0;
+    const std::wstring text = nu_numberText(value * toFile, -1);
     if (reference != nullptr &&
-        wcscasecmp(text.c_str(), nu_numberText(referenceValue, -1).c_str()) == 0) {
+        wcscasecmp(text.c_str(), nu_numberText(referenceValue * toFile, -1).c_str()) == 0) {
         return;
     }
     add(key, text, false);

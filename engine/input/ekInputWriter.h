@@ -30,8 +30,9 @@ private:
     void addInteger(const wchar_t* key, int value);
 
     bool addLayer(int number, const ekLayer* layer);
-    // A layer value, left out when it equals the reference layer's (the
-    // material's own value); reference null writes it always.
+    // A layer value as the layer stores it, written in the key's unit and
+    // left out when it equals the reference layer's (the material's own
+    // value); reference null writes it always.
     void addLayerNumber(const wchar_t* key, double value, double referenceValue,
                         const ekLayer* reference);
     void addLayerWord(const wchar_t* key, const wchar_t* value, const wchar_t* referenceValue,

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "ekRegion.h"
+#include "kovKeyRules.h"
 
 class ekLayer;
 
@@ -36,7 +37,7 @@ public:
     // up to 5 eV a Schottky contact stays Schottky, also where its barrier
     // leaves the majority carriers of its layer none (a Phi at or above the
     // gap on a p-type layer, an accumulation contact).
-    static constexpr double BARRIER_THRESHOLD = 0.00861734291;
+    static constexpr double BARRIER_THRESHOLD = KOV_CONTACT_BARRIER_MIN;
 
     static constexpr int METAL_COUNT = 7;
 

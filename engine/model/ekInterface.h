@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kovKeyRules.h"
+
 class nuSigma;
 class ekLayer;
 
@@ -17,7 +19,7 @@ public:
     // Positions are mesh indices; the mesh never has this many points.
     static constexpr unsigned int POSITION_LIMIT = 20000;
     // Offsets below kT/q at 100 K are physically no offset at all.
-    static constexpr double OFFSET_THRESHOLD = 0.00861734291;
+    static constexpr double OFFSET_THRESHOLD = 100.0 * KOV_K_OVER_Q;
 
     explicit ekInterface(nuSigma* sigma);
     ~ekInterface() { releaseResources(); }

@@ -40,13 +40,13 @@ inline constexpr const wchar_t* MSG_RECOMB = L"invalid recombination parameters"
 inline constexpr const wchar_t* MSG_LATTICE =
     L"invalid lattice parameter (valid range: [0.1 ; 1] nm)";
 inline constexpr const wchar_t* MSG_PIEZO =
-    L"invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/m2, "
-    L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 in the device file's 1e-4 C/m2)";
+    L"invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/cm2, "
+    L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 C/m2 in the device file)";
 inline constexpr const wchar_t* MSG_ELASTIC =
     L"invalid elastic parameters c13/c33 (accepted: from 0 to 1e4 GPa)";
 inline constexpr const wchar_t* MSG_SPONTANEOUS =
-    L"invalid spontaneous polarization (accepted: from -10 to 10 C/m2, Lattice.Psp from -1e5 "
-    L"to 1e5 in the device file's 1e-4 C/m2)";
+    L"invalid spontaneous polarization (accepted: from -10 to 10 C/cm2, Lattice.Psp from -1e5 "
+    L"to 1e5 C/m2 in the device file)";
 
 inline bool energyValid(double eg, double chi, double nc, double nv)
 {

@@ -24,6 +24,9 @@ constexpr double CURRENT_LIMIT = 1e6;                 // A/cm2
 constexpr double FILE_VOLTAGE_MAX = 100.0;            // V
 constexpr double FILE_STEP_MIN = 0.001;               // V
 constexpr double STEP_MIN = ekLimits::BIAS_STEP_MIN;  // Vt
+// A step count within this of a half is taken as the half (the decimal
+// volts of a file are no exact binary fractions: 0.25 / 0.1 reads 2.4999...).
+constexpr double HALF_STEP_TOLERANCE = 1e-9;
 using ekLimits::BIAS_RANGE_BANDGAPS;
 using ekLimits::BIAS_STEP_BANDGAPS;
 // A swept voltage this close to 0 (Vt) is 0 V: the grid start + k step
@@ -200,7 +203,12 @@ bool ekSimulator::setBiasData(ElecDevice* dev, double Vstart, double Vend, doubl
     }
     int points = 1;
     if (!ek_isEqual(start, end)) {
-        const double intervals = std::round((end - start) / step);
+        // Counted in the volts the file gives, with a half step rounded
+        // up: in thermal voltages the ratio moved with the temperature's
+        // last digits, so -0.25 to 0 by 0.1 (2.5 steps) gave 3 points or 4
+        // by rounding alone.
+        const double intervals =
+            std::floor(std::fabs(Vend - Vstart) / Vstep + 0.5 + HALF_STEP_TOLERANCE);
         if (intervals > SWEEP_POINTS_MAX - 1) {
             sigma->update(L"[INFO]    Bias number of points too high. Decreasing it...\n", 0);
             points = SWEEP_POINTS_MAX;

@@ -80,8 +80,8 @@ bool anodeIndex(const ElecDevice* dev, double wavelength, double* n, double* k)
 
 // Verbose lines of a light just installed: which source, and for a spectrum
 // what share of its power the anode takes (incidentFlux in 1/cm2/s).
-void reportLightOn(nuSigma* sigma, unsigned char kind, double incidentFlux, double powerIn,
-                   double powerOut)
+void reportLightOn(nuSigma* sigma, unsigned char kind, bool fromFile, double incidentFlux,
+                   double powerIn, double powerOut)
 {
     if (!sigma->isVerbose()) {
         return;
@@ -94,6 +94,11 @@ void reportLightOn(nuSigma* sigma, unsigned char kind, double incidentFlux, doub
         sigma->update(L"[LIGHT]   AM1.5 source switched ON\n", 0);
     } else if (kind & ekExcitation::LIGHT_FILE) {
         sigma->update(L"[LIGHT]   External light source switched ON\n", 0);
+    } else if (fromFile) {
+        // Swept row by row: each wavelength alone, at its row's flux.
+        sigma->update(L"[LIGHT]   Spectrum file swept wavelength by wavelength (each row's line "
+                      L"alone, at the flux of its bin)\n",
+                      0);
     } else {
         sigma->update(L"[LIGHT]   Monochromatic light source switched ON\n", 0);
     }
@@ -176,7 +181,8 @@ bool ekSimulator::setLightData(ElecDevice* dev, int count, const double* pairs, 
         lightState.totals.power += photonPower(wavelength, incident * norm.photonFlux);
     }
     lightState.type = kind;
-    reportLightOn(sigma, kind, norm.photonFlux * lightState.totals.incident, powerIn, powerOut);
+    reportLightOn(sigma, kind, lightState.fromSpectrumFile,
+                  norm.photonFlux * lightState.totals.incident, powerIn, powerOut);
     return true;
 }
 
@@ -253,6 +259,7 @@ bool ekSimulator::setLightCustom(ElecDevice* dev, const wchar_t* file, unsigned 
         pairs[2 * i] = wavelength[i];
         pairs[2 * i + 1] = width * density[i];
     }
+    lightState.fromSpectrumFile = true;
     return setLightData(dev, rows, pairs, kind);
 }
 
@@ -294,6 +301,7 @@ bool ekSimulator::setLightEQE(ElecDevice* dev, double start, double end, double 
         pairs[2 * i + 1] = flux;
     }
     lightState.wavelength = start;
+    lightState.fromSpectrumFile = false;
     return setLightData(dev, points, pairs, ekExcitation::LIGHT_SWEEP);
 }
 

@@ -19,5 +19,8 @@ struct ekLightState {
     // structure set-up take for the whole light.
     double wavelength = 0.53;
     double monoFlux = 0.0;  // flux of a single line, 1/cm2/s
+    // The lines come from a spectrum file (swept one by one when the light
+    // type is a sweep).
+    bool fromSpectrumFile = false;
     ekLightTotals totals;
 };

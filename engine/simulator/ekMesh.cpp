@@ -1,7 +1,6 @@
 // Mesh size: per-layer counts, the uniform ladder, exact counts, growth of a
-// coarse mesh (of the whole mesh, and of the coarsest layer of a per-layer
-// mesh before the run meshes the device), and the mesh and initial-guess
-// files.
+// coarse mesh, and the mesh and initial-guess files. The raise of a coarse
+// layer's count before the run meshes the device is ekMeshPointsRule.h's.
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -12,7 +11,6 @@
 #include "ekHelpers.h"
 #include "ekLayer.h"
 #include "ekLimits.h"
-#include "ekMesh.h"
 #include "ekSimulator.h"
 #include "focore.h"
 #include "kovbase.h"
@@ -77,6 +75,14 @@ int decidePoints(nuSigma* sigma, const ElecDevice* device, uint8_t mode, int cur
                     break;
                 }
             }
+        }
+        // A count the run changes is said, with or without warnings.
+        if (N != total) {
+            const std::wstring line =
+                ek_format(L"[WARNING] Numeric.Points = %d changed to %d (a uniform mesh takes the "
+                          L"next count of its ladder of sizes)\n",
+                          total, N);
+            sigma->update(line.c_str(), 2);
         }
     } else if (mode & nuParam::MESH_EXACT) {
         N = total;
@@ -148,12 +154,27 @@ bool ekSimulator::increasePoints()
 
 ekSimulator::MeshGrowth ekSimulator::growCoarseMesh()
 {
+    const int given = Points;
+    MeshGrowth result = MeshGrowth::Fine;
     for (int growth = 0; growth < ekLimits::MESH_REFINEMENTS && coarseMesh; ++growth) {
         if (!increasePoints()) {
-            return MeshGrowth::LadderEnds;
+            result = MeshGrowth::LadderEnds;
+            break;
         }
     }
-    return coarseMesh ? MeshGrowth::StillCoarse : MeshGrowth::Fine;
+    if (result == MeshGrowth::Fine && coarseMesh) {
+        result = MeshGrowth::StillCoarse;
+    }
+    // A count the run changes is said, with or without warnings.
+    if (Points != given) {
+        const std::wstring line =
+            ek_format(L"[WARNING] Numeric.Points = %d changed to %d (a uniform mesh's step, 1.5 "
+                      L"times the device thickness over the points, is at most a tenth of the "
+                      L"thinnest layer; the count climbs the mesh ladder)\n",
+                      given, Points);
+        sigma->update(line.c_str(), 2);
+    }
+    return result;
 }
 
 bool ekSimulator::checkMeshStep()
@@ -441,39 +462,4 @@ int ekSimulator::refineCoarseMesh()
     // information line that raises the error flag.
     sigma->error(L"too large spatial step, relatively to the thinnest layer");
     return growth == MeshGrowth::LadderEnds ? 0 : -1;
-}
-
-int ek_refineCoarsestLayer(ElecDevice* device)
-{
-    const int layers = device->getLayerCount();
-    double thinnest = 0.0, largestStep = 0.0;
-    int coarsest = -1;
-    for (int l = 0; l < layers; ++l) {
-        const ekLayer* layer = device->getLayer(l);
-        const double t = layer->getThickness();
-        const int points = layer->getMeshPoints();
-        if (coarsest < 0 || t < thinnest) {
-            thinnest = t;
-        }
-        const double step = points > 0 ? t / points : 0.0;
-        if (coarsest < 0 || step > largestStep) {
-            largestStep = step;
-            coarsest = l;
-        }
-    }
-    if (coarsest < 0 || !(thinnest > 0.0) || !(largestStep > 0.2 * thinnest)) {
-        return -1;
-    }
-    // At least five times the points, and rounded up, so that the step does
-    // fall below the threshold: a rounded-down factor could leave it above,
-    // and the rewritten input copy would then grow the mesh again when rerun.
-    // The count stays within a layer's most.
-    constexpr int MOST = ekLayer::MESH_POINTS_MAX;
-    const double ratio = largestStep / (0.2 * thinnest);
-    int factor = ratio > MOST ? MOST : static_cast<int>(std::ceil(ratio));
-    factor = factor < 5 ? 5 : (factor > MOST ? MOST : factor);
-    ekLayer* layer = device->getLayer(coarsest);
-    const long long points = static_cast<long long>(layer->getMeshPoints()) * factor;
-    layer->updateMesh(static_cast<int>(points > MOST ? MOST : points));
-    return coarsest;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -140,6 +141,12 @@ void ekSimulator::setPath(const wchar_t* input, const wchar_t* folder, const wch
     kov_copyW(output.folder, PATH_SIZE, dir.c_str());
     kov_copyW(output.logFile, PATH_SIZE, log);
     if (startRunFile(output.logFile, L"log file")) {
+        // The log is one of the run's files even when the run prints
+        // nothing: it starts empty. One that cannot be made is said by the
+        // first line that cannot be written to it.
+        if (FILE* started = kov_FileOpenW(output.logFile, "a")) {
+            std::fclose(started);
+        }
         kov_copyW(sigma->logFilename, nuSigma::PATH_SIZE, output.logFile);
         sigma->outputType |= nuSigma::OUTPUT_LOGFILE;
     }

@@ -143,11 +143,15 @@ double qeVoltage(const ekRun& run)
                 .c_str(),
             2);
         ek_resetSigma(run.sigma);
-    } else if (run.isBiasOn() || run.sigma->isVerbose()) {
-        run.sigma->update((L"[LIGHT]   quantum-efficiency sweep at Va = " + ek_voltageText(volts) +
-                           (run.isBiasOn() ? L" V (Voltage.Start)\n" : L" V (no voltage source)\n"))
-                              .c_str(),
-                          0);
+    }
+    if (fromFile || run.isBiasOn() || run.sigma->isVerbose()) {
+        const wchar_t* source = fromFile         ? L" V (the first voltage of the bias file)\n"
+                                : run.isBiasOn() ? L" V (Voltage.Start)\n"
+                                                 : L" V (no voltage source)\n";
+        run.sigma->update(
+            (L"[LIGHT]   quantum-efficiency sweep at Va = " + ek_voltageText(volts) + source)
+                .c_str(),
+            0);
     }
     return volts;
 }

@@ -10,10 +10,11 @@
 #include "ElecDevice.h"
 #include "ElecSweep.h"
 #include "ekExcitation.h"
+#include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekInput.h"
 #include "ekLayer.h"
-#include "ekMesh.h"
+#include "ekMeshPointsRule.h"
 #include "ekRunFolders.h"
 #include "ekRunSteps.h"
 #include "ekSimulator.h"
@@ -184,15 +185,16 @@ bool ek_runMesh(ekRun& run)
     if (count >= DEVICE_POINTS_MIN && count <= DEVICE_POINTS_MAX) {
         run.param->points = count;
     }
+    // The device-file reader raised the counts already, naming the key's
+    // line; a device made otherwise is raised here, as loudly.
     if (run.param->mesh == nuParam::MESH_LAYER) {
-        const int refined = ek_refineCoarsestLayer(run.device);
-        if (refined >= 0) {
-            wchar_t line[160];
-            std::swprintf(line, 160,
-                          L"[INFO]    too large step relatively to the thinnest layer: increasing "
-                          L"the number of points in [Layer%d]...\n",
-                          refined + 1);
-            run.sigma->update(line, 0);
+        const ekMeshPointsRaise raise = ek_applyMeshPointsRule(run.device);
+        if (raise.layer >= 0) {
+            const std::wstring line =
+                ek_format(L"[WARNING] [Layer%d]: Mesh.Points = %d changed to %d (", raise.layer + 1,
+                          raise.given, raise.used) +
+                ek_meshPointsReason(raise) + L")\n";
+            run.sigma->update(line.c_str(), 2);
         }
     }
     ek_runMeshSetup(run);

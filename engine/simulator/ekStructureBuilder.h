@@ -78,6 +78,12 @@ private:
     // level lies beyond half the point's bandgap Eg (eV), where it is
     // capped; source says where the energy came from.
     void warnCappedLevel(int layer, int slot, const std::wstring& source, double E, double Eg);
+    // The same for a trap level that half the gap from the intrinsic level
+    // would put beyond the band edge on its side (the intrinsic level lies
+    // off midgap by kT/2 ln(NV/NC)): it is kept at that edge, E eV changed
+    // to used eV, where skew (eV) is the intrinsic level above midgap.
+    void warnLevelAtBandEdge(int layer, int slot, const std::wstring& source, double E, double used,
+                             bool donorLike, double skew);
     // Marks point i (the first of its layer) as an interface point and
     // stores the earlier layer's values there, from that layer's values
     // at its last point, in the interface's side entry.
@@ -100,6 +106,10 @@ private:
     // Junction zones from the neutral bulk of each layer.
     void computeJunctions(const std::vector<ekNeutralPoint>& bulk);
     bool computePolarisation();
+    // A bound sheet charge beyond any crystal's is warned, naming where it
+    // sits and the keys that made it (scale: the device's polarisation
+    // scale).
+    void warnUnphysicalPolarisation(double scale) const;
 
     ekMeshFields& mesh;
     ElecDevice* device;

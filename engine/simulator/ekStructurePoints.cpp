@@ -167,16 +167,27 @@ void ekStructureBuilder::storeTraps(int i, int l, const ekLayerValues& v)
         const double factor = tr.Nr > 0.0 ? 1.0 / (1.0 + tr.N / tr.Nr) : 1.0;
         a.kind[i] = tr.kind;
         a.N[i] = tr.N / norm.density;
-        const double cap = mesh.mat.Eg[i] / 2.0;
-        if (tr.E / norm.Vt > cap && capFirstKnownHere(L->isTrapScript(), L)) {
-            warnCappedLevel(l, t,
-                            L->isTrapScript()
-                                ? L"that Trap.Model gives trap index " + std::to_wstring(t)
-                                : L"that Trap.E gives the layer's trap " + std::to_wstring(t + 1) +
-                                      L" (in the order of the file)",
-                            tr.E, mesh.mat.Eg[i] * norm.Vt);
+        const double halfGap = mesh.mat.Eg[i] / 2.0;
+        // The intrinsic level lies kT/2 ln(NV/NC) above midgap, so half the
+        // gap from it on the side of the nearer band edge lies beyond that
+        // edge (0.0128 eV below EV for a donor-like level in silicon): the
+        // level is kept at the edge.
+        const double skew = 0.5 * std::log(mesh.mat.NV[i] / mesh.mat.NC[i]);
+        const bool donorLike = tr.kind == ekLimits::KIND_DONOR;
+        const bool acceptorLike = tr.kind == ekLimits::KIND_ACCEPTOR;
+        const double edge = donorLike ? halfGap + skew : (acceptorLike ? halfGap - skew : halfGap);
+        const double cap = std::max(0.0, std::min(halfGap, edge));
+        const double E = tr.E / norm.Vt;
+        const std::wstring source =
+            L->isTrapScript() ? L"that Trap.Model gives trap index " + std::to_wstring(t)
+                              : L"that Trap.E gives the layer's trap " + std::to_wstring(t + 1) +
+                                    L" (in the order of the file)";
+        if (E > cap && cap < halfGap) {
+            warnLevelAtBandEdge(l, t, source, tr.E, cap * norm.Vt, donorLike, skew * norm.Vt);
+        } else if (E > cap && capFirstKnownHere(L->isTrapScript(), L)) {
+            warnCappedLevel(l, t, source, tr.E, mesh.mat.Eg[i] * norm.Vt);
         }
-        a.E[i] = std::min(tr.E / norm.Vt, cap) * factor;
+        a.E[i] = std::min(E, cap) * factor;
         a.W[i] = tr.W / norm.Vt;
         a.Taun[i] = tr.Taun / norm.time * factor;
         a.Taup[i] = tr.Taup / norm.time * factor;
@@ -201,6 +212,27 @@ void ekStructureBuilder::warnCappedLevel(int l, int slot, const std::wstring& so
                    nu_numberText(E) + L" eV " + source + L" changed to " + nu_numberText(Eg / 2.0) +
                    L" eV (a level lies at most half the bandgap, " + nu_numberText(Eg) +
                    L" eV, from " + from + L")\n")
+                      .c_str(),
+                  2);
+}
+
+void ekStructureBuilder::warnLevelAtBandEdge(int l, int slot, const std::wstring& source, double E,
+                                             double used, bool donorLike, double skew)
+{
+    bool* said = in.levelCapsSaid != nullptr ? in.levelCapsSaid : ownLevelCapsSaid;
+    bool& once = said[l * LEVEL_SLOTS + slot];
+    if (once) {
+        return;
+    }
+    once = true;
+    const std::wstring side = donorLike ? L"below the intrinsic level: the valence band edge"
+                                        : L"above the intrinsic level: the conduction band edge";
+    sigma->update((L"[WARNING] Layer" + std::to_wstring(l + 1) + L": the energy " +
+                   nu_numberText(E) + L" eV " + source + L" changed to " + nu_numberText(used) +
+                   L" eV (" + (donorLike ? L"a donor" : L"an acceptor") +
+                   L"-like level lies at most " + nu_numberText(used) + L" eV " + side +
+                   L", as the intrinsic level lies " + nu_numberText(std::fabs(skew)) + L" eV " +
+                   (skew < 0 ? L"below" : L"above") + L" midgap)\n")
                       .c_str(),
                   2);
 }

@@ -13,6 +13,7 @@
 #include "ElecDevice.h"
 #include "ekLayer.h"
 #include "ekSimulator.h"
+#include "ekFormat.h"
 #include "ekStructureBuilder.h"
 #include "nucore.h"
 
@@ -33,7 +34,47 @@ double strain(double aBelow, double aAbove, double a)
     return a > 0.0 ? ((aBelow + aAbove) / 2.0 - a) / a : 0.0;
 }
 
+// The largest bound sheet charge a crystal gives, C/m2: AlN against GaN,
+// the most polar pair of the nitrides, reaches some 0.09 C/m2 (spontaneous
+// and piezoelectric together). A sheet above twice that comes from values
+// in a wrong unit (a polarisation of -290 for -0.029 C/m2) or a scale far
+// from 1, and fills the interface with some 1e23 carriers per cm3.
+constexpr double SHEET_CHARGE_MOST = 0.2;
+
 }  // namespace
+
+void ekStructureBuilder::warnUnphysicalPolarisation(double scale) const
+{
+    const int N = in.points;
+    int worst = -1;
+    double largest = 0.0;
+    for (int i = 1; i < N - 1; ++i) {
+        const double sheet = std::fabs(mesh.mat.polSpont[i] + mesh.mat.polPiezo[i]);
+        if (sheet > largest) {
+            largest = sheet;
+            worst = i;
+        }
+    }
+    // From the normalised sheet to C/cm2, then to the keys' C/m2.
+    const double sheetCm2 = largest * norm.sheetCharge * 1e4;
+    if (worst < 0 || !(sheetCm2 > SHEET_CHARGE_MOST) || sigma->isNoWarn()) {
+        return;
+    }
+    const int here = mesh.pointLayer[worst] + 1;
+    const int before = mesh.pointLayer[worst - 1] + 1;
+    const std::wstring where =
+        here != before ? ek_format(L"at the interface of [Layer%d] and [Layer%d]", before, here)
+                       : ek_format(L"inside [Layer%d]", here);
+    const std::wstring layersNamed = here != before ? L"of both layers" : L"of the layer";
+    sigma->update(
+        (L"[WARNING] the polarisation sheet charge " + where + L" is " + nu_numberText(sheetCm2) +
+         L" C/m2, beyond any crystal's (at most some " + nu_numberText(SHEET_CHARGE_MOST) +
+         L" C/m2): check Lattice.Psp, Lattice.e31 and Lattice.e33 " + layersNamed +
+         L" (in C/m2: GaN's Psp is -0.029) and Polarization.Scale = " + nu_numberText(scale) +
+         L"\n")
+            .c_str(),
+        2);
+}
 
 bool ekStructureBuilder::computePolarisation()
 {
@@ -115,6 +156,7 @@ bool ekStructureBuilder::computePolarisation()
     mesh.mat.polSpont[N - 1] = mesh.mat.polSpont[N - 2];
     mesh.mat.polPiezo[N - 1] = mesh.mat.polPiezo[N - 2];
     mesh.mat.polTotal[N - 1] = mesh.mat.polTotal[N - 2];
+    warnUnphysicalPolarisation(S);
 
     // Interface pairs for the recombination averaging of the assembly.
     for (int k = 0; k < mesh.interfaceCount && mesh.polPairCount < ekMeshFields::POLARISATION_PAIRS;

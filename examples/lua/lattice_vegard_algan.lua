@@ -2,9 +2,9 @@
 --
 -- The aluminium fraction rises linearly from 0 at z = 0 to x_top at the
 -- back of the layer; every constant follows Vegard's law between GaN and
--- AlN. The engine keeps e31, e33 and Psp in the units of its material
--- table and hands them to scripts multiplied by 1000, so they are returned
--- that way too.
+-- AlN. The engine keeps e31, e33 and Psp in the C/cm2 of its material
+-- table and a lattice script gives them in mC/cm2, 1000 times as large
+-- (the device file's Lattice.Psp is in C/m2: GaN's -0.029).
 
 local x_top = 0.3
 
@@ -15,7 +15,7 @@ local function vegard(key, x)
   return (1.0 - x) * GaN[key] + x * AlN[key]
 end
 
--- Returns a (nm), e31, e33 (x1000), c13, c33 (GPa), Psp (x1000) and the
+-- Returns a (nm), e31, e33 (mC/cm2), c13, c33 (GPa), Psp (mC/cm2) and the
 -- graded flag.
 function kov_lattice(z, thickness)
   local x = x_top * z / thickness

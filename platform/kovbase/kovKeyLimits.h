@@ -33,6 +33,12 @@ struct KovKeyLimit {
     double maximum;
     const char* unit;
     KovOutside outside;
+    // What the engine stores for a value of the key: the value times this
+    // factor. Every key is stored in its own unit except the polarisation
+    // constants, given in C/m2 and kept, like the material table, in C/cm2.
+    // The editor shows and saves the key's unit, so a material value it
+    // shows is divided by the factor.
+    double toEngine = 1.0;
 };
 
 inline constexpr KovKeyLimit KOV_KEY_LIMITS[] = {
@@ -71,11 +77,11 @@ inline constexpr KovKeyLimit KOV_KEY_LIMITS[] = {
     {KovKeySection::LAYER, "Taun", false, 1e-15, 1000.0, "s", KovOutside::REFUSE},
     {KovKeySection::LAYER, "Taup", false, 1e-15, 1000.0, "s", KovOutside::REFUSE},
     {KovKeySection::LAYER, "Lattice.a", false, 0.1, 1.0, "nm", KovOutside::REFUSE},
-    {KovKeySection::LAYER, "Lattice.e31", false, -1e5, 1e5, "(1e-4 C/m2)", KovOutside::REFUSE},
-    {KovKeySection::LAYER, "Lattice.e33", false, -1e5, 1e5, "(1e-4 C/m2)", KovOutside::REFUSE},
+    {KovKeySection::LAYER, "Lattice.e31", false, -1e5, 1e5, "C/m2", KovOutside::REFUSE, 1e-4},
+    {KovKeySection::LAYER, "Lattice.e33", false, -1e5, 1e5, "C/m2", KovOutside::REFUSE, 1e-4},
     {KovKeySection::LAYER, "Lattice.c13", false, 0.0, 1e4, "GPa", KovOutside::REFUSE},
     {KovKeySection::LAYER, "Lattice.c33", false, 0.0, 1e4, "GPa", KovOutside::REFUSE},
-    {KovKeySection::LAYER, "Lattice.Psp", false, -1e5, 1e5, "(1e-4 C/m2)", KovOutside::REFUSE},
+    {KovKeySection::LAYER, "Lattice.Psp", false, -1e5, 1e5, "C/m2", KovOutside::REFUSE, 1e-4},
     {KovKeySection::LAYER, "Urbach.EA", false, 0.0, 5.0, "eV", KovOutside::REFUSE},
     {KovKeySection::LAYER, "Urbach.ED", false, 0.0, 5.0, "eV", KovOutside::REFUSE},
     {KovKeySection::LAYER, "Urbach.GA", false, 0.0, 1e24, "1/cm3/eV", KovOutside::REFUSE},

@@ -53,16 +53,18 @@ inline constexpr double KOV_BIAS_STEP_MIN = 0.001;
 // density at the band edge halved (1/cm3).
 inline constexpr double KOV_URBACH_PRODUCT_MAX = 1e24;
 
+// Boltzmann's constant over the elementary charge, k/q (V/K), CODATA 2018
+// (k = 1.380649e-23 J/K and q = 1.602176634e-19 C exactly, as the
+// expression parser's $_k and $_q): the suite's one value of it.
+inline constexpr double KOV_K_OVER_Q = 8.617333262e-5;
+
 // The lowest barrier a contact has (eV), kT at 100 K: below it the engine
 // takes Phi as 0 and the contact as ohmic.
-inline constexpr double KOV_CONTACT_BARRIER_MIN = 0.00861734291;
+inline constexpr double KOV_CONTACT_BARRIER_MIN = 100.0 * KOV_K_OVER_Q;
 
 // The thermal voltage kT/q (V) at a temperature (K), as the engine scales
 // its equations with it.
-constexpr double kov_thermalVoltage(double temperature)
-{
-    return temperature * 0.02585202874 / 300.0;
-}
+constexpr double kov_thermalVoltage(double temperature) { return temperature * KOV_K_OVER_Q; }
 
 // A step fits a sweep when it is at most End - Start; a step equal to the
 // span up to rounding of the two ends fits too.

@@ -86,8 +86,8 @@ TEST_F(DialogTest, ApplyTableOfEntries)
     }
 }
 
-// The polarisation fields take the device file's unit, 1e-4 C/m2, which
-// the engine scales by 1e-4: caption, record and file name one unit.
+// The polarisation fields take the device file's unit, C/m2, which the
+// engine stores in C/cm2: caption, record and file name one unit.
 TEST_F(DialogTest, LatticePolarisationCaptionsNameTheFilesUnit)
 {
     WindowLattice_show();
@@ -96,7 +96,7 @@ TEST_F(DialogTest, LatticePolarisationCaptionsNameTheFilesUnit)
         SCOPED_TRACE(key);
         const std::string caption = IupGetAttribute(ctl(L, word), "PARAMTIP");
         const std::string unit = Layer_findParam(layer(1), key)->unit;
-        EXPECT_EQ(unit, "(1e-4 C/m2)");
+        EXPECT_EQ(unit, "C/m2");
         EXPECT_NE(caption.find(unit), std::string::npos) << caption;
     }
     Dialog_close(&L);
@@ -109,7 +109,7 @@ TEST_F(DialogTest, OkClosesOnlyWhenEveryValueWasTaken)
     type(L, "E33", "not a number");
     click(L, "OK");
     EXPECT_TRUE(Dialog_isOpen(&L));
-    EXPECT_NE(message(L).find("e33 (1e-4 C/m2)"), std::string::npos) << message(L);
+    EXPECT_NE(message(L).find("e33 (C/m2)"), std::string::npos) << message(L);
     EXPECT_EQ(recordText(Layer_findParam(layer(1), "Lattice.a")), "0.45")
         << "values before the refusal are taken";
     EXPECT_TRUE(Document_isModified(document())) << "and the document knows it";
@@ -167,7 +167,7 @@ TEST_F(DialogTest, FocusTitleShowsTheFieldsCaption)
     auto focus = reinterpret_cast<int (*)(Ihandle*)>(IupGetCallback(ctl(L, "E31"), "GETFOCUS_CB"));
     auto lost = reinterpret_cast<int (*)(Ihandle*)>(IupGetCallback(ctl(L, "E31"), "KILLFOCUS_CB"));
     focus(ctl(L, "E31"));
-    EXPECT_EQ(std::string(IupGetAttribute(dialog, "TITLE")), "Lattice - e31 (1e-4 C/m2)");
+    EXPECT_EQ(std::string(IupGetAttribute(dialog, "TITLE")), "Lattice - e31 (C/m2)");
     lost(ctl(L, "E31"));
     EXPECT_EQ(std::string(IupGetAttribute(dialog, "TITLE")), "Lattice");
 }

@@ -90,10 +90,11 @@ TEST_F(DialogTest, NumericShowsWhatARunWithoutNumericKeysUses)
     click(N, "OK");
     EXPECT_FALSE(Document_isModified(document())) << "the shown settings are the file's own";
 
-    // Switched to a uniform mesh, the count starts from the layers' points.
+    // Switched to a uniform mesh, the count starts from the layers' points
+    // (150 in the emitter, 2000 in the base).
     WindowNumeric_show();
     chooseItem(ctl(N, "MeshList"), 1);
-    EXPECT_EQ(value(ctl(N, "Points")), "550");
+    EXPECT_EQ(value(ctl(N, "Points")), "2150");
     Dialog_close(&N);
 }
 

@@ -54,7 +54,7 @@ TEST(LoadDevice, NameTemperatureAndScaleReachDeviceAndNormalisation)
     EXPECT_DOUBLE_EQ(run.layer(0)->getT(), 350.0);
     EXPECT_DOUBLE_EQ(run.device->getPolarizationScale(), -2.5);
     EXPECT_DOUBLE_EQ(run.simulator->getNorm().T, 350.0);
-    EXPECT_NEAR(run.simulator->getNorm().Vt, 0.02585202874 * 350.0 / 300.0, 1e-15);
+    EXPECT_NEAR(run.simulator->getNorm().Vt, 0.025851999786 * 350.0 / 300.0, 1e-15);
 }
 
 // Absent keys take the material's own values; a layer never inherits from
@@ -310,6 +310,38 @@ TEST(LoadScripts, AModelIsTakenWhenItsNameHoldsLua)
     EXPECT_EQ(kov_toUtf8(run.layer(0)->getMobilityScript()), scratch.file("models/mu.lua"));
     EXPECT_FALSE(run.layer(0)->isBandgapScript());
     EXPECT_EQ(run.layer(0)->getIndexModel(), ekRegion::INDEX_LUA);
+}
+
+// The verbose line of a layer names the values it runs with: where a model
+// computes the gap, the affinity, the mobilities or the doping, the line
+// names the model rather than the material's values the layer keeps aside.
+TEST(LoadScripts, TheLayerLineNamesTheModelsThatGiveItsValues)
+{
+    TempFolder scratch;
+    script(scratch, "mu.lua");
+    script(scratch, "gap.lua");
+    const struct {
+        const char* name;
+        std::string keys;
+        const char* said;
+    } cases[] = {
+        {"no model", "",
+         "ND = 1e+16 1/cm3   t = 1 um   Eg = 1.12 eV   Chi = 4.17 eV   un = 1000 cm2/Vs   "
+         "up = 500 cm2/Vs\n"},
+        {"both models", "    Mobility.Model=\"mu.lua\"\n    Bandgap.Model=\"gap.lua\"\n",
+         "ND = 1e+16 1/cm3   t = 1 um   Eg = from Bandgap.Model   Chi = from Bandgap.Model   "
+         "un = from Mobility.Model   up = from Mobility.Model\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceRun run(nuSigma::OUTPUT_VERBOSE);
+        testing::internal::CaptureStdout();
+        const bool loaded = loadBody(run, scratch, oneLayer(DOPED + c.keys));
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << out;
+        EXPECT_NE(out.find(std::string("[INFO]    [Layer1]:  ") + c.said), std::string::npos)
+            << out;
+    }
 }
 
 // A bare index-file name is looked for among the program's data.

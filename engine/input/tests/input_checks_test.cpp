@@ -232,7 +232,7 @@ const Refusal REFUSALS[] = {
     {"voltage step below a thousandth of kT/q at the file's temperature",
      "[Device]\n    Temperature=600\n" + LAYER +
          "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0.4\n    Voltage.Step=0.00004\n",
-     "[ERROR]   invalid value at line 11: Voltage.Step = \"0.00004\" (accepted: from 5.17041e-05 "
+     "[ERROR]   invalid value at line 11: Voltage.Step = \"0.00004\" (accepted: from 5.1704e-05 "
      "V, a thousandth of the thermal voltage kT/q at 600 K, to the smaller of End - Start, 0.4 V, "
      "and 0.224 V, a fifth of the bandgap of Layer1, 1.12 eV; Temperature at line 3)\n",
      10},
@@ -520,45 +520,45 @@ const Change CHANGES[] = {
      "SiGe))\n"},
     // Barriers the contact does not take.
     {"barrier below the threshold", LAYER + "[Anode]\n    Anode.Phi=0.0086\n",
-     "[WARNING] at line 7: Anode.Phi = \"0.0086\" changed to 0 (a barrier below 0.00861734291 eV, "
+     "[WARNING] at line 7: Anode.Phi = \"0.0086\" changed to 0 (a barrier below 0.008617333262 eV, "
      "kT at 100 K, is no barrier: the contact is ohmic)\n"},
     {"cathode barrier below the threshold",
      LAYER + "[Cathode]\n    Cathode.Type=\"Schottky\"\n    Cathode.Phi=0.00861\n",
-     "[WARNING] at line 8: Cathode.Phi = \"0.00861\" changed to 0 (a barrier below 0.00861734291 "
+     "[WARNING] at line 8: Cathode.Phi = \"0.00861\" changed to 0 (a barrier below 0.008617333262 "
      "eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
     {"Schottky contact of no barrier",
      LAYER + "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=0\n",
      "[WARNING] at line 7: Anode.Type = \"Schottky\" changed to Ohmic (Anode.Phi = 0 at line 8: a "
-     "barrier below 0.00861734291 eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
+     "barrier below 0.008617333262 eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
     {"barrier of an ohmic anode", LAYER + "[Anode]\n    Anode.Type=\"Ohmic\"\n    Anode.Phi=0.5\n",
      "[WARNING] at line 8: Anode.Phi = \"0.5\" is not used (Anode.Type = \"Ohmic\" at line 7: an "
      "ohmic contact has no barrier)\n"},
     {"barrier of a cathode called ohmic",
      LAYER + "[Cathode]\n    Cathode.Type=\"Ohmic\"\n    Cathode.Phi=0.5\n",
      "[WARNING] at line 7: Cathode.Type = \"Ohmic\" changed to Schottky (Cathode.Phi = 0.5 eV at "
-     "line 8 is a barrier: a barrier of at least 0.00861734291 eV always makes the "
+     "line 8 is a barrier: a barrier of at least 0.008617333262 eV always makes the "
      "cathode Schottky)\n"},
     // At the threshold as the warnings once wrote it, six digits, whose
     // value lies below it: said with the digits that tell the two apart.
-    {"barrier at six digits of the threshold", LAYER + "[Cathode]\n    Cathode.Phi=0.00861734\n",
-     "[WARNING] at line 7: Cathode.Phi = \"0.00861734\" changed to 0 (a barrier below "
-     "0.00861734291 eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
+    {"barrier at six digits of the threshold", LAYER + "[Cathode]\n    Cathode.Phi=0.00861733\n",
+     "[WARNING] at line 7: Cathode.Phi = \"0.00861733\" changed to 0 (a barrier below "
+     "0.008617333262 eV, kT at 100 K, is no barrier: the contact is ohmic)\n"},
     {"barrier just above the threshold",
-     LAYER + "[Cathode]\n    Cathode.Type=\"Ohmic\"\n    Cathode.Phi=0.008617343\n",
+     LAYER + "[Cathode]\n    Cathode.Type=\"Ohmic\"\n    Cathode.Phi=0.008617334\n",
      "[WARNING] at line 7: Cathode.Type = \"Ohmic\" changed to Schottky (Cathode.Phi = "
-     "0.008617343 eV at line 8 is a barrier: a barrier of at least 0.00861734291 eV always makes "
+     "0.008617334 eV at line 8 is a barrier: a barrier of at least 0.008617333262 eV always makes "
      "the cathode Schottky)\n"},
     // A barrier so far beyond the gap that the holes at the contact pass
     // 1e24 1/cm3: p0 = NV exp((Phi - Eg)/kT) of silicon (NV = 1.04e19 at
-    // 300 K, scaled by (T/300)^1.5), kT = 0.02585202874 eV x T/300.
+    // 300 K, scaled by (T/300)^1.5), kT = 0.025851999786 eV x T/300.
     {"barrier beyond the gap", LAYER + "[Anode]\n    Anode.Type=\"Schottky\"\n    Anode.Phi=1.42\n",
      "[WARNING] at line 8: Anode.Phi = \"1.42\" lies 0.3 eV beyond the 1.12 eV bandgap of Layer1: "
-     "the contact holds p0 = NV exp((Phi - Eg)/kT) = 1.13974e+24 holes per cm3, more than the "
+     "the contact holds p0 = NV exp((Phi - Eg)/kT) = 1.13976e+24 holes per cm3, more than the "
      "1e+24 1/cm3 a run takes as physical (a Phi of at most 1.41662 eV stays below it)\n"},
     {"cathode barrier beyond the gap at 400 K",
      LAYER + "[Device]\n    Temperature=400\n[Cathode]\n    Cathode.Phi=1.6\n",
      "[WARNING] at line 9: Cathode.Phi = \"1.6\" lies 0.48 eV beyond the 1.12 eV bandgap of "
-     "Layer1: the contact holds p0 = NV exp((Phi - Eg)/kT) = 1.78718e+25 holes per cm3, more than "
+     "Layer1: the contact holds p0 = NV exp((Phi - Eg)/kT) = 1.78721e+25 holes per cm3, more than "
      "the 1e+24 1/cm3 a run takes as physical (a Phi of at most 1.50062 eV stays below it)\n"},
     {"tunnelling at an ohmic contact", LAYER + "[Anode]\n    Anode.Tunnel=\"Yes\"\n",
      "[WARNING] at line 7: Anode.Tunnel = \"Yes\" is not used (an ohmic contact has no barrier "

@@ -69,7 +69,7 @@ TEST_P(ContactBarrierTest, BarrierBelowThermalVoltageBecomesOhmic)
 INSTANTIATE_TEST_SUITE_P(Barriers, ContactBarrierTest,
                          ::testing::Values(BarrierCase{0.005, 0x11, 0.0, 0x10},
                                            BarrierCase{0.0086173, 0x11, 0.0, 0x10},
-                                           BarrierCase{0.00861734291, 0x11, 0.00861734291, 0x11},
+                                           BarrierCase{0.008617333262, 0x11, 0.008617333262, 0x11},
                                            BarrierCase{0.7, 0x11, 0.7, 0x11},
                                            BarrierCase{5.0, 0x11, 5.0, 0x11},
                                            BarrierCase{0.0, 0x10, 0.0, 0x10}),

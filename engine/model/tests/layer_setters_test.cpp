@@ -47,13 +47,13 @@ constexpr const wchar_t* RECOMB = L"[ERROR]   invalid recombination parameters\n
 constexpr const wchar_t* LATTICE =
     L"[ERROR]   invalid lattice parameter (valid range: [0.1 ; 1] nm)\n";
 constexpr const wchar_t* PIEZO =
-    L"[ERROR]   invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/m2, "
-    L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 in the device file's 1e-4 C/m2)\n";
+    L"[ERROR]   invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/cm2, "
+    L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 C/m2 in the device file)\n";
 constexpr const wchar_t* ELASTIC =
     L"[ERROR]   invalid elastic parameters c13/c33 (accepted: from 0 to 1e4 GPa)\n";
 constexpr const wchar_t* SPONTANEOUS =
-    L"[ERROR]   invalid spontaneous polarization (accepted: from -10 to 10 C/m2, Lattice.Psp "
-    L"from -1e5 to 1e5 in the device file's 1e-4 C/m2)\n";
+    L"[ERROR]   invalid spontaneous polarization (accepted: from -10 to 10 C/cm2, Lattice.Psp "
+    L"from -1e5 to 1e5 C/m2 in the device file)\n";
 
 std::vector<SetterCase> setterCases()
 {

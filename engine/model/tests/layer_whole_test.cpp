@@ -43,13 +43,13 @@ TEST_F(LayerWhole, CheckParametersNamesTheFirstBadGroup)
         {"LatticeB", [](ProbeLayer& l) { l.LatticeB = 4.0; },
          L"[ERROR]   invalid lattice parameter (valid range: [0.1 ; 1] nm)\n"},
         {"LatticeE33", [](ProbeLayer& l) { l.LatticeE33 = 20.0; },
-         L"[ERROR]   invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/m2, "
-         L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 in the device file's 1e-4 C/m2)\n"},
+         L"[ERROR]   invalid piezoelectric parameters e31/e33 (accepted: from -10 to 10 C/cm2, "
+         L"Lattice.e31 and Lattice.e33 from -1e5 to 1e5 C/m2 in the device file)\n"},
         {"LatticeC13", [](ProbeLayer& l) { l.LatticeC13 = -5.0; },
          L"[ERROR]   invalid elastic parameters c13/c33 (accepted: from 0 to 1e4 GPa)\n"},
         {"Psp", [](ProbeLayer& l) { l.Psp = 11.0; },
-         L"[ERROR]   invalid spontaneous polarization (accepted: from -10 to 10 C/m2, Lattice.Psp "
-         L"from -1e5 to 1e5 in the device file's 1e-4 C/m2)\n"},
+         L"[ERROR]   invalid spontaneous polarization (accepted: from -10 to 10 C/cm2, Lattice.Psp "
+         L"from -1e5 to 1e5 C/m2 in the device file)\n"},
         {"Eps before Thermc",
          [](ProbeLayer& l) {
              l.Thermc = -1.0;

@@ -2,6 +2,7 @@
 // limits and every refusal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,6 +48,28 @@ TEST_F(BiasData, UniformSweepRunsFromStartToEndInVt)
     EXPECT_EQ(sim.getBiasPosR(), 6);
     EXPECT_EQ(sim.getBiasMode(), 0x10);
     EXPECT_EQ(sweep->getPointsValid(), 0);
+}
+
+// The count of a sweep's points is that of the volts the file gives, the
+// same at every temperature: a range of 2.5 steps takes 3 intervals, the
+// last one shorter, whatever the last digits of kT/q at T.
+TEST_F(BiasData, PointCountOfASweepDoesNotDependOnTheTemperature)
+{
+    const struct {
+        double start, end, step;
+        int points;
+    } sweeps[] = {{-0.25, 0.0, 0.1, 4}, {0.0, 0.25, 0.1, 4}, {-0.2, 0.0, 0.1, 3},
+                  {0.0, 0.24, 0.1, 3},  {0.0, 0.26, 0.1, 4}, {-0.5, 0.5, 0.15, 8}};
+    for (double T : {77.0, 250.0, 299.0, 300.0, 301.0, 350.0, 400.0}) {
+        sim.calcNorm(T);
+        for (const auto& s : sweeps) {
+            SCOPED_TRACE(std::to_string(T) + " K: " + std::to_string(s.start) + " to " +
+                         std::to_string(s.end) + " by " + std::to_string(s.step));
+            ASSERT_TRUE(uniform(s.start, s.end, s.step));
+            EXPECT_EQ(sim.getSweepBias()->getPoints(), s.points);
+            EXPECT_NEAR(volts(s.points - 1), std::max(s.start, s.end), 1e-12);
+        }
+    }
 }
 
 TEST_F(BiasData, ReversedRangeIsSweptUpwards)

@@ -22,7 +22,7 @@ const DatabaseMaterial MATERIALS[] = {
     {"ITO", 3.7, 4.5, 5.2e18, 2.5e19},
 };
 
-constexpr double KT = 0.02585202874;  // eV at 300 K
+constexpr double KT = 0.025851999786;  // eV at 300 K
 
 class DatabaseMaterialRun : public RunFixture,
                             public testing::WithParamInterface<DatabaseMaterial> {};

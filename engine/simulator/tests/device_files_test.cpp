@@ -21,7 +21,7 @@ namespace {
 
 constexpr double Q = 1.602176e-19;     // C
 constexpr double EPS0 = 8.854187e-14;  // F/cm
-constexpr double VT = 0.02585202874;   // V at 300 K
+constexpr double VT = 0.025851999786;  // V at 300 K
 // Silicon of the material table.
 constexpr double SI_EG = 1.12, SI_NC = 2.8e19, SI_NV = 1.04e19, SI_EPS = 11.8;
 constexpr double SI_MOBN = 1000.0, SI_MOBP = 500.0;

@@ -14,7 +14,7 @@ namespace guiderun {
 
 constexpr double Q = 1.602176634e-19;              // C
 constexpr double EPS0 = 8.8541878128e-14;          // F/cm
-constexpr double VT300 = 0.02585202874;            // kT/q at 300 K, V
+constexpr double VT300 = 0.025851999786;           // kT/q at 300 K, V
 constexpr double SI_EG = 1.12;                     // eV, the built-in silicon
 constexpr double SI_NC = 2.8e19, SI_NV = 1.04e19;  // 1/cm3 at 300 K
 constexpr double SI_MOBN = 1000, SI_MOBP = 500;    // cm2/Vs

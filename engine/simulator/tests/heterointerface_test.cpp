@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr double KT = 0.02585202874;  // eV at 300 K
-constexpr double Q = 1.602176e-19;    // C
+constexpr double KT = 0.025851999786;  // eV at 300 K
+constexpr double Q = 1.602176e-19;     // C
 
 // A layer of silicon's kind with the bands, densities of states and
 // mobilities given, undoped, recombining next to nothing.

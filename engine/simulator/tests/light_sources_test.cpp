@@ -2,6 +2,7 @@
 // messages, the spectrum record (bins of a spectrum file, attenuation in the
 // anode, totals), and Beer-Lambert absorption on the mesh, whose generation
 // integrated over the control boxes must be the absorbed flux on any mesh.
+#include <functional>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -232,6 +233,39 @@ TEST_F(LightTest, SpectrumFileRowsBecomeBins)
     sigma.reset();
     EXPECT_FALSE(sim.setLightCustom(&device, path("missing.txt").c_str(), 0x80));
     EXPECT_FALSE(sigma.isOK());
+}
+
+// Each light says what it is as it is switched on: a spectrum file swept
+// wavelength by wavelength is no monochromatic source the user set.
+TEST_F(LightTest, EachLightSaysWhatItIsWhenSwitchedOn)
+{
+    addLayer(L"Si", 1.0, 0x20, 1e16);
+    sigma.setOutputType(0x10);
+    const std::wstring file = writeFile("spectrum.txt", "0.5\t1e16\n0.6\t1e16\n0.7\t1e16\n");
+    const struct {
+        const char* name;
+        std::function<bool()> install;
+        const char* said;
+    } lights[] = {
+        {"spectrum file", [&] { return sim.setLightCustom(&device, file.c_str(), 0x80); },
+         "[LIGHT]   External light source switched ON\n"},
+        {"spectrum file swept", [&] { return sim.setLightCustom(&device, file.c_str(), 0x11); },
+         "[LIGHT]   Spectrum file swept wavelength by wavelength"},
+        {"wavelength sweep", [&] { return sim.setLightEQE(&device, 0.4, 0.6, 0.1, 1e16); },
+         "[LIGHT]   Monochromatic light source switched ON\n"},
+        {"spectrum file swept after a sweep",
+         [&] { return sim.setLightCustom(&device, file.c_str(), 0x11); },
+         "[LIGHT]   Spectrum file swept wavelength by wavelength"},
+    };
+    for (const auto& light : lights) {
+        SCOPED_TRACE(light.name);
+        testing::internal::CaptureStdout();
+        const bool installed = light.install();
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(installed) << out;
+        EXPECT_NE(out.find(light.said), std::string::npos) << out;
+        EXPECT_EQ(out.find("switched ON") != out.rfind("switched ON"), false) << "one line";
+    }
 }
 
 TEST_F(LightTest, SpectrumThroughAnAbsorbingAnode)

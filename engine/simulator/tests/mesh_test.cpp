@@ -170,6 +170,41 @@ TEST_F(MeshTest, CoarseMeshGrowsUntilTheThinnestLayerIsResolved)
     EXPECT_EQ(sim.getPoints(), 2000);
 }
 
+// Every count of the whole mesh the run changes is said with the count
+// given and the count used, with or without warnings: a uniform total
+// between two sizes of the ladder, and a uniform mesh grown for a thin
+// layer (10 um and 0.1 um: 15 x 10.1 um / N < 0.1 um needs N = 2000).
+TEST_F(MeshTest, EveryTotalTheRunChangesIsSaidWithTheGivenAndTheUsed)
+{
+    sigma.nowarn = true;
+    addLayer(L"Si", 10.0, 0x20, 1e16);
+    addLayer(L"Si", 0.1, 0x10, 1e18);
+    const struct {
+        const char* name;
+        int total;
+        const char* said;  // null: used as given, without a word
+    } cases[] = {
+        {"between two sizes", 1500,
+         "[WARNING] Numeric.Points = 1500 changed to 2000 (a uniform mesh takes the next count"},
+        {"grown for the thin layer", 1000,
+         "[WARNING] Numeric.Points = 1000 changed to 2000 (a uniform mesh's step"},
+        {"a size of the ladder", 2000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        build(nuParam::MESH_UNIFORM, c.total);
+        EXPECT_TRUE(sim.checkMeshStep());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sim.getPoints(), 2000);
+        if (c.said != nullptr) {
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out.find("changed to"), std::string::npos) << out;
+        }
+    }
+}
+
 TEST_F(MeshTest, CoarseMeshThatTenGrowthsCannotResolveFails)
 {
     addLayer(L"Si", 10.0, 0x20, 1e16);

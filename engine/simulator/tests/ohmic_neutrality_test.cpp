@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr double Q = 1.602176e-19;    // C
-constexpr double KT = 0.02585202874;  // eV at 300 K
+constexpr double Q = 1.602176e-19;     // C
+constexpr double KT = 0.025851999786;  // eV at 300 K
 
 // A dopant or trap level. Donor(-like) levels are positive when empty,
 // acceptor(-like) ones negative when full. A dopant's energy is counted

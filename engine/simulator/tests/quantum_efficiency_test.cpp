@@ -269,6 +269,11 @@ TEST_F(QuantumEfficiencyTest, ABiasFileGivesItsFirstVoltageAndTheOthersAreWarned
                        "the file, 0.02 V; its other 2 voltages are not used\n"),
               std::string::npos)
         << log;
+    // The bias is said as for a sweep's start, with where it comes from.
+    EXPECT_NE(log.find("[LIGHT]   quantum-efficiency sweep at Va = 0.02 V (the first voltage of "
+                       "the bias file)\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(read(at("simulout_qw.txt")).find("# Voltage = 0.02 V   Current = "),
               std::string::npos);
     // The collection is that of a small forward bias (0.02 V).

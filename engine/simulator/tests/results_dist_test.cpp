@@ -87,8 +87,10 @@ TEST_F(ResultsDist, HeaderColumnsAndOneRowPerPointInPhysicalUnits)
         // Written with round-trip precision: each value reads back exactly.
         EXPECT_EQ(v[0], s.z[i] * u.length);
         EXPECT_EQ(v[1], s.V[i] * u.Vt);
-        EXPECT_EQ(v[2], 1.5 * u.Vt / u.length);
-        EXPECT_EQ(v[3], -2.5 * u.Vt / u.length);
+        // Fields in their one unit, Vt over the length scale.
+        const double field = u.Vt / u.length;
+        EXPECT_EQ(v[2], 1.5 * field);
+        EXPECT_EQ(v[3], -2.5 * field);
         EXPECT_EQ(v[4], -0.5 * u.Vt);  // energies of the quasi-Fermi levels
         EXPECT_EQ(v[5], 0.25 * u.Vt);
         EXPECT_EQ(v[6], 20.0 * u.Vt);

@@ -44,6 +44,22 @@ TEST_F(ResultsPaths, SetPathRecordsThePathsAndClearsTheLogAndExchangeFiles)
               "[COMM]ELE:" + kov_toUtf8(exchange) + "\n");
 }
 
+// The log is a file of every run: a quiet run (no verbose lines, no
+// exchange file, nothing to say) still leaves it, empty, in place of the
+// last run's.
+TEST_F(ResultsPaths, TheLogStartsEmptyEvenWhenTheRunPrintsNothing)
+{
+    scratch.write("simulog.txt", "old log\n");
+    ::testing::internal::CaptureStdout();
+    sim.setPath(L"/data/cell.kovra", scratch.wideFolder().c_str(),
+                scratch.wideFile("simulog.txt").c_str());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(sigma.isOK()) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch.file("simulog.txt")));
+    EXPECT_EQ(readText(scratch.wideFile("simulog.txt")), "");
+}
+
 TEST_F(ResultsPaths, AFolderWithoutTrailingSeparatorGetsOne)
 {
     const std::wstring bare = scratch.folder().wstring();

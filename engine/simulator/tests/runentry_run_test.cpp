@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double VT = 0.02585202874;  // V at 300 K
+constexpr double VT = 0.025851999786;  // V at 300 K
 
 // The report lines of one kind ("[SEND]ZP:" ...) in the exchange file.
 std::vector<std::string> reportLines(const TempFolder& scratch, const std::string& code)
@@ -161,9 +161,13 @@ TEST(RunEntry, TheCoarsestLayerOfAPerLayerMeshGetsMorePoints)
     NameBuffers names;
     const RunResult run = runDevice(scratch.wideFile("cell.kovra"), names, false, true);
     EXPECT_TRUE(run.ok) << run.console;
-    // Said without verbose output.
-    EXPECT_NE(run.console.find("[INFO]    too large step relatively to the thinnest layer: "
-                               "increasing the number of points in [Layer2]...\n"),
+    // Said without verbose output and with warnings off, naming the line of
+    // the count it changes.
+    const size_t second = file.find("Mesh.Points=20", file.find("[Layer2]"));
+    ASSERT_NE(second, std::string::npos) << file;
+    const int line = 1 + static_cast<int>(std::count(file.begin(), file.begin() + second, '\n'));
+    EXPECT_NE(run.console.find("[WARNING] at line " + std::to_string(line) +
+                               ": Mesh.Points = \"20\" changed to 100 ("),
               std::string::npos)
         << run.console;
     EXPECT_EQ(reportLines(scratch, "[SEND]ZP:"), std::vector<std::string>{"120"});

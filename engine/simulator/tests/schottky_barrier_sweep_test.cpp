@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr double SI_EG = 1.12;                    // eV, the material table's silicon
-constexpr double LOWEST_BARRIER = 0.00861734291;  // eV, kT at 100 K
+constexpr double SI_EG = 1.12;                     // eV, the material table's silicon
+constexpr double LOWEST_BARRIER = 0.008617333262;  // eV, kT at 100 K
 
 // Which contact is Schottky, and the kind of the layer it touches.
 struct ContactCase {
@@ -153,7 +153,7 @@ protected:
     }
 };
 
-// 0.2 meV apart, on either side of Eg - kT x 0.00861734291 where the
+// 0.2 meV apart, on either side of Eg - kT x 0.008617333262 where the
 // barrier once turned the contact ohmic (19.25 % against 15.24 %).
 TEST_F(PassivatedFront, SiliconCellAtTheGapKeepsItsEfficiency)
 {
@@ -174,7 +174,7 @@ TEST_F(PassivatedFront, SiliconCellAtTheGapKeepsItsEfficiency)
 // gap changes nothing either.
 TEST_F(PassivatedFront, GaAsCellDopedAboveNVIsPassivatedByItsFlatBandBarrier)
 {
-    const double Eg = 1.42, NV = 9e18, NA = 2e19, kT = 0.02585202874;
+    const double Eg = 1.42, NV = 9e18, NA = 2e19, kT = 0.025851999786;
     const double flatBand = Eg - kT * std::log(NV / NA);
     auto cell = [&](double phi) {
         return example("gaas-cell.kovra", {{"Dopant.N=2e18", "Dopant.N=2e19"},

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double VT = 0.02585202874;  // V at 300 K
+constexpr double VT = 0.025851999786;  // V at 300 K
 // Photocurrent of every AM1.5 photon above the 1.12 eV gap of silicon.
 constexpr double JSC_CEILING = 43.8e-3;  // A/cm2
 

@@ -21,7 +21,7 @@ TEST(StructureNorm, ScalesAt300KMatchTheirClosedForms)
     ekSimulator sim(&sigma, &param);
     const ekNormalisation& s = sim.getNorm();
 
-    EXPECT_DOUBLE_EQ(s.Vt, 0.02585202874);
+    EXPECT_DOUBLE_EQ(s.Vt, 0.025851999786);
     EXPECT_DOUBLE_EQ(s.energy, s.Vt);
     const double L = std::sqrt(EPS0 * s.Vt / (Q * N0));  // Debye length, m
     EXPECT_NEAR(s.length, L * 1e6, 1e-12);
@@ -55,12 +55,12 @@ TEST(StructureNorm, ScalesFollowTheTemperatureAndIgnoreInvalidOnes)
     ekSimulator sim(&sigma, &param);
     const double L300 = sim.getNorm().length;
     sim.calcNorm(600.0);
-    EXPECT_DOUBLE_EQ(sim.getNorm().Vt, 2.0 * 0.02585202874);
+    EXPECT_DOUBLE_EQ(sim.getNorm().Vt, 2.0 * 0.025851999786);
     EXPECT_NEAR(sim.getNorm().length, L300 * std::sqrt(2.0), 1e-12);
     sim.calcNorm(0.0);
     sim.calcNorm(-5.0);
     sim.calcNorm(std::nan(""));
-    EXPECT_DOUBLE_EQ(sim.getNorm().Vt, 2.0 * 0.02585202874);
+    EXPECT_DOUBLE_EQ(sim.getNorm().Vt, 2.0 * 0.025851999786);
 }
 
 TEST(StructureNorm, InterfaceValueRule)

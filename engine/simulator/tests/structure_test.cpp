@@ -60,6 +60,23 @@ protected:
                narrow(nu_numberText(Eg)) + " eV, from " + from + ")\n";
     }
 
+    // Where an acceptor-like trap may lie at most above the intrinsic
+    // level (eV): half the gap, or the conduction band edge where the
+    // intrinsic level lies above midgap by kT/2 ln(NV/NC).
+    static double acceptorCap(double Eg, double NC, double NV, double kT)
+    {
+        return std::min(Eg / 2.0, Eg / 2.0 - kT / 2.0 * std::log(NV / NC));
+    }
+    // The start of the line that says a trap level was kept at a band edge.
+    static std::string edgeLine(int layer, double E, const std::string& source, double used,
+                                bool donorLike = false)
+    {
+        return "[WARNING] Layer" + std::to_string(layer) + ": the energy " +
+               narrow(nu_numberText(E)) + " eV " + source + " changed to " +
+               narrow(nu_numberText(used)) + " eV (" + (donorLike ? "a donor" : "an acceptor") +
+               "-like level lies at most " + narrow(nu_numberText(used)) + " eV ";
+    }
+
     // Generation of point i of a uniform absorber (alpha in 1/um, normalised
     // flux F0): what its control box absorbs, per box width (normalised).
     double boxGeneration(const ekSimulator& s, int i, double alpha, double F0) const
@@ -111,7 +128,7 @@ TEST_F(StructureTest, InputFileColumnsFollowEachLayersMaterial)
     ASSERT_TRUE(sim.saveInput());
     const auto rows = inputRows();
     ASSERT_EQ(static_cast<int>(rows.size()), sim.getPoints());
-    const double kT = 0.02585202874;  // eV at 300 K
+    const double kT = 0.025851999786;  // eV at 300 K
     const int iface = sim.getMesh().getInterfaceIndex(0);
     for (int i = 0; i < sim.getPoints(); ++i) {
         if (i == iface) {
@@ -436,6 +453,63 @@ TEST_F(StructureTest, DopantEnergyIsCappedAtHalfTheGapThenLowered)
                 L->getDopant()->getTn() / (1.0 + 1e18 / 1e19), 1e-20);
 }
 
+// A trap's energy is counted from the intrinsic level, which lies
+// kT/2 ln(NV/NC) off midgap: half the gap from it on the side of the nearer
+// band edge lies beyond that edge, so the level is kept at the edge and the
+// run says so. Silicon (NC > NV) puts Ei 12.8 meV below midgap, so a
+// donor-like level 0.56 eV below Ei would sit below EV; GaAs (NV > NC) puts
+// Ei above midgap, so an acceptor-like level 0.71 eV above it would sit
+// above EC. The closed form: the distance from Ei to EV is
+// Eg/2 + kT/2 ln(NV/NC), to EC Eg/2 - kT/2 ln(NV/NC).
+struct EdgeCase {
+    const char* name;
+    const wchar_t* material;
+    uint8_t kind;  // 0x10 donor-like, 0x20 acceptor-like
+    double E;      // eV from the intrinsic level
+    bool moved;
+};
+
+class LevelEdgeTest : public StructureTest, public testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(LevelEdgeTest, TrapLevelStaysInsideTheGap)
+{
+    const EdgeCase& c = GetParam();
+    ekLayer* L = addLayer(c.material, 1.0, 0x10, 1e16, 60);
+    ASSERT_NE(L->addTrap(L"T1", c.kind, 1e12, 1e19, c.E, 0.0, 1e-8, 1e-8, 1.0, false), nullptr);
+    sigma.nowarn = true;
+    testing::internal::CaptureStdout();
+    build(nuParam::MESH_LAYER, 1000);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(sigma.isOK());
+    const double kT = 8.617333262e-5 * 300.0;
+    const double skew = kT / 2.0 * std::log(L->getNV() / L->getNC());  // Ei above midgap
+    const double toEdge = L->getBandgap() / 2.0 + (c.kind == 0x10 ? skew : -skew);
+    const double used = c.moved ? toEdge : c.E;
+    const double factor = 1.0 / (1.0 + 1e12 / 1e19);
+    EXPECT_NEAR(sim.getMesh().trap[0].E[10] * sim.getNorm().Vt, used * factor, 1e-9);
+    EXPECT_LE(used, toEdge + 1e-12) << "inside the gap";
+    const std::string line = "[WARNING] Layer1: the energy " + narrow(nu_numberText(c.E)) +
+                             " eV that Trap.E gives the layer's trap 1 (in the order of the "
+                             "file) changed to " +
+                             narrow(nu_numberText(toEdge)) + " eV (" +
+                             (c.kind == 0x10 ? "a donor" : "an acceptor") +
+                             "-like level lies at most " + narrow(nu_numberText(toEdge)) + " eV " +
+                             (c.kind == 0x10 ? "below" : "above") + " the intrinsic level";
+    EXPECT_EQ(out.find(line) != std::string::npos, c.moved) << line << "\n" << out;
+}
+
+const EdgeCase EDGE_CASES[] = {
+    {"DonorLikeHalfTheGapBelowEiInSilicon", L"Si", 0x10, 0.56, true},
+    {"AcceptorLikeHalfTheGapAboveEiInSilicon", L"Si", 0x20, 0.56, false},
+    {"DonorLikeInsideTheGapInSilicon", L"Si", 0x10, 0.5, false},
+    {"AcceptorLikeHalfTheGapAboveEiInGaAs", L"GaAs", 0x20, 0.71, true},
+    {"DonorLikeHalfTheGapBelowEiInGaAs", L"GaAs", 0x10, 0.71, false},
+};
+INSTANTIATE_TEST_SUITE_P(Traps, LevelEdgeTest, testing::ValuesIn(EDGE_CASES),
+                         [](const testing::TestParamInfo<EdgeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(StructureTest, TrapModelEnergyBeyondHalfTheGapIsCappedWithOneWarningPerLayerAndTrap)
 {
     // A graded trap model, so every point asks it again: trap index 0 at
@@ -474,14 +548,24 @@ TEST_F(StructureTest, TrapModelEnergyBeyondHalfTheGapIsCappedWithOneWarningPerLa
         const double Eg = layers[l]->getBandgap();
         SCOPED_TRACE(Eg);
         ASSERT_GT(0.9, Eg / 2.0);
+        // Silicon's intrinsic level lies below midgap, so half the gap above
+        // it stays inside the gap; GaAs's lies above (NV > NC), so the
+        // level is kept at the conduction band edge and said so instead.
+        const double cap =
+            acceptorCap(Eg, layers[l]->getNC(), layers[l]->getNV(), 8.617333262e-5 * 300.0);
+        const bool atEdge = cap < Eg / 2.0;
+        EXPECT_EQ(atEdge, l == 1);
         EXPECT_EQ(count(cappedLine(l + 1, 0.9, "that Trap.Model gives trap index 0", Eg,
                                    "the intrinsic level")),
-                  1)
+                  atEdge ? 0 : 1)
+            << log;
+        EXPECT_EQ(count(edgeLine(l + 1, 0.9, "that Trap.Model gives trap index 0", cap)),
+                  atEdge ? 1 : 0)
             << log;
         // A point inside the layer holds the capped level and the other
         // trap's own, each lowered with the density.
         const int i = 30 + 60 * l;
-        EXPECT_NEAR(level.E[i] * Vt, Eg / 2.0 * factor, 1e-9);
+        EXPECT_NEAR(level.E[i] * Vt, cap * factor, 1e-9);
         EXPECT_NEAR(inside.E[i] * Vt, 0.3 * factor, 1e-9);
     }
 }
@@ -560,16 +644,22 @@ TEST_F(StructureTest, DeviceFileEnergyBeyondTheGapOfABandgapModelIsWarnedOnceByT
                   log, cappedLine(1, 0.55, "that Dopant.E gives the dopant", Eg, "its band edge")),
               1)
         << log;
-    EXPECT_EQ(occurrences(log, cappedLine(1, 0.6,
-                                          "that Trap.E gives the layer's trap 1 (in the order "
-                                          "of the file)",
-                                          Eg, "the intrinsic level")),
+    // The model's NV above its NC puts the intrinsic level above midgap: the
+    // acceptor-like trap stops at the conduction band edge, below half the
+    // model's gap.
+    const double cap = acceptorCap(Eg, 4.7e17, 9e18, 8.617333262e-5 * 300.0);
+    ASSERT_LT(cap, Eg / 2.0);
+    EXPECT_EQ(occurrences(log, edgeLine(1, 0.6,
+                                        "that Trap.E gives the layer's trap 1 (in the order "
+                                        "of the file)",
+                                        cap)),
               1)
         << log;
-    // The values used: half the model's gap, lowered with the density.
+    // The values used: half the model's gap for the dopant, the band edge
+    // for the trap, lowered with the density.
     EXPECT_NEAR(sim.getMesh().mat.dopantE[i] * Vt, 0.5 / (1.0 + 1e16 / 1e19), 1e-9);
     const double trapFactor = 1.0 / (1.0 + 1e15 / 1e19);
-    EXPECT_NEAR(sim.getMesh().trap[0].E[i] * Vt, 0.5 * trapFactor, 1e-9);
+    EXPECT_NEAR(sim.getMesh().trap[0].E[i] * Vt, cap * trapFactor, 1e-9);
     EXPECT_NEAR(sim.getMesh().trap[1].E[i] * Vt, 0.3 * trapFactor, 1e-9);
     EXPECT_NEAR(sim.getMesh().trap[0].E[90] * Vt, plain->getBandgap() / 2.0 * trapFactor, 1e-9);
 }
@@ -776,6 +866,81 @@ TEST_F(StructureTest, PolarisationChargeSitsAtTheInterface)
     EXPECT_FALSE(sim.isPairedIndex(0));
 }
 
+// A bound sheet beyond any crystal's is warned with the keys that made it.
+// The sheet is the closed form of the strained polarisations,
+// S (P_upper - P_lower) with P = Psp + 2 strain (e31 - e33 c13 / c33), each
+// layer strained to the mean lattice constant: GaN on AlN gives some
+// 0.09 C/m2 and stays quiet at a scale of 1, not at 3; a GaN layer whose
+// Psp was written as -290 (C/m2: the old -0.029 C/m2 in units of 1e-4) is
+// named at any scale.
+struct PolarCase {
+    const char* name;
+    const wchar_t* lower;
+    const wchar_t* upper;
+    double lowerPsp;  // C/m2 as the key gives it; NaN keeps the material's
+    double scale;
+    bool warned;
+};
+
+class PolarisationWarningTest : public StructureTest,
+                                public testing::WithParamInterface<PolarCase> {};
+
+TEST_P(PolarisationWarningTest, SheetBeyondAnyCrystalIsWarnedWithItsKeys)
+{
+    const PolarCase& c = GetParam();
+    ekLayer* a = addLayer(c.lower, 0.5, 0x10, 1e16, 100);
+    ekLayer* b = addLayer(c.upper, 0.5, 0x10, 1e16, 100);
+    if (!std::isnan(c.lowerPsp)) {
+        ASSERT_TRUE(a->updateLattice(a->getLatticeType(), a->getLatticeA(), a->getLatticeB(),
+                                     a->getLatticeC(), a->getLatticeE31(), a->getLatticeE33(),
+                                     a->getLatticeC11(), a->getLatticeC12(), a->getLatticeC13(),
+                                     a->getLatticeC33(), c.lowerPsp * 1e-4));
+    }
+    ASSERT_TRUE(device.setPolarizationScale(c.scale));
+    const double aMean = (a->getLatticeA() + b->getLatticeA()) / 2;
+    auto P = [aMean](const ekLayer* l) {  // C/cm2, as the layer keeps it
+        const double strain = (aMean - l->getLatticeA()) / l->getLatticeA();
+        return l->getPsp() + 2 * strain *
+                                 (l->getLatticeE31() -
+                                  l->getLatticeE33() * l->getLatticeC13() / l->getLatticeC33());
+    };
+    const double sheet = std::fabs(c.scale * (P(b) - P(a))) * 1e4;  // C/m2
+    EXPECT_EQ(sheet > 0.2, c.warned) << sheet << " C/m2";
+
+    testing::internal::CaptureStdout();
+    build(nuParam::MESH_LAYER, 1000);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(sigma.isOK());
+    const std::string warning = "[WARNING] the polarisation sheet charge at the interface of "
+                                "[Layer1] and [Layer2] is ";
+    if (!c.warned) {
+        EXPECT_EQ(out.find("polarisation sheet"), std::string::npos) << out;
+        return;
+    }
+    const size_t at = out.find(warning);
+    ASSERT_NE(at, std::string::npos) << out;
+    const double said = std::strtod(out.c_str() + at + warning.size(), nullptr);
+    EXPECT_NEAR(said, sheet, 1e-5 * sheet) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    for (const std::string& key :
+         std::vector<std::string>{"Lattice.Psp", "Lattice.e31", "Lattice.e33",
+                                  "Polarization.Scale = " + narrow(nu_numberText(c.scale))}) {
+        EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
+    }
+}
+
+const PolarCase POLAR_CASES[] = {
+    {"GaNOnAlNAtScaleOne", L"GaN", L"AlN", NAN, 1.0, false},
+    {"GaNOnAlNAtScaleThree", L"GaN", L"AlN", NAN, 3.0, true},
+    {"GaNOnGaN", L"GaN", L"GaN", NAN, 1.0, false},
+    {"PspOfMinus290OnGaN", L"GaN", L"GaN", -290.0, 1.0, true},
+    {"PspOfMinus290AtATenthOfTheScale", L"GaN", L"GaN", -290.0, 0.1, true},
+};
+INSTANTIATE_TEST_SUITE_P(Polarisation, PolarisationWarningTest, testing::ValuesIn(POLAR_CASES),
+                         [](const testing::TestParamInfo<PolarCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(StructureTest, GradedLatticeScriptGivesAUniformBoundCharge)
 {
     ekLayer* L = addLayer(L"GaN", 2.0, 0x10, 1e16, 200);
@@ -856,7 +1021,7 @@ TEST_F(StructureTest, JunctionZoneIsTheAbruptJunctionDepletion)
     const double W = std::sqrt(2 * eps * Vbi * (2.0 / N) / 1.602176e-19) * 1e6;  // um
     EXPECT_NEAR(1.0 - sim.getMesh().getJunctionBound(0) * L, 1.2 * W / 2, 0.02 * W);
     EXPECT_NEAR(sim.getMesh().getJunctionBound(1) * L - 1.0, 1.2 * W / 2, 0.02 * W);
-    EXPECT_NEAR(Vbi, 2 * 0.02585202874 * std::log(1e17 / 1.0e10), 0.1);
+    EXPECT_NEAR(Vbi, 2 * 0.025851999786 * std::log(1e17 / 1.0e10), 0.1);
 }
 
 TEST_F(StructureTest, OneLayerHasOneJunctionBoundAtItsMiddle)
