@@ -300,6 +300,16 @@ int takeVariable(ParamRecord* record, Device* device, const char* work, const ch
     return 1;
 }
 
+// A text is written between double quotes and read up to the next one;
+// the device file has no way to write a quote inside a text.
+int refuseQuote(ParamRecord* record, int console, const char* text)
+{
+    return refuse(record, console,
+                  "[ERROR]   %s cannot hold a double quote (the device file cannot write one "
+                  "inside a text): %s\n",
+                  record->key, text);
+}
+
 int enterText(ParamRecord* record, const char* work, int console)
 {
     ParamValue value = record->value;
@@ -314,10 +324,13 @@ int enterText(ParamRecord* record, const char* work, int console)
         }
         char unquoted[PARAM_VALUE_SIZE];
         unquote(work, unquoted, sizeof unquoted);
+        if (std::strchr(unquoted, '"') != nullptr) {
+            return refuseQuote(record, console, unquoted);
+        }
         value.text = unquoted;
     } else {
         if (std::strchr(work, '"') != nullptr) {
-            return refuse(record, console, "[ERROR]   invalid string: %s\n", work);
+            return refuseQuote(record, console, work);
         }
         if (length > PARAM_TEXT_MAX) {
             return refuse(record, console, "[ERROR]   text too long for %s\n", record->key);
@@ -795,6 +808,12 @@ const char* Param_followedText(const ParamRecord* record)
         return record->expression;
     }
     return nullptr;
+}
+
+int Param_enterField(ParamRecord* record, const char* text, int console)
+{
+    const bool whole = record != nullptr && record->type == PARAM_TEXT;
+    return Param_setValueText(record, text, whole ? "" : nullptr, console);
 }
 
 void Param_valueText(const ParamRecord* record, char* out, size_t size)
