@@ -22,7 +22,12 @@
 namespace {
 
 const char* const VALUES[] = {
-    "Cell #3", "sun#1", "sun;2", "odd, spellings; here", "Cell #3; best", "back\\slash",
+    "Cell #3",
+    "sun#1",
+    "sun;2",
+    "odd, spellings; here",
+    "Cell #3; best",
+    "back\\slash",
     "two  blanks inside",
 };
 
@@ -115,11 +120,12 @@ ParamRecord* recordOf(Device* device, const TextKey& key)
 std::string deviceWith(const TextKey& key, const std::string& value)
 {
     std::string text = "# Kovra <SL>\n";
-    for (const char* section : {"Device", "Layer1", "Anode", "Cathode", "Voltage", "Light",
-                                "Numeric", "Command"}) {
+    for (const char* section :
+         {"Device", "Layer1", "Anode", "Cathode", "Voltage", "Light", "Numeric", "Command"}) {
         text += std::string("[") + section + "]\n";
         if (std::string(section) == "Layer1") {
-            text += "    Material=\"Si\"\n    Thickness=1\n    Dopant.Type=\"A\"\n    Dopant.N=1e16\n";
+            text +=
+                "    Material=\"Si\"\n    Thickness=1\n    Dopant.Type=\"A\"\n    Dopant.N=1e16\n";
         }
         if (key.section == section) {
             text += "    " + key.key + "=\"" + value + "\"\n";
@@ -234,8 +240,7 @@ TEST_F(TextValues, ATypedDeviceNameIsSavedWholeAndAQuoteIsRefused)
     Output_clear();
     IupSetStrAttribute(h(KOV_DeviceName), "VALUE", "Cell \"3\"");
     EXPECT_EQ(WindowMain_applyFields(0, 1), 0) << "refused";
-    EXPECT_NE(attr(KOV_Output, "VALUE").find("Name cannot hold a double quote"),
-              std::string::npos)
+    EXPECT_NE(attr(KOV_Output, "VALUE").find("Name cannot hold a double quote"), std::string::npos)
         << attr(KOV_Output, "VALUE");
     char text[PARAM_VALUE_SIZE] = "";
     Param_valueText(recordOf(device(), {"Device", "Name"}), text, sizeof text);
