@@ -23,12 +23,23 @@ namespace {
 std::string twoLayerBody(const std::vector<std::string>& ends)
 {
     const std::vector<std::string> lines = {
-        "[Device]",           "    Name=\"ends\"",       "[Layer1]",
-        "    Material=\"Si\"", "    Thickness=1",        "    Dopant.Type=\"A\"",
-        "    Dopant.N=1e16",  "[Layer2]",               "    Material=\"Si\"",
-        "    Thickness=2",    "    Dopant.Type=\"D\"",   "    Dopant.N=1e17",
-        "[Voltage]",          "    Voltage.Source=\"Sweep\"", "    Voltage.Start=0",
-        "    Voltage.End=0.5", "    Voltage.Step=0.1",
+        "[Device]",
+        "    Name=\"ends\"",
+        "[Layer1]",
+        "    Material=\"Si\"",
+        "    Thickness=1",
+        "    Dopant.Type=\"A\"",
+        "    Dopant.N=1e16",
+        "[Layer2]",
+        "    Material=\"Si\"",
+        "    Thickness=2",
+        "    Dopant.Type=\"D\"",
+        "    Dopant.N=1e17",
+        "[Voltage]",
+        "    Voltage.Source=\"Sweep\"",
+        "    Voltage.Start=0",
+        "    Voltage.End=0.5",
+        "    Voltage.Step=0.1",
     };
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -108,18 +119,17 @@ TEST_F(LineReading, ALongCommentLineIsCutAndALongKeyLineRefused)
 
         const std::string key = "    Label=\"" + std::string(length, 'k') + "\"\n";
         EXPECT_EQ(load("# Kovra <SL>\n" + body + key), 0);
-        EXPECT_NE(recorder.console().find(keyLine), std::string::npos)
-            << recorder.console();
+        EXPECT_NE(recorder.console().find(keyLine), std::string::npos) << recorder.console();
         EXPECT_FALSE(engineLoads(folder, body + key).loaded);
     }
 }
 
 // Where a word key stands in a file, and what a device needs beside it.
 struct WordPlace {
-    std::string section;  // the section header's name
-    int number;           // the section's number
-    std::string key;      // the key as written in that section
-    std::string before;   // lines the section needs before it
+    std::string section;     // the section header's name
+    int number;              // the section's number
+    std::string key;         // the key as written in that section
+    std::string before;      // lines the section needs before it
     std::string after = "";  // sections the device needs after it
 };
 
@@ -152,12 +162,13 @@ WordPlace placeOf(const KovKeyWords& words)
         return {"Voltage", SEC_VOLTAGE, key,
                 "    Voltage.Start=0\n    Voltage.End=0.5\n    Voltage.Step=0.1\n"};
     case KovKeySection::LIGHT:
-        return {"Light", SEC_LIGHT, key,
-                "    Light.Start=0.3\n    Light.End=1\n    Light.Step=0.1\n    Light.Flux=1e15\n"
-                "    Light.Wavelength=0.5\n",
-                // A light under bias needs the bias.
-                "[Voltage]\n    Voltage.Source=\"Sweep\"\n    Voltage.Start=0\n    Voltage.End=0.5\n"
-                "    Voltage.Step=0.1\n"};
+        return {
+            "Light", SEC_LIGHT, key,
+            "    Light.Start=0.3\n    Light.End=1\n    Light.Step=0.1\n    Light.Flux=1e15\n"
+            "    Light.Wavelength=0.5\n",
+            // A light under bias needs the bias.
+            "[Voltage]\n    Voltage.Source=\"Sweep\"\n    Voltage.Start=0\n    Voltage.End=0.5\n"
+            "    Voltage.Step=0.1\n"};
     case KovKeySection::NUMERIC: return {"Numeric", SEC_NUMERIC, key, ""};
     case KovKeySection::COMMAND: return {"Command", SEC_COMMAND, key, ""};
     default: return {"Device", SEC_DEVICE, key, ""};
@@ -206,8 +217,7 @@ void PrintTo(const WordCase& c, std::ostream* out)
     *out << c.words->key << " = " << (c.quoted ? "\"" + c.spelling + "\"" : c.spelling);
 }
 
-class WordReading : public LineReading,
-                    public ::testing::WithParamInterface<WordCase> {};
+class WordReading : public LineReading, public ::testing::WithParamInterface<WordCase> {};
 
 // Read, the record means what the engine takes the word for; saved, the
 // file reads in the engine as the original did.
@@ -231,8 +241,7 @@ TEST_P(WordReading, EverySpellingOfEveryWordKeyIsReadAsTheEngineReadsIt)
     ASSERT_EQ(load("# Kovra <SL>\n" + body), 1) << recorder.console();
     EXPECT_EQ(recorder.console().find("[ERROR]"), std::string::npos) << recorder.console();
     // A key no record holds (a kept line) is saved as written.
-    ParamRecord* record =
-        recordFor(device(), device()->layers[0], place.number, place.key.c_str());
+    ParamRecord* record = recordFor(device(), device()->layers[0], place.number, place.key.c_str());
     if (record != nullptr) {
         // A number record (BandgapType) means what its number means.
         char text[PARAM_VALUE_SIZE] = "";
