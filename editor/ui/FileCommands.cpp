@@ -467,6 +467,18 @@ int WindowMain_onFileOpenInEditor(Ihandle*)
     return IUP_DEFAULT;
 }
 
+// The recent files at their places in the settings' list, a vanished one
+// as an empty entry (it is not shown, so it tells no file apart).
+static std::vector<std::string> recentPaths(const Settings* settings)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < SETTINGS_RECENT; ++i) {
+        const char* path = settings->FileRecent[i];
+        paths.emplace_back(path[0] != '\0' && kov_fileExistsA(path) == 1 ? path : "");
+    }
+    return paths;
+}
+
 int WindowMain_onRecentMenuOpen(Ihandle*)
 {
     Settings* settings = App_getSettings();
@@ -476,6 +488,7 @@ int WindowMain_onRecentMenuOpen(Ihandle*)
     if (Ihandle* toggle = IupGetHandle(KOV_FileRecent00)) {
         IupSetAttribute(toggle, "VALUE", settings->FileLastOpenEnable == 1 ? "ON" : "OFF");
     }
+    const std::vector<std::string> titles = RecentFiles_titles(recentPaths(settings));
     for (int i = 1; i <= SETTINGS_RECENT; ++i) {
         char handle[32];
         std::snprintf(handle, sizeof handle, KOV_FileRecent_FORMAT, i);
@@ -486,7 +499,7 @@ int WindowMain_onRecentMenuOpen(Ihandle*)
         const char* path = settings->FileRecent[i - 1];
         if (path[0] != '\0' && kov_fileExistsA(path) == 1) {
             IupSetStrAttribute(item, KOV_RecentFilename, path);
-            IupSetStrAttribute(item, "TITLE", FileNames_fileName(path).c_str());
+            IupSetStrAttribute(item, "TITLE", titles[i - 1].c_str());
             IupSetAttribute(item, "ACTIVE", "YES");
         } else {
             IupSetAttribute(item, KOV_RecentFilename, nullptr);

@@ -245,6 +245,13 @@ Ihandle* recentMenu()
     int number = 1;
     if (settings != nullptr) {
         // Vanished files leave the list now, so the settings file forgets them too.
+        std::vector<std::string> paths;
+        for (int i = 0; i < SETTINGS_RECENT; ++i) {
+            const char* path = settings->FileRecent[i];
+            paths.emplace_back(path[0] != '\0' && kov_fileExistsA(path) == 1 ? path : "");
+        }
+        // Files of the same name are told apart by their folders.
+        const std::vector<std::string> titles = RecentFiles_titles(paths);
         for (int i = 0; i < SETTINGS_RECENT; ++i) {
             const char* path = settings->FileRecent[i];
             if (path[0] == '\0' || kov_fileExistsA(path) != 1) {
@@ -252,8 +259,7 @@ Ihandle* recentMenu()
             }
             char handle[32];
             std::snprintf(handle, sizeof handle, KOV_FileRecent_FORMAT, number++);
-            Ihandle* entry =
-                item(FileNames_fileName(path).c_str(), handle, WindowMain_onFileRecent);
+            Ihandle* entry = item(titles[i].c_str(), handle, WindowMain_onFileRecent);
             IupSetStrAttribute(entry, KOV_RecentFilename, path);
             IupAppend(menu, entry);
         }
