@@ -913,12 +913,23 @@ bool Reader::applyKey(int line, std::string key, std::string value, const std::s
     }
     const ParamRecord* record = records[entry->number];
     const bool numeric = record->type == PARAM_REAL || record->type == PARAM_INTEGER;
-    // A word key held as a number takes the number the engine reads its
-    // word as ("Anode.Tunnel=y" is 1), from the one table of words.
+    // A word key held as a number (a contact's Tunnel) reads its words from
+    // the one table of words: a number spelling ("1", "0") is the record's
+    // value; any other word ("Yes", y) is kept as the file spells it, which
+    // is what the engine reads.
     if (numeric) {
         const std::string number = Word_numberSpelling(entry->key, value.c_str());
-        if (!number.empty()) {
+        if (!number.empty() && number == unquoted(value)) {
             value = number;
+        } else if (!number.empty()) {
+            const int kept = isLayer ? KeptLines_set(&currentLayer->kept, entry->key, value.c_str(),
+                                                     comment.c_str())
+                                     : Device_keepLine(device, currentSection, entry->key,
+                                                       value.c_str(), comment.c_str());
+            if (kept == 0) {
+                warnSkipped(line, SKIP_REFUSED_VALUE, entry->key);
+            }
+            return true;
         }
     }
     if (!checkValue(line, key.c_str(), value.c_str(), numeric)) {

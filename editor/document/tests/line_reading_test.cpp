@@ -240,9 +240,14 @@ TEST_P(WordReading, EverySpellingOfEveryWordKeyIsReadAsTheEngineReadsIt)
     }
     ASSERT_EQ(load("# Kovra <SL>\n" + body), 1) << recorder.console();
     EXPECT_EQ(recorder.console().find("[ERROR]"), std::string::npos) << recorder.console();
-    // A key no record holds (a kept line) is saved as written.
+    // A key no record holds (a kept line) is saved as written, and so is a
+    // word that a number record holds no number for (a contact's Tunnel); a
+    // bandgap type's word is held as its number.
     ParamRecord* record = recordFor(device(), device()->layers[0], place.number, place.key.c_str());
-    if (record != nullptr) {
+    const bool keptAsWritten = record != nullptr && record->type != PARAM_TEXT &&
+                               place.key != "BandgapType" &&
+                               Word_numberSpelling(place.key.c_str(), value.c_str()) != c.spelling;
+    if (record != nullptr && !keptAsWritten) {
         // A number record (BandgapType) means what its number means.
         char text[PARAM_VALUE_SIZE] = "";
         Param_valueText(record, text, sizeof text);
@@ -257,6 +262,10 @@ TEST_P(WordReading, EverySpellingOfEveryWordKeyIsReadAsTheEngineReadsIt)
     const std::string saved = folder.file("saved.kovra");
     ASSERT_EQ(Device_save(document(), saved.c_str()), 1);
     const std::string savedText = readText(saved);
+    if (keptAsWritten) {
+        EXPECT_NE(savedText.find("    " + place.key + "=" + value + "\n"), std::string::npos)
+            << savedText;
+    }
     const EngineAnswer again = engineLoads(folder, savedText.substr(savedText.find('\n') + 1));
     EXPECT_EQ(again.loaded, engine.loaded) << engine.log << again.log << savedText;
 }
