@@ -21,6 +21,7 @@
 #include "kovAlloyKeys.h"
 #include "kovKeyRules.h"
 #include "kovbase.h"
+#include "kovragui.h"
 #include "layer.h"
 #include "materials.h"
 #include "param.h"
@@ -255,7 +256,8 @@ bool confirmDroppedModels(Layer* layer, const std::string& material)
         question += "\n    " + key + " = " + layerText(layer, key.c_str());
     }
     question += "\nChange the material?";
-    if (Dialog_ask(question.c_str()) == 3) {
+    // Enter and Escape keep the models: only a Yes drops them.
+    if (kovraAskQuestion(question.c_str(), "KovraDevice", 4, KOV_WindowMain) == 3) {
         return true;
     }
     Dialog_showMessage(&MaterialDialog, "Material not changed: the layer keeps its Lua models");
