@@ -53,6 +53,16 @@ std::string suffixFor(const std::string& key)
     return "";
 }
 
+// The suffixes a value of the key is tried with: a source file the window
+// keeps for its File choice (".txt") and any other name (".csv").
+std::vector<std::string> suffixesFor(const std::string& key)
+{
+    if (key.find(".Source") != std::string::npos) {
+        return {".txt", ".csv"};
+    }
+    return {suffixFor(key)};
+}
+
 // A key that holds a name: no words, or words beside which any other value
 // names a file. A material is one of the known materials, no name of the
 // user's.
@@ -185,35 +195,37 @@ TEST_F(TextValues, EveryTextKeyKeepsItsValueWholeThroughOpenAndSave)
     ASSERT_GE(keys.size(), 8U);
     const std::string path = folder.file("text.kovra");
     for (const TextKey& key : keys) {
-        for (const char* base : VALUES) {
-            const std::string value = base + suffixFor(key.key);
-            SCOPED_TRACE(key.section + " " + key.key + " = " + value);
-            stop();
-            write(path, deviceWith(key, value));
-            start({path});
-            ASSERT_NE(device(), nullptr);
-            const std::string saved = saveAndRead(path);
-            const std::string line = "=\"" + value + "\"\n";
-            EXPECT_NE(saved.find(key.key + line), std::string::npos) << saved;
-            EXPECT_EQ(reopened(path, key), value);
-            const EngineReading engine = engineReading(path);
-            if (engine.loaded) {
-                // Where the engine writes the key back, it holds the whole
-                // value (a folder made absolute ends in it).
-                const std::string lines = sectionText(engine.text, key.section);
-                // The output folder is a path: the engine takes '\' in it
-                // as the folder separator it is on Windows.
-                std::string read = value;
-                if (key.key == "Command.OutDir") {
-                    std::replace(read.begin(), read.end(), '\\', '/');
+        for (const std::string& suffix : suffixesFor(key.key)) {
+            for (const char* base : VALUES) {
+                const std::string value = base + suffix;
+                SCOPED_TRACE(key.section + " " + key.key + " = " + value);
+                stop();
+                write(path, deviceWith(key, value));
+                start({path});
+                ASSERT_NE(device(), nullptr);
+                const std::string saved = saveAndRead(path);
+                const std::string line = "=\"" + value + "\"\n";
+                EXPECT_NE(saved.find(key.key + line), std::string::npos) << saved;
+                EXPECT_EQ(reopened(path, key), value);
+                const EngineReading engine = engineReading(path);
+                if (engine.loaded) {
+                    // Where the engine writes the key back, it holds the whole
+                    // value (a folder made absolute ends in it).
+                    const std::string lines = sectionText(engine.text, key.section);
+                    // The output folder is a path: the engine takes '\' in it
+                    // as the folder separator it is on Windows.
+                    std::string read = value;
+                    if (key.key == "Command.OutDir") {
+                        std::replace(read.begin(), read.end(), '\\', '/');
+                    }
+                    if (lines.find("    " + key.key + "=") != std::string::npos) {
+                        EXPECT_NE(lines.find(read + "\"\n"), std::string::npos) << lines;
+                    }
+                } else {
+                    // A file the value names need not exist; the text is read whole
+                    // all the same, so the refusal quotes it.
+                    EXPECT_NE(engine.refusal.find(value), std::string::npos) << engine.refusal;
                 }
-                if (lines.find("    " + key.key + "=") != std::string::npos) {
-                    EXPECT_NE(lines.find(read + "\"\n"), std::string::npos) << lines;
-                }
-            } else {
-                // A file the value names need not exist; the text is read whole
-                // all the same, so the refusal quotes it.
-                EXPECT_NE(engine.refusal.find(value), std::string::npos) << engine.refusal;
             }
         }
     }
