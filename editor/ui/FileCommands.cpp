@@ -467,18 +467,6 @@ int WindowMain_onFileOpenInEditor(Ihandle*)
     return IUP_DEFAULT;
 }
 
-// The recent files at their places in the settings' list, a vanished one
-// as an empty entry (it is not shown, so it tells no file apart).
-static std::vector<std::string> recentPaths(const Settings* settings)
-{
-    std::vector<std::string> paths;
-    for (int i = 0; i < SETTINGS_RECENT; ++i) {
-        const char* path = settings->FileRecent[i];
-        paths.emplace_back(path[0] != '\0' && kov_fileExistsA(path) == 1 ? path : "");
-    }
-    return paths;
-}
-
 int WindowMain_onRecentMenuOpen(Ihandle*)
 {
     Settings* settings = App_getSettings();
@@ -488,7 +476,8 @@ int WindowMain_onRecentMenuOpen(Ihandle*)
     if (Ihandle* toggle = IupGetHandle(KOV_FileRecent00)) {
         IupSetAttribute(toggle, "VALUE", settings->FileLastOpenEnable == 1 ? "ON" : "OFF");
     }
-    const std::vector<std::string> titles = RecentFiles_titles(recentPaths(settings));
+    const std::vector<std::string> titles = RecentFiles_listTitles(
+        settings->FileRecent, [](const char* p) { return kov_fileExistsA(p) == 1; });
     for (int i = 1; i <= SETTINGS_RECENT; ++i) {
         char handle[32];
         std::snprintf(handle, sizeof handle, KOV_FileRecent_FORMAT, i);

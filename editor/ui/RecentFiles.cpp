@@ -151,3 +151,13 @@ std::vector<std::string> RecentFiles_titles(const std::vector<std::string>& path
     }
     return titles;
 }
+
+std::vector<std::string> RecentFiles_listTitles(const RecentFileList& list,
+                                                const RecentFileExists& exists)
+{
+    std::vector<std::string> paths;
+    for (const char* path : list) {
+        paths.emplace_back(path[0] != '\0' && exists(path) ? path : "");
+    }
+    return RecentFiles_titles(paths);
+}

@@ -27,3 +27,7 @@ int RecentFiles_prune(RecentFileList& list, const RecentFileExists& exists);
 // folders as tell them apart ("eq3.kovra (.../cellA/runs)"), or by its
 // whole folder when nothing shorter does.
 std::vector<std::string> RecentFiles_titles(const std::vector<std::string>& paths);
+// The titles of a list's entries at their places; an empty or vanished
+// entry, which is not shown, gets an empty title and tells no file apart.
+std::vector<std::string> RecentFiles_listTitles(const RecentFileList& list,
+                                                const RecentFileExists& exists);

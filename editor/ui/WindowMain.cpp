@@ -245,13 +245,9 @@ Ihandle* recentMenu()
     int number = 1;
     if (settings != nullptr) {
         // Vanished files leave the list now, so the settings file forgets them too.
-        std::vector<std::string> paths;
-        for (int i = 0; i < SETTINGS_RECENT; ++i) {
-            const char* path = settings->FileRecent[i];
-            paths.emplace_back(path[0] != '\0' && kov_fileExistsA(path) == 1 ? path : "");
-        }
         // Files of the same name are told apart by their folders.
-        const std::vector<std::string> titles = RecentFiles_titles(paths);
+        const std::vector<std::string> titles = RecentFiles_listTitles(
+            settings->FileRecent, [](const char* p) { return kov_fileExistsA(p) == 1; });
         for (int i = 0; i < SETTINGS_RECENT; ++i) {
             const char* path = settings->FileRecent[i];
             if (path[0] == '\0' || kov_fileExistsA(path) != 1) {
