@@ -28,8 +28,10 @@ std::vector<RecordKind> recordKinds()
         {"trap model and its count",
          {"    Trap.Model=\"lua/trap_surface_gaussian.lua\"\n", "    Trap.Count=2\n"}},
         {"traps", {"    Trap1.N=1e+14\n", "    Trap2.E=0.3\n"}},
-        {"variables", {"$w=0.4\n", "$d=1e16\n"}},
-        {"variable references and expressions", {"    Thickness=$w\n", "    Dopant.N=$d * 2\n"}},
+        {"variables", {"$w=0.4\n", "$d=1e16\n", "$who=\"cell #1\"\n"}},
+        {"variable references and expressions",
+         {"    Thickness=$w\n", "    Dopant.N=$d * 2\n", "    Name=$who\n"}},
+        {"contact models", {"    Anode.Index.Model=\"lua/contact.lua\"\n"}},
         {"side files",
          {"    Index.File=\"si.nk\"\n", "    Voltage.Source=\"bias.voltage\"\n",
           "    Light.Source=\"sun.light\"\n"}},
@@ -63,9 +65,10 @@ std::string deviceText()
     return "# Kovra <SL>\n"
            "$w=0.4\n"
            "$d=1e16\n"
+           "$who=\"cell #1\"\n"
            "\n"
            "[Device]\n"
-           "    Name=\"every record kind\"\n"
+           "    Name=$who\n"
            "[Layer1]\n"
            "    Material=\"Si\"\n"
            "    Thickness=1\n"
@@ -90,6 +93,7 @@ std::string deviceText()
            layerModels() +
            "    Mesh.Points=40\n"
            "[Anode]\n"
+           "    Anode.Index.Model=\"lua/contact.lua\"\n"
            "[Cathode]\n"
            "[Voltage]\n"
            "    Voltage.Source=\"bias.voltage\"\n"
@@ -119,6 +123,7 @@ protected:
         writeText(file, deviceText());
         std::filesystem::create_directories(folder.file("lua"));
         writeText(folder.file("lua/model.lua"), "-- a model\n");
+        writeText(folder.file("lua/contact.lua"), "-- a contact's model\n");
         writeText(folder.file("lua/trap_surface_gaussian.lua"), "-- a trap model\n");
         writeText(folder.file("si.nk"), "0.3\t5\t3\n1.2\t3.5\t0\n");
         writeText(folder.file("bias.voltage"), "0\n0.1\n");
