@@ -7,13 +7,17 @@
 // field. A double quote cannot be written inside a text: it is refused
 // where it is typed, with a message.
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "DialogWalk.h"
 #include "EngineReading.h"
 #include "MainWindowFixture.h"
 #include "Output.h"
+#include "ParamControls.h"
 #include "device.h"
 #include "layer.h"
 #include "sections.h"
@@ -228,6 +232,73 @@ TEST_F(TextValues, EveryTextKeyKeepsItsValueWholeThroughOpenAndSave)
                 }
             }
         }
+    }
+}
+
+// The editable text fields of an open dialog that hold a name (not a
+// word), each with its record.
+void textFields(Ihandle* ih, std::vector<std::pair<Ihandle*, ParamRecord*>>* fields)
+{
+    if (ih == nullptr) {
+        return;
+    }
+    const char* kind = IupGetClassName(ih);
+    if (kind != nullptr && std::strcmp(kind, "text") == 0 && IupGetInt(ih, "ACTIVE") != 0 &&
+        !IupGetInt(ih, "READONLY")) {
+        ParamRecord* record = ParamControl_record(ih);
+        if (record != nullptr && record->type == PARAM_TEXT && holdsName(record->key)) {
+            fields->emplace_back(ih, record);
+        }
+    }
+    for (int i = 0; i < IupGetChildCount(ih); ++i) {
+        textFields(IupGetChild(ih, i), fields);
+    }
+}
+
+// Typed into every text field of every dialog and taken with OK, each
+// value is held whole and saved whole.
+TEST_F(TextValues, EveryDialogsTextFieldTakesTheValueWhole)
+{
+    const std::string path = example("silicon-pn.kovra", "dialogs.kovra");
+    start({path});
+    int typed = 0;
+    std::map<std::string, std::string> last;  // the value each key was given last
+    for (const std::string& dialog : WindowMain_dialogNames()) {
+        for (const char* base : {"Cell #3; best", "odd, spellings; here"}) {
+            SCOPED_TRACE(dialog + " " + base);
+            WindowMain_openDialog(dialog.c_str());
+            IupFlush();
+            std::vector<std::pair<Ihandle*, ParamRecord*>> fields;
+            textFields(IupGetHandle(dialog.c_str()), &fields);
+            std::vector<std::pair<ParamRecord*, std::string>> expected;
+            for (const auto& [field, record] : fields) {
+                const std::string value = base + suffixFor(record->key);
+                IupSetStrAttribute(field, "VALUE", value.c_str());
+                expected.emplace_back(record, value);
+            }
+            if (Ihandle* ok = IupGetHandle((dialog + "_OK").c_str())) {
+                pressButton(ok);
+            }
+            for (const auto& [record, value] : expected) {
+                char text[PARAM_VALUE_SIZE] = "";
+                Param_valueText(record, text, sizeof text);
+                EXPECT_EQ(std::string(text), value) << record->key;
+                last[record->key] = value;
+                ++typed;
+            }
+            if (IupGetHandle(dialog.c_str()) != nullptr) {
+                ADD_FAILURE() << "OK left the dialog open";
+                IupTestKey(IupGetHandle(dialog.c_str()), K_ESC);
+                IupFlush();
+            }
+        }
+    }
+    EXPECT_GT(typed, 0) << "some dialog shows a text field";
+    const std::string saved = saveAndRead(path);
+    for (const auto& [key, value] : last) {
+        EXPECT_NE(saved.find("=\"" + value + "\"\n"), std::string::npos)
+            << key << " is saved whole\n"
+            << saved;
     }
 }
 
