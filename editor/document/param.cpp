@@ -19,6 +19,7 @@
 #include "document.h"
 #include "focore.h"
 #include "kovbase.h"
+#include "words.h"
 
 namespace {
 
@@ -810,10 +811,34 @@ const char* Param_followedText(const ParamRecord* record)
     return nullptr;
 }
 
+std::string Param_fieldText(const ParamRecord* record, const char* text)
+{
+    const std::string given = text != nullptr ? text : "";
+    if (record == nullptr || record->type != PARAM_TEXT || given.find('"') != std::string::npos) {
+        return given;
+    }
+    // Blanks around a name or path are part of it, as the engine reads
+    // them between quotes; a word or a $variable is taken without them.
+    const size_t first = given.find_first_not_of(" \t");
+    const size_t last = given.find_last_not_of(" \t");
+    const bool padded = first != std::string::npos && (first > 0 || last + 1 < given.size());
+    if (!padded || given[first] == '$') {
+        return given;
+    }
+    const std::string bare = given.substr(first, last - first + 1);
+    const KovKeyWords* words = Word_keyWords(record->key);
+    if (words != nullptr && kov_findWord(*words, bare.c_str()) != nullptr) {
+        return given;
+    }
+    return "\"" + given + "\"";
+}
+
 int Param_enterField(ParamRecord* record, const char* text, int console)
 {
     const bool whole = record != nullptr && record->type == PARAM_TEXT;
-    return Param_setValueText(record, text, whole ? "" : nullptr, console);
+    const std::string entered = Param_fieldText(record, text);
+    return Param_setValueText(record, text != nullptr ? entered.c_str() : nullptr,
+                              whole ? "" : nullptr, console);
 }
 
 void Param_valueText(const ParamRecord* record, char* out, size_t size)

@@ -152,6 +152,9 @@ int Param_setValueText(ParamRecord* record, const char* text, const char* commen
 // and the record keeps its comment; a number may still carry a comment
 // after its '#' or ';'.
 int Param_enterField(ParamRecord* record, const char* text, int console);
+// The text Param_enterField enters for a field's text: a name or path with
+// blanks around it is quoted, so that it keeps them.
+std::string Param_fieldText(const ParamRecord* record, const char* text);
 
 int Param_initFromTemplate(ParamRecord* record, const char* prefix, const char* key, int type,
                            int index, const ParamTemplate* templ, int usePrefix);

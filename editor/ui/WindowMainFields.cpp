@@ -434,8 +434,10 @@ int WindowMain_applyFields(int redraw, int report)
         const char* value = IupGetAttribute(name, "VALUE");
         int nameChanged = 0;
         if (value != nullptr && value[0] != '\0') {
-            std::string text = value;
-            // The name is taken whole: a '#' or ';' in it is no comment.
+            // The name is taken whole: a '#' or ';' in it is no comment,
+            // blanks around it stay.
+            const std::string text =
+                Param_fieldText(Params_find(device->records, device->recordCount, "Name"), value);
             if (!Device_setDeviceParam(device->records, "Name", text.c_str(), "", &nameChanged,
                                        report)) {
                 return 0;

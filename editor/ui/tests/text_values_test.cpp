@@ -35,6 +35,10 @@ const char* const VALUES[] = {
     "two  blanks inside",
 };
 
+// Values with blanks around them: a name keeps them, as the engine reads
+// them between quotes.
+const char* const PADDED_VALUES[] = {"  blanks around  ", " #lead", "trail; "};
+
 // A text key and the section it is written in.
 struct TextKey {
     std::string section;  // "Device", "Layer1", "Anode", ...
@@ -200,18 +204,27 @@ TEST_F(TextValues, EveryTextKeyKeepsItsValueWholeThroughOpenAndSave)
     const std::string path = folder.file("text.kovra");
     for (const TextKey& key : keys) {
         for (const std::string& suffix : suffixesFor(key.key)) {
-            for (const char* base : VALUES) {
+            std::vector<std::string> bases(std::begin(VALUES), std::end(VALUES));
+            bases.insert(bases.end(), std::begin(PADDED_VALUES), std::end(PADDED_VALUES));
+            for (const std::string& base : bases) {
                 const std::string value = base + suffix;
-                SCOPED_TRACE(key.section + " " + key.key + " = " + value);
+                SCOPED_TRACE(key.section + " " + key.key + " = '" + value + "'");
                 stop();
                 write(path, deviceWith(key, value));
+                // What the engine makes of the file as the user wrote it.
+                const std::string original = folder.file("original.kovra");
+                write(original, deviceWith(key, value));
+                const EngineReading given = engineReading(original);
                 start({path});
                 ASSERT_NE(device(), nullptr);
                 const std::string saved = saveAndRead(path);
+                const EngineReading engine = engineReading(path);
+                // The engine reads the saved device as it read the original.
+                EXPECT_EQ(engine.loaded, given.loaded) << engine.refusal << given.refusal;
+                EXPECT_EQ(engine.text, given.text) << saved;
                 const std::string line = "=\"" + value + "\"\n";
                 EXPECT_NE(saved.find(key.key + line), std::string::npos) << saved;
                 EXPECT_EQ(reopened(path, key), value);
-                const EngineReading engine = engineReading(path);
                 if (engine.loaded) {
                     // Where the engine writes the key back, it holds the whole
                     // value (a folder made absolute ends in it).
@@ -308,15 +321,16 @@ TEST_F(TextValues, ATypedDeviceNameIsSavedWholeAndAQuoteIsRefused)
 {
     const std::string path = example("silicon-pn.kovra", "typed.kovra");
     start({path});
-    for (const char* value : VALUES) {
+    std::vector<std::string> values(std::begin(VALUES), std::end(VALUES));
+    values.insert(values.end(), std::begin(PADDED_VALUES), std::end(PADDED_VALUES));
+    for (const std::string& value : values) {
         SCOPED_TRACE(value);
-        type(KOV_DeviceName, value);
+        type(KOV_DeviceName, value.c_str());
         const std::string saved = saveAndRead(path);
-        EXPECT_NE(saved.find("    Name=\"" + std::string(value) + "\"\n"), std::string::npos)
-            << saved;
+        EXPECT_NE(saved.find("    Name=\"" + value + "\"\n"), std::string::npos) << saved;
         const EngineReading engine = engineReading(path);
         ASSERT_TRUE(engine.loaded) << engine.refusal;
-        EXPECT_NE(engine.text.find("\"" + std::string(value) + "\""), std::string::npos)
+        EXPECT_NE(engine.text.find("    Name=\"" + value + "\"\n"), std::string::npos)
             << engine.text;
     }
     const std::string name = attr(KOV_DeviceName, "VALUE");
