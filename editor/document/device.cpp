@@ -1,6 +1,7 @@
 // Creating and freeing a device, and its layer list.
 #include "device.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -283,17 +284,53 @@ int Device_removeAllLayers(Device* device)
     return 1;
 }
 
+namespace {
+
+double recordNumber(const ParamRecord* record)
+{
+    if (record == nullptr) {
+        return 0.0;
+    }
+    return record->type == PARAM_INTEGER ? record->value.integer : record->value.real;
+}
+
+// round(t / (S / P)) for a layer of thickness t in a device of total
+// thickness S meshed with Numeric.Points P; -1 when S or P is not positive.
+int uniformLayerPoints(Device* device, Layer* layer)
+{
+    double total = 0.0;
+    for (int i = 0; i < device->layerCount; ++i) {
+        total += recordNumber(Layer_findParam(device->layers[i], "Thickness"));
+    }
+    const double points = recordNumber(Device_findNumericParam(device, "Numeric.Points"));
+    if (!(total > 0.0) || !(points > 0.0)) {
+        return -1;
+    }
+    const double thickness = recordNumber(Layer_findParam(layer, "Thickness"));
+    return static_cast<int>(std::lround(thickness / (total / points)));
+}
+
+}  // namespace
+
 int Device_getLayerMeshPoints(Document* document, Layer* layer)
 {
     if (layer == nullptr) {
         return 0;
     }
-    const Device* device = document != nullptr ? document->device : nullptr;
+    Device* device = document != nullptr ? document->device : nullptr;
     if (device != nullptr && device->numeric != nullptr) {
         // A mesh named by a file gives the point count itself.
         const char* mesh = device->numeric->records[4]->value.text;
         if (strcasecmp(mesh, "Layer") != 0 && strcasecmp(mesh, "Uniform") != 0 && mesh[0] != '\0') {
             return -1;
+        }
+        // A uniform mesh spreads the device's points evenly: a layer takes
+        // its share of them by its thickness.
+        if (strcasecmp(mesh, "Uniform") == 0) {
+            const int points = uniformLayerPoints(device, layer);
+            if (points >= 0) {
+                return points;
+            }
         }
     }
     return layer->records[LR_MESH_POINTS]->value.integer;

@@ -73,7 +73,8 @@ Layer* Device_takeLayer(Device* device, int position);
 int Device_putLayer(Device* device, int position, Layer* layer);
 int Device_removeAllLayers(Device* device);
 int Device_renameLayers(Device* device);
-// Mesh points of a layer: -1 when the device takes its mesh from a file.
+// Mesh points of a layer: -1 when the device takes its mesh from a file;
+// under a uniform mesh the layer's share of Numeric.Points by thickness.
 int Device_getLayerMeshPoints(Document* document, Layer* layer);
 // Keeps a line of a section that no record holds.
 int Device_keepLine(Device* device, int section, const char* key, const char* value,

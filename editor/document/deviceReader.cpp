@@ -118,56 +118,45 @@ const KeyEntry* findKey(const KeyEntry* table, const std::string& key)
 // byte-order mark at the start is dropped; LF or CR LF ends a line.
 class Lines {
 public:
-    explicit Lines(std::string text) : text(std::move(text))
+    // Reads the open file with the engine's own line reader (kovbase), so
+    // that both split a file into the same lines: LF, CR LF and a lone CR
+    // each end a line, a byte-order mark at the start is dropped, and a
+    // line is cut after DEVICE_LINE_MAX characters.
+    explicit Lines(FILE* stream) : stream(stream), buffer(DEVICE_LINE_MAX + 1, L'\0') {}
+    // The next line, without its line end; false at the end of the file.
+    // *cut tells that the line was longer than a line can be, *nul that it
+    // held a NUL byte (its text ends there).
+    bool next(std::string* line, bool* cut = nullptr, bool* nul = nullptr)
     {
-        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            cursor = 3;
-        }
-    }
-    // The next line, without its line end; false at the end of the text.
-    bool next(std::string_view* line)
-    {
-        if (cursor >= text.size()) {
+        bool wasCut = false;
+        bool hadNul = false;
+        if (!kov_FileReadLineW(stream, buffer.data(), buffer.size(), &wasCut, &hadNul)) {
             return false;
         }
-        const size_t end = text.find('\n', cursor);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        size_t length = stop - cursor;
-        if (length > 0 && text[cursor + length - 1] == '\r') {
-            --length;
+        *line = kov_toUtf8(buffer.data());
+        if (cut != nullptr) {
+            *cut = wasCut;
         }
-        *line = std::string_view(text).substr(cursor, length);
-        cursor = end == std::string::npos ? text.size() : end + 1;
+        if (nul != nullptr) {
+            *nul = hadNul;
+        }
         return true;
     }
-    // The number of lines not read yet.
-    int remaining() const
+    // The number of lines not read yet (they are read to count them).
+    int remaining()
     {
-        if (cursor >= text.size()) {
-            return 0;
-        }
         int n = 0;
-        for (size_t i = cursor; i < text.size(); ++i) {
-            n += text[i] == '\n' ? 1 : 0;
+        std::string line;
+        while (next(&line)) {
+            ++n;
         }
-        return n + (text.back() != '\n' ? 1 : 0);
+        return n;
     }
 
 private:
-    std::string text;
-    size_t cursor = 0;
+    FILE* stream;
+    std::vector<wchar_t> buffer;
 };
-
-// The whole file; false when it cannot be read.
-bool readWhole(FILE* stream, std::string* text)
-{
-    char chunk[65536];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
-        text->append(chunk, n);
-    }
-    return std::ferror(stream) == 0;
-}
 
 void printf(bool colored, const char* format, ...)
 {
@@ -242,7 +231,7 @@ private:
     enum class Flow { GO, STOP, REFUSE };
 
     bool readBody(Lines& lines);
-    void endEarly(const Lines& lines, int line, const std::string& reason);
+    void endEarly(Lines& lines, int line, const std::string& reason);
     void summarizeWarnings();
     Flow handleLine(char* line);
     Flow handleVariable(char* line);
@@ -358,7 +347,7 @@ void Reader::summarizeWarnings()
 
 // Reading stops before the end of the file: said with its line and reason,
 // and kept, so that a save that would drop the rest asks first.
-void Reader::endEarly(const Lines& lines, int line, const std::string& reason)
+void Reader::endEarly(Lines& lines, int line, const std::string& reason)
 {
     const int rest = lines.remaining();
     if (rest == 0) {
@@ -373,7 +362,7 @@ void Reader::endEarly(const Lines& lines, int line, const std::string& reason)
 
 int Reader::read(Lines& lines)
 {
-    std::string_view first;
+    std::string first;
     if (!lines.next(&first)) {
         printf(true, "[ERROR]   device not loaded: cannot read file\n");
         return 0;
@@ -409,23 +398,30 @@ int Reader::read(Lines& lines)
 
 bool Reader::readBody(Lines& lines)
 {
-    std::string_view text;
-    while (counter <= LAST_LINE && lines.next(&text)) {
-        // A line is read whole or refused, never cut: a cut value would be
-        // stored wrong, and the engine refuses such a line as well.
-        if (text.find('\0') != std::string_view::npos) {
+    std::string text;
+    bool cut = false;
+    bool nul = false;
+    while (counter <= LAST_LINE && lines.next(&text, &cut, &nul)) {
+        if (nul) {
             printf(
                 false,
                 "[ERROR]   invalid character at line %d: a NUL byte (the file is no text file)\n",
                 shown(counter));
             return false;
         }
+        // A comment line longer than a line can be is cut, as the engine
+        // cuts it; any other line is refused, never cut: a cut value would
+        // be stored wrong, and the engine refuses such a line as well.
+        const size_t start = text.find_first_not_of(" \t");
+        const bool comment =
+            start != std::string::npos && (text[start] == '#' || text[start] == ';');
         const bool fits = text.size() < lineBuffer.size();
         if (fits) {
             std::memcpy(lineBuffer.data(), text.data(), text.size());
             lineBuffer[text.size()] = '\0';
         }
-        if (!fits || DeviceFile_characters(lineBuffer.data()) > DEVICE_LINE_MAX) {
+        if (!fits || (cut && !comment) ||
+            DeviceFile_characters(lineBuffer.data()) > DEVICE_LINE_MAX) {
             printf(false, "[ERROR]   line too long at line %d (more than %d characters)\n",
                    shown(counter), static_cast<int>(DEVICE_LINE_MAX));
             return false;
@@ -440,7 +436,8 @@ bool Reader::readBody(Lines& lines)
         }
         ++counter;
     }
-    if (counter > LAST_LINE && lines.remaining() > 0) {
+    // endEarly says nothing when no line is left.
+    if (counter > LAST_LINE) {
         endEarly(lines, LAST_LINE,
                  "a device file is read up to its line " + std::to_string(shown(LAST_LINE)));
     }
@@ -916,6 +913,25 @@ bool Reader::applyKey(int line, std::string key, std::string value, const std::s
     }
     const ParamRecord* record = records[entry->number];
     const bool numeric = record->type == PARAM_REAL || record->type == PARAM_INTEGER;
+    // A word key held as a number (a contact's Tunnel) reads its words from
+    // the one table of words: a number spelling ("1", "0") is the record's
+    // value; any other word ("Yes", y) is kept as the file spells it, which
+    // is what the engine reads.
+    if (numeric) {
+        const std::string number = Word_numberSpelling(entry->key, value.c_str());
+        if (!number.empty() && number == unquoted(value)) {
+            value = number;
+        } else if (!number.empty()) {
+            const int kept = isLayer ? KeptLines_set(&currentLayer->kept, entry->key, value.c_str(),
+                                                     comment.c_str())
+                                     : Device_keepLine(device, currentSection, entry->key,
+                                                       value.c_str(), comment.c_str());
+            if (kept == 0) {
+                warnSkipped(line, SKIP_REFUSED_VALUE, entry->key);
+            }
+            return true;
+        }
+    }
     if (!checkValue(line, key.c_str(), value.c_str(), numeric)) {
         return false;
     }
@@ -1056,16 +1072,16 @@ int Device_load(Document* document, const char* path)
         printf(true, "[ERROR]   device not loaded: cannot open file\n");
         return refuse();
     }
-    std::string text;
-    const bool whole = readWhole(stream, &text);
+    Lines lines(stream);
+    Reader reader(document, device);
+    const int read = reader.read(lines);
+    const bool failed = std::ferror(stream) != 0;
     kov_FileClose(&stream);
-    if (!whole) {
+    if (failed) {
         printf(true, "[ERROR]   device not loaded: cannot read file\n");
         return refuse();
     }
-    Lines lines(std::move(text));
-    Reader reader(document, device);
-    if (reader.read(lines) == 0) {
+    if (read == 0) {
         return refuse();
     }
     if (device->layerCount <= 0 || !reader.deviceSeen()) {

@@ -45,7 +45,7 @@ int Device_setSourceFile(Document* document, const char* key)
     if (record == nullptr || kept == nullptr || kept[0] == '\0') {
         return 0;
     }
-    const int taken = Param_setValueText(record, kept, nullptr, 0);
+    const int taken = Param_enterField(record, kept, 0);
     if (taken != 1) {
         return taken;
     }

@@ -482,11 +482,64 @@ void Layer_copy(const Layer* source, Layer* target, int keepDoping, int keepThic
         Layer_setParam(target, "Thickness", keptThickness, nullptr, changed, 0);
     }
     // A copied layer never carries these Lua models.
-    for (const char* key : {"Index.Model", "Mobility.Model", "Bandgap.Model", "Permittivity.Model",
-                            "Dopant.Model", "Trap.Model", "Recombination.Model"}) {
-        ParamRecord* r = Layer_findParam(target, key);
-        if (r != nullptr) {
-            Param_setValueText(r, "None", nullptr, 0);
+    Layer_dropModels(target, nullptr);
+}
+
+void Layer_copyKeepingModels(const Layer* source, Layer* target, int keepDoping, int keepThickness,
+                             int* changed)
+{
+    if (source == nullptr || target == nullptr || source == target) {
+        return;
+    }
+    // The source's models are set again after the copy dropped them.
+    std::vector<std::pair<const char*, ParamRecord>> kept;
+    for (const char* const* key = LayerModelKeys; *key != nullptr; ++key) {
+        if (const ParamRecord* r = Layer_findParam(const_cast<Layer*>(source), *key)) {
+            kept.emplace_back(*key, *r);
+        }
+    }
+    Layer_copy(source, target, keepDoping, keepThickness, changed);
+    for (auto& [key, record] : kept) {
+        if (ParamRecord* r = Layer_findParam(target, key)) {
+            if (changed != nullptr && !Param_equals(r, &record)) {
+                ++*changed;
+            }
+            // The target's bindings (its control, its alias) stay its own.
+            void* control = r->control;
+            ParamRecord* alias = r->alias;
+            *r = record;
+            r->control = control;
+            r->alias = alias;
+        }
+    }
+}
+
+std::vector<std::string> Layer_modelsInUse(Layer* layer)
+{
+    std::vector<std::string> keys;
+    for (const char* const* key = LayerModelKeys; *key != nullptr; ++key) {
+        char text[PARAM_VALUE_SIZE] = "";
+        ParamRecord* r = Layer_findParam(layer, *key);
+        if (r != nullptr && Layer_getValueText(layer, *key, text) && std::strstr(text, ".lua")) {
+            keys.emplace_back(*key);
+        }
+    }
+    return keys;
+}
+
+void Layer_dropModels(Layer* layer, int* changed)
+{
+    for (const char* const* key = LayerModelKeys; *key != nullptr; ++key) {
+        ParamRecord* r = Layer_findParam(layer, *key);
+        if (r == nullptr) {
+            continue;
+        }
+        const int before = r->revision;
+        char text[PARAM_VALUE_SIZE] = "";
+        Layer_getValueText(layer, *key, text);
+        Param_setValueText(r, "None", nullptr, 0);
+        if (changed != nullptr && (before != r->revision || std::strcmp(text, "None") != 0)) {
+            ++*changed;
         }
     }
 }

@@ -3,6 +3,9 @@
 // of a "[LayerN]" section.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "keptLines.h"
 #include "notes.h"
 #include "param.h"
@@ -72,8 +75,21 @@ extern const int LayerColorTable[62][3];
 Layer* Layer_create();
 void Layer_free(Layer** layer);
 int Layer_setMaterial(Layer* layer, const char* name, const char* label, int dopantType);
+// Copies every record; the target's Lua models (LayerModelKeys) become
+// "None", as a new layer made from another starts without them.
 void Layer_copy(const Layer* source, Layer* target, int keepDoping, int keepThickness,
                 int* changed);
+// The same copy with the source's Lua models kept: a
+// layer copied back from its own scratch copy loses nothing.
+void Layer_copyKeepingModels(const Layer* source, Layer* target, int keepDoping, int keepThickness,
+                             int* changed);
+// The Lua model keys of a layer that hold for its material only, ended by
+// a null key.
+extern const char* const LayerModelKeys[];
+// The model keys of the layer that name a Lua script, in LayerModelKeys order.
+std::vector<std::string> Layer_modelsInUse(Layer* layer);
+// Sets every model of LayerModelKeys to "None", counting those that changed.
+void Layer_dropModels(Layer* layer, int* changed);
 int Layer_setParam(Layer* layer, const char* key, const char* text, const char* comment,
                    int* changed, int console);
 int Layer_getValueText(Layer* layer, const char* key, char* out);

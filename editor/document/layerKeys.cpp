@@ -108,6 +108,12 @@ const KeyEntry LayerKeys[] = {{"Name", 0},
                               {"Index.Database", 105},
                               {nullptr, 0}};
 
+// The Lua models that hold for the layer's own material: a layer made from
+// another, or given another material, starts without them.
+const char* const LayerModelKeys[] = {"Index.Model",         "Mobility.Model", "Bandgap.Model",
+                                      "Permittivity.Model",  "Dopant.Model",   "Trap.Model",
+                                      "Recombination.Model", nullptr};
+
 // Therm.C and Therm.Heat stand in the key table but point at slots the
 // layer never fills; their lines are kept as written instead. "Label" is
 // read into the layer's label record before this table is asked.

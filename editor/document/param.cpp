@@ -19,6 +19,7 @@
 #include "document.h"
 #include "focore.h"
 #include "kovbase.h"
+#include "words.h"
 
 namespace {
 
@@ -300,6 +301,16 @@ int takeVariable(ParamRecord* record, Device* device, const char* work, const ch
     return 1;
 }
 
+// A text is written between double quotes and read up to the next one;
+// the device file has no way to write a quote inside a text.
+int refuseQuote(ParamRecord* record, int console, const char* text)
+{
+    return refuse(record, console,
+                  "[ERROR]   %s cannot hold a double quote (the device file cannot write one "
+                  "inside a text): %s\n",
+                  record->key, text);
+}
+
 int enterText(ParamRecord* record, const char* work, int console)
 {
     ParamValue value = record->value;
@@ -314,10 +325,13 @@ int enterText(ParamRecord* record, const char* work, int console)
         }
         char unquoted[PARAM_VALUE_SIZE];
         unquote(work, unquoted, sizeof unquoted);
+        if (std::strchr(unquoted, '"') != nullptr) {
+            return refuseQuote(record, console, unquoted);
+        }
         value.text = unquoted;
     } else {
         if (std::strchr(work, '"') != nullptr) {
-            return refuse(record, console, "[ERROR]   invalid string: %s\n", work);
+            return refuseQuote(record, console, work);
         }
         if (length > PARAM_TEXT_MAX) {
             return refuse(record, console, "[ERROR]   text too long for %s\n", record->key);
@@ -795,6 +809,36 @@ const char* Param_followedText(const ParamRecord* record)
         return record->expression;
     }
     return nullptr;
+}
+
+std::string Param_fieldText(const ParamRecord* record, const char* text)
+{
+    const std::string given = text != nullptr ? text : "";
+    if (record == nullptr || record->type != PARAM_TEXT || given.find('"') != std::string::npos) {
+        return given;
+    }
+    // Blanks around a name or path are part of it, as the engine reads
+    // them between quotes; a word or a $variable is taken without them.
+    const size_t first = given.find_first_not_of(" \t");
+    const size_t last = given.find_last_not_of(" \t");
+    const bool padded = first != std::string::npos && (first > 0 || last + 1 < given.size());
+    if (!padded || given[first] == '$') {
+        return given;
+    }
+    const std::string bare = given.substr(first, last - first + 1);
+    const KovKeyWords* words = Word_keyWords(record->key);
+    if (words != nullptr && kov_findWord(*words, bare.c_str()) != nullptr) {
+        return given;
+    }
+    return "\"" + given + "\"";
+}
+
+int Param_enterField(ParamRecord* record, const char* text, int console)
+{
+    const bool whole = record != nullptr && record->type == PARAM_TEXT;
+    const std::string entered = Param_fieldText(record, text);
+    return Param_setValueText(record, text != nullptr ? entered.c_str() : nullptr,
+                              whole ? "" : nullptr, console);
 }
 
 void Param_valueText(const ParamRecord* record, char* out, size_t size)

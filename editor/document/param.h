@@ -147,6 +147,14 @@ void Param_setLimited(ParamRecord* record, const char* key, int index, double va
 // apart, or null to find it inside the text. console 1 prints every error
 // line to the output console as well.
 int Param_setValueText(ParamRecord* record, const char* text, const char* comment, int console);
+// What a field holds, entered: a text record (a name, a file, a word) takes
+// the text whole, so that a '#' or ';' in a name or path stays part of it
+// and the record keeps its comment; a number may still carry a comment
+// after its '#' or ';'.
+int Param_enterField(ParamRecord* record, const char* text, int console);
+// The text Param_enterField enters for a field's text: a name or path with
+// blanks around it is quoted, so that it keeps them.
+std::string Param_fieldText(const ParamRecord* record, const char* text);
 
 int Param_initFromTemplate(ParamRecord* record, const char* prefix, const char* key, int type,
                            int index, const ParamTemplate* templ, int usePrefix);

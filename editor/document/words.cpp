@@ -57,6 +57,34 @@ bool Word_namesFileOf(const char* recordKey, const char* value)
     return words != nullptr && kov_namesFile(*words, value);
 }
 
+std::string Word_numberSpelling(const char* recordKey, const char* value)
+{
+    const KovKeyWords* words = Word_keyWords(recordKey);
+    if (words == nullptr || value == nullptr) {
+        return "";
+    }
+    std::string bare = value;
+    if (bare.size() >= 2 && bare.front() == '"' && bare.back() == '"') {
+        bare = bare.substr(1, bare.size() - 2);
+    }
+    const KovWord* word = kov_findWord(*words, bare.c_str());
+    if (word == nullptr) {
+        return "";
+    }
+    auto isNumber = [](const char* text) {
+        return text[0] != '\0' && std::strspn(text, "0123456789") == std::strlen(text);
+    };
+    if (isNumber(word->spelling)) {
+        return word->spelling;
+    }
+    for (const KovWord& other : words->words) {
+        if (std::strcmp(other.meaning, word->meaning) == 0 && isNumber(other.spelling)) {
+            return other.spelling;
+        }
+    }
+    return "";
+}
+
 bool Word_namesFile(const ParamRecord* record)
 {
     return record != nullptr && Word_namesFileOf(record->key, valueOf(record));

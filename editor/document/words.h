@@ -25,6 +25,12 @@ bool Word_means(const ParamRecord* record, const char* meaning);
 // True when a value of a record key names a file rather than one of its
 // words (any other name names a file: a source, a mesh, an initial guess).
 bool Word_namesFileOf(const char* recordKey, const char* value);
+// A word key held as a number (a contact's Tunnel, a layer's BandgapType):
+// the number the engine takes for a value's word ("1" for "Yes" or "y",
+// quoted or not), the value itself when it is that number already, and ""
+// for a value that is none of the key's words or whose meaning has no
+// number.
+std::string Word_numberSpelling(const char* recordKey, const char* value);
 bool Word_namesFile(const ParamRecord* record);
 
 // Enters a meaning into a word record: a record that means it already keeps

@@ -809,7 +809,7 @@ int Dialog_store(const DialogDescription* description)
         const int revision = record->revision;
         record->control = ctl;
         const std::string text = value;
-        taken = Param_setValueText(record, text.c_str(), nullptr, 1);
+        taken = Param_enterField(record, text.c_str(), 1);
         if (record->revision != revision) {
             ++changed;
         }
@@ -951,7 +951,7 @@ int Dialog_takeText(const DialogDescription* description, Ihandle* field, ParamR
     const std::string text = value != nullptr ? value : "";
     const int revision = record->revision;
     record->control = field;
-    const int taken = Param_setValueText(record, text.c_str(), nullptr, 1);
+    const int taken = Param_enterField(record, text.c_str(), 1);
     if (changed != nullptr && record->revision != revision) {
         ++*changed;
     }
@@ -977,7 +977,7 @@ int Dialog_testText(const DialogDescription* description, Ihandle* field, const 
     trial.alias = nullptr;
     trial.control = nullptr;
     trial.message.clear();
-    if (Param_setValueText(&trial, text.c_str(), nullptr, 0)) {
+    if (Param_enterField(&trial, text.c_str(), 0)) {
         return 1;
     }
     reportEntryRefusal(description, caption, &trial, text.c_str());

@@ -21,6 +21,7 @@
 #include "kovAlloyKeys.h"
 #include "kovKeyRules.h"
 #include "kovbase.h"
+#include "kovragui.h"
 #include "layer.h"
 #include "materials.h"
 #include "param.h"
@@ -240,6 +241,29 @@ bool refuseAlloyBreach(Layer* layer, Layer* s)
     return false;
 }
 
+// Another material makes the layer's Lua models (written for the material
+// it had) "None": the user is told which, and may keep the layer as it is.
+bool confirmDroppedModels(Layer* layer, const std::string& material)
+{
+    const std::vector<std::string> models = Layer_modelsInUse(layer);
+    if (models.empty()) {
+        return true;
+    }
+    std::string question = "Layer " + std::to_string(targetNumber) + " becomes " + material +
+                           ": its Lua models are made for " + layerText(layer, "Material") +
+                           " and are set to None:";
+    for (const std::string& key : models) {
+        question += "\n    " + key + " = " + layerText(layer, key.c_str());
+    }
+    question += "\nChange the material?";
+    // Enter and Escape keep the models: only a Yes drops them.
+    if (kovraAskQuestion(question.c_str(), "KovraDevice", 4, KOV_WindowMain) == 3) {
+        return true;
+    }
+    Dialog_showMessage(&MaterialDialog, "Material not changed: the layer keeps its Lua models");
+    return false;
+}
+
 // The composition and bowings go into the scratch layer only: the
 // document changes at Apply.
 int storeAlloy()
@@ -280,7 +304,7 @@ void load(const DialogDescription* description)
     if (layer == nullptr || s == nullptr || list == nullptr) {
         return;
     }
-    Layer_copy(layer, s, 0, 0, nullptr);
+    Layer_copyKeepingModels(layer, s, 0, 0, nullptr);
     const std::string current = layerText(layer, "Material") + CURRENT_MARK;
     IupSetAttribute(list, "REMOVEITEM", "ALL");
     IupSetStrAttribute(list, "APPENDITEM", current.c_str());
@@ -317,10 +341,20 @@ int store(const DialogDescription* description, int* changed)
     // The layer keeps its name and label; it is changed when it holds
     // anything else than before (the scratch layer's own differences, its
     // place on the canvas, are none of the document's).
+    const bool newMaterial = layerText(s, "Material") != layerText(layer, "Material");
+    if (newMaterial && !confirmDroppedModels(layer, layerText(s, "Material"))) {
+        return 0;
+    }
     const DeviceState before(Dialog_device());
     kov_copyA(s->name, sizeof s->name, layer->name);
     kov_copyA(s->label, sizeof s->label, layer->label);
-    Layer_copy(s, layer, 1, 1, &scratchChanges);
+    // The layer's Lua models hold for its own material: they stay unless
+    // another material was chosen (and the user agreed to lose them).
+    if (newMaterial) {
+        Layer_copy(s, layer, 1, 1, &scratchChanges);
+    } else {
+        Layer_copyKeepingModels(s, layer, 1, 1, &scratchChanges);
+    }
     if (!DeviceState_matches(before, Dialog_device())) {
         ++*changed;
     }

@@ -259,10 +259,9 @@ int store(const DialogDescription* description, int* changed)
         return 0;
     }
     if (hasModel(layer)) {
-        // The model makes the traps: none is written, the count is.
-        for (int k = 1; k <= TRAPS_MAX; ++k) {
-            setWritten(layer, k, false, changed);
-        }
+        // The model makes the traps and the count is written. The traps the
+        // layer holds stay as they are: the fields do not show them, and
+        // they count again once the model is dropped.
         WindowTrap_applyModel(layer);
         return 1;
     }

@@ -476,6 +476,8 @@ int WindowMain_onRecentMenuOpen(Ihandle*)
     if (Ihandle* toggle = IupGetHandle(KOV_FileRecent00)) {
         IupSetAttribute(toggle, "VALUE", settings->FileLastOpenEnable == 1 ? "ON" : "OFF");
     }
+    const std::vector<std::string> titles = RecentFiles_listTitles(
+        settings->FileRecent, [](const char* p) { return kov_fileExistsA(p) == 1; });
     for (int i = 1; i <= SETTINGS_RECENT; ++i) {
         char handle[32];
         std::snprintf(handle, sizeof handle, KOV_FileRecent_FORMAT, i);
@@ -486,7 +488,7 @@ int WindowMain_onRecentMenuOpen(Ihandle*)
         const char* path = settings->FileRecent[i - 1];
         if (path[0] != '\0' && kov_fileExistsA(path) == 1) {
             IupSetStrAttribute(item, KOV_RecentFilename, path);
-            IupSetStrAttribute(item, "TITLE", FileNames_fileName(path).c_str());
+            IupSetStrAttribute(item, "TITLE", titles[i - 1].c_str());
             IupSetAttribute(item, "ACTIVE", "YES");
         } else {
             IupSetAttribute(item, KOV_RecentFilename, nullptr);

@@ -82,7 +82,7 @@ int Params_applyControls(const ControlRow* table, int* changed, int console)
         record->control = control;
         const char* value = IupGetAttribute(control, "VALUE");
         if (value != nullptr && value[0] != '\0') {
-            if (!Param_setValueText(record, value, nullptr, console)) {
+            if (!Param_enterField(record, value, console)) {
                 return 0;
             }
         }

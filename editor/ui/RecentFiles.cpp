@@ -64,3 +64,100 @@ int RecentFiles_prune(RecentFileList& list, const RecentFileExists& exists)
     }
     return kept;
 }
+
+namespace {
+
+// The parts of a path between its separators ('/' or '\\').
+std::vector<std::string> pathParts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+// The last depth folders of a path (its name not counted), joined by '/',
+// and whether they are all of its folders.
+std::string lastFolders(const std::vector<std::string>& parts, size_t depth, bool* whole)
+{
+    const size_t folders = parts.size() - 1;
+    const size_t taken = depth < folders ? depth : folders;
+    *whole = taken == folders;
+    std::string text;
+    for (size_t i = folders - taken; i < folders; ++i) {
+        text += (text.empty() ? "" : "/") + parts[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> RecentFiles_titles(const std::vector<std::string>& paths)
+{
+    std::vector<std::vector<std::string>> parts;
+    for (const std::string& path : paths) {
+        parts.push_back(pathParts(path));
+    }
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& name = parts[i].back();
+        if (paths[i].empty()) {
+            titles.emplace_back();  // an empty place names no file
+            continue;
+        }
+        std::vector<size_t> same;
+        for (size_t j = 0; j < paths.size(); ++j) {
+            if (j != i && !paths[j].empty() && parts[j].back() == name) {
+                same.push_back(j);
+            }
+        }
+        if (same.empty()) {
+            titles.push_back(name);
+            continue;
+        }
+        // The fewest last folders that no entry of the same name shares.
+        std::string folders;
+        bool whole = false;
+        for (size_t depth = 1;; ++depth) {
+            folders = lastFolders(parts[i], depth, &whole);
+            bool distinct = true;
+            for (size_t j : same) {
+                bool otherWhole = false;
+                if (lastFolders(parts[j], depth, &otherWhole) == folders) {
+                    distinct = false;
+                }
+            }
+            if (distinct || whole) {
+                break;
+            }
+        }
+        if (whole) {
+            // The whole folder as the path writes it.
+            const size_t cut = paths[i].size() - name.size();
+            folders = paths[i].substr(0, cut > 0 ? cut - 1 : 0);
+            titles.push_back(name + " (" + (folders.empty() ? paths[i].substr(0, cut) : folders) +
+                             ")");
+        } else {
+            titles.push_back(name + " (.../" + folders + ")");
+        }
+    }
+    return titles;
+}
+
+std::vector<std::string> RecentFiles_listTitles(const RecentFileList& list,
+                                                const RecentFileExists& exists)
+{
+    std::vector<std::string> paths;
+    for (const char* path : list) {
+        paths.emplace_back(path[0] != '\0' && exists(path) ? path : "");
+    }
+    return RecentFiles_titles(paths);
+}

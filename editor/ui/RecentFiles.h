@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 constexpr int RECENT_FILES_COUNT = 12;
 constexpr int RECENT_FILE_PATH_SIZE = 1024;
@@ -19,3 +21,13 @@ void RecentFiles_add(RecentFileList& list, const char* path, const RecentFileExi
 // Keeps the entries that name existing files, in their order, at the front
 // and clears the rest; returns how many stayed.
 int RecentFiles_prune(RecentFileList& list, const RecentFileExists& exists);
+
+// The menu titles of a list of paths: each file's name, and where two or
+// more entries share a name, the name followed by as many of its last
+// folders as tell them apart ("eq3.kovra (.../cellA/runs)"), or by its
+// whole folder when nothing shorter does.
+std::vector<std::string> RecentFiles_titles(const std::vector<std::string>& paths);
+// The titles of a list's entries at their places; an empty or vanished
+// entry, which is not shown, gets an empty title and tells no file apart.
+std::vector<std::string> RecentFiles_listTitles(const RecentFileList& list,
+                                                const RecentFileExists& exists);

@@ -34,6 +34,10 @@ struct SimulationRunner::Run {
     std::unique_ptr<DriverProcess> driver;
     PipeLineSplitter splitter;
     std::string exchangePath;  // named by the driver; emptied by a stop request
+    // The exchange file a stop request wrote to: no report of it is read,
+    // and it is removed once the driver has ended, as the driver removes
+    // it when it ends on a signal.
+    std::string stoppedExchangePath;
     long exchangeOffset = 0;
     bool reading = false;  // a pipe-reading loop is active (flush may re-enter)
     bool timer = false;
@@ -351,6 +355,7 @@ bool SimulationRunner::requestStop()
     }
     // The driver stops by itself when it sees the line; the run is watched
     // until it has, and ended by force when it has not within the grace.
+    activeRun->stoppedExchangePath = activeRun->exchangePath;
     activeRun->exchangePath.clear();
     activeRun->stopRequested = true;
     activeRun->stopTime = Clock::now();
@@ -378,6 +383,9 @@ void SimulationRunner::end()
     if (!run->exchangePath.empty()) {
         RunnerReports_read(run->exchangePath, run->exchangeOffset, runResults);
         std::remove(run->exchangePath.c_str());
+    }
+    if (!run->stoppedExchangePath.empty()) {
+        std::remove(run->stoppedExchangePath.c_str());
     }
     host.updateRunButtons();
     if (endedNormally) {

@@ -245,6 +245,9 @@ Ihandle* recentMenu()
     int number = 1;
     if (settings != nullptr) {
         // Vanished files leave the list now, so the settings file forgets them too.
+        // Files of the same name are told apart by their folders.
+        const std::vector<std::string> titles = RecentFiles_listTitles(
+            settings->FileRecent, [](const char* p) { return kov_fileExistsA(p) == 1; });
         for (int i = 0; i < SETTINGS_RECENT; ++i) {
             const char* path = settings->FileRecent[i];
             if (path[0] == '\0' || kov_fileExistsA(path) != 1) {
@@ -252,8 +255,7 @@ Ihandle* recentMenu()
             }
             char handle[32];
             std::snprintf(handle, sizeof handle, KOV_FileRecent_FORMAT, number++);
-            Ihandle* entry =
-                item(FileNames_fileName(path).c_str(), handle, WindowMain_onFileRecent);
+            Ihandle* entry = item(titles[i].c_str(), handle, WindowMain_onFileRecent);
             IupSetStrAttribute(entry, KOV_RecentFilename, path);
             IupAppend(menu, entry);
         }

@@ -400,7 +400,7 @@ int storeLightSource(int report, int* changed)
     const char* kept = App_getLightFile();
     int result = 1;
     if (fileChosen && kept != nullptr && kept[0] != '\0') {
-        result = Param_setValueText(record, kept, nullptr, report);
+        result = Param_enterField(record, kept, report);
     } else if (!fileChosen || !Word_namesFile(record)) {
         // A light word, in the device's own spelling while it means the
         // same; the file the device names stays.
@@ -434,8 +434,11 @@ int WindowMain_applyFields(int redraw, int report)
         const char* value = IupGetAttribute(name, "VALUE");
         int nameChanged = 0;
         if (value != nullptr && value[0] != '\0') {
-            std::string text = value;
-            if (!Device_setDeviceParam(device->records, "Name", text.c_str(), nullptr, &nameChanged,
+            // The name is taken whole: a '#' or ';' in it is no comment,
+            // blanks around it stay.
+            const std::string text =
+                Param_fieldText(Params_find(device->records, device->recordCount, "Name"), value);
+            if (!Device_setDeviceParam(device->records, "Name", text.c_str(), "", &nameChanged,
                                        report)) {
                 return 0;
             }
@@ -681,7 +684,7 @@ int WindowMain_chooseParamFile(const char* controlName, const char* extFilter,
     if (!FileNames_folder(chosen).empty() && kov_fileExistsA((folder + bare).c_str()) == 1) {
         name = bare;
     }
-    Param_setValueText(record, name.c_str(), nullptr, 0);
+    Param_enterField(record, name.c_str(), 0);
     if (changed != nullptr) {
         *changed = record->revision != revision ? 1 : 0;
     }

@@ -9,26 +9,65 @@
 
 namespace {
 
-// Units of the columns that carry one; the others are names, notes, ratios
-// or relative values.
+// Units of the columns that carry one, as the database stores the values
+// (the engine's own units: the piezoelectric constants and the polarisation
+// in C/cm2, 1e4 times smaller than the device file's keys write them); the
+// others are names, notes, ratios or relative values.
 const std::map<std::string, std::string>& units()
 {
     static const std::map<std::string, std::string> table = {
-        {"Thickness", "um"},     {"Bandgap", "eV"},       {"Affinity", "eV"},
-        {"Eso", "eV"},           {"NC", "1/cm3"},         {"NV", "1/cm3"},
-        {"Beta", "cm3/s"},       {"Cn", "cm6/s"},         {"Cp", "cm6/s"},
-        {"DopantN", "1/cm3"},    {"Taun", "s"},           {"Taup", "s"},
-        {"MobilityN", "cm2/Vs"}, {"MobilityP", "cm2/Vs"}, {"UrbachEA", "eV"},
-        {"UrbachED", "eV"},      {"UrbachTaunA", "s"},    {"UrbachTaupA", "s"},
-        {"UrbachTaunD", "s"},    {"UrbachTaupD", "s"},    {"Trap1N", "1/cm3"},
-        {"Trap1Nr", "1/cm3"},    {"Trap1E", "eV"},        {"Trap1W", "eV"},
-        {"Trap1Taun", "s"},      {"Trap1Taup", "s"},      {"Trap2N", "1/cm3"},
-        {"Trap2Nr", "1/cm3"},    {"Trap2E", "eV"},        {"Trap2W", "eV"},
-        {"Trap2Taun", "s"},      {"Trap2Taup", "s"},      {"LatticeA", "nm"},
-        {"LatticeB", "nm"},      {"LatticeC", "nm"},
+        {"Thickness", "um"},
+        {"Bandgap", "eV"},
+        {"Affinity", "eV"},
+        {"Eso", "eV"},
+        {"NC", "1/cm3"},
+        {"NV", "1/cm3"},
+        {"Beta", "cm3/s"},
+        {"Cn", "cm6/s"},
+        {"Cp", "cm6/s"},
+        {"DopantN", "1/cm3"},
+        {"Taun", "s"},
+        {"Taup", "s"},
+        {"MobilityN", "cm2/Vs"},
+        {"MobilityP", "cm2/Vs"},
+        {"UrbachEA", "eV"},
+        {"UrbachED", "eV"},
+        {"UrbachTaunA", "s"},
+        {"UrbachTaupA", "s"},
+        {"UrbachTaunD", "s"},
+        {"UrbachTaupD", "s"},
+        {"Trap1N", "1/cm3"},
+        {"Trap1Nr", "1/cm3"},
+        {"Trap1E", "eV"},
+        {"Trap1W", "eV"},
+        {"Trap1Taun", "s"},
+        {"Trap1Taup", "s"},
+        {"Trap2N", "1/cm3"},
+        {"Trap2Nr", "1/cm3"},
+        {"Trap2E", "eV"},
+        {"Trap2W", "eV"},
+        {"Trap2Taun", "s"},
+        {"Trap2Taup", "s"},
+        {"LatticeA", "nm"},
+        {"LatticeB", "nm"},
+        {"LatticeC", "nm"},
+        {"UrbachGA", "1/cm3/eV"},
+        {"UrbachGD", "1/cm3/eV"},
+        {"E31", "C/cm2"},
+        {"E33", "C/cm2"},
+        {"Psp", "C/cm2"},
+        {"C11", "GPa"},
+        {"C12", "GPa"},
+        {"C13", "GPa"},
+        {"C33", "GPa"},
+        {"ThermalConductivity", "W/cm/K"},
+        {"HeatCapacity", "J/g/K"},
     };
     return table;
 }
+
+const char* const RELATIVE_COLUMNS[] = {"BandgapType",  "Me",     "Mhh",    "Mlh",    "Msh",
+                                        "Permittivity", "IndexN", "IndexK", "Trap1F", "Trap2F"};
 
 std::string header(const std::string& column)
 {
@@ -79,7 +118,11 @@ MaterialTable MaterialTable_load(const std::string& databasePath)
     }
     const int columns = sqlite3_column_count(statement);
     for (int c = 0; c < columns; ++c) {
-        table.headers.push_back(header(sqlite3_column_name(statement, c)));
+        const char* name = sqlite3_column_name(statement, c);
+        const char* type = sqlite3_column_decltype(statement, c);
+        table.headers.push_back(header(name));
+        table.columns.push_back(name);
+        table.types.push_back(type != nullptr ? type : "");
     }
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -93,10 +136,22 @@ MaterialTable MaterialTable_load(const std::string& databasePath)
         table.error = "Cannot read the materials of " + databasePath + ": " + sqlite3_errmsg(db);
         table.rows.clear();
         table.headers.clear();
+        table.columns.clear();
+        table.types.clear();
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return table;
+}
+
+bool MaterialTable_isRelative(const std::string& column)
+{
+    for (const char* name : RELATIVE_COLUMNS) {
+        if (column == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string MaterialTable_defaultPath(const std::string& binDir)

@@ -65,7 +65,12 @@ TEST_F(ValueEntry, RealsIntegersAndTextsFromATableOfEntries)
         {TEXT, "\"\"", 1, 0, "", 1, ""},                    // empty quoted text
         {TEXT, "\"a # b ; c\"", 1, 0, "a # b ; c", 1, ""},  // marks inside quotes
         {TEXT, "\"path/x.lua\" # model", 1, 0, "path/x.lua", 2, ""},
-        {TEXT, "Ga\"As", 0, 0, "Si", 0, "[ERROR]   invalid string: Ga\"As\n"},
+        {TEXT, "Ga\"As", 0, 0, "Si", 0,
+         "[ERROR]   Material cannot hold a double quote (the device file cannot write one inside "
+         "a text): Ga\"As\n"},
+        {TEXT, "\"Ga\"As\"", 0, 0, "Si", 0,
+         "[ERROR]   Material cannot hold a double quote (the device file cannot write one inside "
+         "a text): Ga\"As\n"},
         {TEXT, "\"GaAs", 0, 0, "Si", 0, "[ERROR]   invalid string: \"GaAs\n"},
         {TEXT, "Si", 1, 0, "Si", 0, ""},
     };

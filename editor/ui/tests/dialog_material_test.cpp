@@ -139,6 +139,9 @@ TEST_F(DialogTest, MaterialApplyGoesToTheLayerItWasOpenedFor)
     choose("GaAs");
     EXPECT_STREQ(IupGetAttribute(ctl(M, "LayerName"), "TITLE"), "Layer 2: base");
     EXPECT_EQ(IupGetInt(ctl(M, "CompositionX"), "ACTIVE"), 0) << "not an alloy";
+    // The silicon layer's model does not hold for GaAs: the dialog names it
+    // and asks.
+    IupScriptAnswer("Mobility.Model = mob.lua", "YES");
     EXPECT_EQ(click(M, "OK"), IUP_IGNORE);
     EXPECT_FALSE(Dialog_isOpen(&M));
     EXPECT_EQ(recordText(Layer_findParam(layer(2), "Material")), "GaAs");
@@ -151,6 +154,88 @@ TEST_F(DialogTest, MaterialApplyGoesToTheLayerItWasOpenedFor)
     EXPECT_EQ(recordText(Layer_findParam(layer(1), "Material")), firstMaterial)
         << "the selection is not the target";
     EXPECT_TRUE(Document_isModified(document()));
+}
+
+// Every Lua model of the layer, set to a script of its own name.
+void setEveryModel(Layer* layer)
+{
+    for (const char* const* key = LayerModelKeys; *key != nullptr; ++key) {
+        const std::string file = "\"" + std::string(*key) + ".lua\"";
+        ASSERT_EQ(Layer_setParam(layer, *key, file.c_str(), nullptr, nullptr, 0), 1) << *key;
+    }
+}
+
+void expectEveryModel(Layer* layer)
+{
+    for (const char* const* key = LayerModelKeys; *key != nullptr; ++key) {
+        char text[PARAM_VALUE_SIZE] = "";
+        Layer_getValueText(layer, *key, text);
+        EXPECT_EQ(std::string(text), std::string(*key) + ".lua") << *key;
+    }
+}
+
+// OK (a click or Enter) and Apply with the layer's own material, or the
+// same material chosen again from the list, leave every model as it was.
+TEST_F(DialogTest, MaterialKeepsEveryModelWhenTheMaterialStays)
+{
+    recorder.mainLayer = 2;
+    setEveryModel(layer(2));
+    const std::string material = recordText(Layer_findParam(layer(2), "Material"));
+    Document_setModified(document(), 0);
+    const struct {
+        const char* how;
+        bool chooseAgain;
+        const char* press;
+    } cases[] = {{"OK", false, "OK"},
+                 {"Apply", false, "Apply"},
+                 {"Enter", false, nullptr},
+                 {"the same material chosen, OK", true, "OK"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        WindowMaterial_show();
+        if (c.chooseAgain) {
+            choose(material.c_str());
+        }
+        if (c.press != nullptr) {
+            click(M, c.press);
+        } else {
+            IupTestKey(IupGetHandle(KOV_WindowMaterial), K_CR);
+            IupFlush();
+        }
+        expectEveryModel(layer(2));
+        EXPECT_EQ(recordText(Layer_findParam(layer(2), "Material")), material);
+        if (Dialog_isOpen(&M)) {
+            Dialog_close(&M);
+        }
+        // Choosing the material again takes its table's values afresh.
+        if (!c.chooseAgain) {
+            EXPECT_FALSE(Document_isModified(document())) << "nothing was changed";
+        }
+    }
+}
+
+// Another material names the models it would drop and asks; "No" keeps
+// the layer as it was and the dialog open.
+TEST_F(DialogTest, MaterialAsksBeforeAnotherMaterialDropsTheModels)
+{
+    recorder.mainLayer = 1;
+    setEveryModel(layer(1));
+    const std::string material = recordText(Layer_findParam(layer(1), "Material"));
+    ASSERT_NE(material, "GaAs");
+    Document_setModified(document(), 0);
+    WindowMaterial_show();
+    choose("GaAs");
+    std::string listed;
+    for (const char* const* key = LayerModelKeys; *key != nullptr; ++key) {
+        listed += std::string(listed.empty() ? "" : "\n    ") + *key + " = " + *key + ".lua";
+    }
+    IupScriptAnswer(listed.c_str(), "NO");
+    click(M, "OK");
+    EXPECT_TRUE(Dialog_isOpen(&M)) << "the layer was kept as it is";
+    EXPECT_EQ(recordText(Layer_findParam(layer(1), "Material")), material);
+    expectEveryModel(layer(1));
+    EXPECT_FALSE(Document_isModified(document()));
+    Dialog_close(&M);
 }
 
 TEST_F(DialogTest, MaterialRefusedDerivedValueKeepsTheDialogOpen)

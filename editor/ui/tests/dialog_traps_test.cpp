@@ -286,7 +286,10 @@ TEST_F(TrapTest, ALuaModelMakesTheTrapsAndItsCountIsWritten)
     const std::string section = savedLayer2();
     EXPECT_NE(section.find("Trap.Model=\"deep.lua\""), std::string::npos) << section;
     EXPECT_NE(section.find("Trap.Count=1"), std::string::npos) << section;
-    EXPECT_EQ(section.find("Trap1."), std::string::npos) << section;
+    // The trap the count made stays in the layer: the model stands in for
+    // it while it is set, the fields do not show it, and OK does not drop
+    // what it does not show.
+    EXPECT_NE(section.find("Trap1."), std::string::npos) << section;
 
     // A count of 0 beside a model is kept as it is when the layer is
     // written (the save is refused for it), never made 1 unsaid.

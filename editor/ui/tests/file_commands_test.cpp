@@ -218,6 +218,46 @@ TEST_F(MainWindowTest, RecentFilesSurviveARestart)
     EXPECT_EQ(std::string(doc()->filename), second);
 }
 
+// Four devices of one name from four folders are four distinct items of
+// Recent Files, each opening its own file, in the menu the window builds
+// and after the menu is opened again.
+TEST_F(MainWindowTest, RecentFilesOfOneNameShowTheirFolders)
+{
+    std::vector<std::string> files;
+    for (const char* where : {"cellA", "cellB", "runs/cellA", "cellD"}) {
+        std::filesystem::create_directories(folder.file(where));
+        files.push_back(example("silicon-pn.kovra", std::string(where) + "/eq3.kovra"));
+    }
+    start({files[0]});
+    for (size_t i = 1; i < files.size(); ++i) {
+        ASSERT_EQ(Document_open(files[i].c_str(), 1, 1), 1);
+    }
+    WindowMain_onRecentMenuOpen(nullptr);
+    // Most recent first.
+    std::vector<std::string> items;
+    for (int i = 1; i <= 4; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, KOV_FileRecent_FORMAT, i);
+        items.push_back(name);
+    }
+    const char* titles[] = {"eq3.kovra (.../cellD)", "eq3.kovra (.../runs/cellA)",
+                            "eq3.kovra (.../cellB)"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(items[i]);
+        EXPECT_EQ(attr(items[i].c_str(), KOV_RecentFilename), files[3 - i]);
+        if (i < 3) {
+            EXPECT_EQ(attr(items[i].c_str(), "TITLE"), titles[i]);
+        }
+    }
+    // The first cellA is told from runs/cellA by the folder above it.
+    const std::string last = attr(items[3].c_str(), "TITLE");
+    EXPECT_EQ(last.rfind("eq3.kovra (", 0), 0U) << last;
+    EXPECT_NE(last, attr(KOV_FileRecent02, "TITLE"));
+    EXPECT_NE(last.find("/cellA)"), std::string::npos) << last;
+    WindowMain_onFileRecent(h(items[2].c_str()));
+    EXPECT_EQ(std::string(doc()->filename), files[1]);
+}
+
 TEST_F(MainWindowTest, CloseIsRefusedWhenTheUserKeepsChanges)
 {
     start({example("silicon-pn.kovra")});

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "RecentFiles.h"
 
@@ -95,4 +96,45 @@ TEST_F(RecentFixture, LongPathsAreCutAndPruningKeepsExistingFilesInOrder)
     EXPECT_STREQ(other[0], "/x.kovra");
     EXPECT_STREQ(other[1], "/y.kovra");
     EXPECT_STREQ(other[2], "");
+}
+
+// Menu titles: a file's name alone while no other entry shares it; files
+// of one name are told apart by the fewest last folders that differ, or by
+// their whole folder.
+TEST(RecentTitles, EqualNamesAreToldApartByTheirFolders)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> paths;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"distinct names", {"/a/x.kovra", "/b/y.kovra"}, {"x.kovra", "y.kovra"}},
+        {"four eq3 in different folders",
+         {"/home/u/cellA/eq3.kovra", "/home/u/cellB/eq3.kovra", "/tmp/eq3.kovra",
+          "/home/u/cellC/eq3.kovra"},
+         {"eq3.kovra (.../cellA)", "eq3.kovra (.../cellB)", "eq3.kovra (.../tmp)",
+          "eq3.kovra (.../cellC)"}},
+        {"same last folder",
+         {"/p/one/run/eq3.kovra", "/p/two/run/eq3.kovra", "/p/one/other.kovra"},
+         {"eq3.kovra (.../one/run)", "eq3.kovra (.../two/run)", "other.kovra"}},
+        {"one folder inside the other",
+         {"/p/run/eq3.kovra", "/q/p/run/eq3.kovra"},
+         {"eq3.kovra (/p/run)", "eq3.kovra (.../q/p/run)"}},
+        {"Windows folders",
+         {"C:\\a\\eq3.kovra", "C:\\b\\eq3.kovra"},
+         {"eq3.kovra (.../a)", "eq3.kovra (.../b)"}},
+        {"empty places are no names", {"", "/a/eq3.kovra", ""}, {"", "eq3.kovra", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> titles = RecentFiles_titles(c.paths);
+        EXPECT_EQ(titles, c.titles);
+        // Entries shown are never two alike.
+        std::set<std::string> shown;
+        for (size_t i = 0; i < titles.size(); ++i) {
+            if (!c.paths[i].empty()) {
+                EXPECT_TRUE(shown.insert(titles[i]).second) << titles[i];
+            }
+        }
+    }
 }

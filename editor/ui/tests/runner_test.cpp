@@ -312,10 +312,10 @@ TEST(Runner, AStoppedRunEndsOnlyAfterTheDriverHasExited)
     EXPECT_FALSE(patient.isRunning());
     EXPECT_FALSE(processAlive(f.folder.file("driver.pid")));
     EXPECT_NE(f.host.console.find("stopped by the user"), std::string::npos);
-    // A stopped run's reports are not read, its exchange file is left, and
-    // nothing is plotted.
+    // A stopped run's reports are not read, its exchange file (with the
+    // Stop) is removed once the driver has ended, and nothing is plotted.
     EXPECT_EQ(patient.results().meshPoints, 0);
-    EXPECT_TRUE(std::filesystem::exists(f.folder.file("simulcomm.txt")));
+    EXPECT_FALSE(std::filesystem::exists(f.folder.file("simulcomm.txt")));
     EXPECT_FALSE(std::filesystem::exists(f.folder.file("plot-args.txt")));
 }
 
@@ -339,6 +339,8 @@ TEST(Runner, ADriverThatIgnoresStopIsEndedWithWhatItStarted)
         << "the driver's own child was ended with it";
     EXPECT_NE(f.host.console.find("did not stop by itself"), std::string::npos);
     EXPECT_EQ(f.host.console.find("[SIMUL]   ended at"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(f.folder.file("simulcomm.txt")))
+        << "the Stop written is not left behind";
 }
 
 TEST(Runner, AFailedStartReports)

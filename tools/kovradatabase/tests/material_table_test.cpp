@@ -49,6 +49,35 @@ TEST(MaterialTable, ReadsEveryMaterialWithUnitsInTheHeaders)
     EXPECT_EQ((*si)[gap], "1.12");
 }
 
+// Every number column of the database is titled with its unit, unless its
+// values have none; the units are those the database stores the values in.
+TEST(MaterialTable, EveryNumberColumnIsTitledWithItsUnit)
+{
+    MaterialTable t = MaterialTable_load(builtDatabase());
+    ASSERT_TRUE(t.error.empty()) << t.error;
+    ASSERT_EQ(t.columns.size(), t.headers.size());
+    int numbers = 0;
+    for (size_t c = 0; c < t.columns.size(); ++c) {
+        if (t.types[c] != "REAL") {
+            continue;
+        }
+        ++numbers;
+        const bool titled = t.headers[c] != t.columns[c];
+        EXPECT_NE(titled, MaterialTable_isRelative(t.columns[c])) << t.headers[c];
+    }
+    EXPECT_GE(numbers, 50);
+    // Values the engine takes from the database as they stand.
+    for (const char* title :
+         {"UrbachGA (1/cm3/eV)", "UrbachGD (1/cm3/eV)", "E31 (C/cm2)", "E33 (C/cm2)", "Psp (C/cm2)",
+          "C11 (GPa)", "C12 (GPa)", "C13 (GPa)", "C33 (GPa)"}) {
+        EXPECT_GE(column(t, title), 0) << title;
+    }
+    // GaN's spontaneous polarisation, -0.029 C/m2, is -2.9e-6 C/cm2.
+    const auto* gan = row(t, "GaN");
+    ASSERT_NE(gan, nullptr);
+    EXPECT_EQ((*gan)[column(t, "Psp (C/cm2)")], "-2.9e-06");
+}
+
 TEST(MaterialTable, NumbersArePrintedWithAPointWhateverTheLocale)
 {
     DecimalCommaLocale comma;

@@ -1,0 +1,82 @@
+// The mesh points a layer gets, as the canvas shows them: its own
+// Mesh.Points under a mesh by layer, and under a uniform mesh its share of
+// Numeric.Points by thickness, round(t / (S / P)), S the device's
+// thickness and P its Numeric.Points.
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "caseName.h"
+#include "docTestSupport.h"
+#include "layer.h"
+
+namespace {
+
+struct MeshCase {
+    const char* mesh;
+    int points;                       // Numeric.Points
+    std::vector<double> thicknesses;  // um, from the anode on
+};
+
+void PrintTo(const MeshCase& c, std::ostream* out)
+{
+    *out << c.mesh << ", " << c.points << " points, " << c.thicknesses.size() << " layers";
+}
+
+class MeshPoints : public DocTest, public ::testing::WithParamInterface<MeshCase> {};
+
+TEST_P(MeshPoints, EachLayerHasTheEnginesCount)
+{
+    const MeshCase& c = GetParam();
+    std::string body = "[Device]\n    Name=\"mesh\"\n";
+    double total = 0.0;
+    for (size_t i = 0; i < c.thicknesses.size(); ++i) {
+        total += c.thicknesses[i];
+        body += "[Layer" + std::to_string(i + 1) +
+                "]\n    Material=\"Si\"\n    Dopant.Type=\"A\"\n    Dopant.N=1e16\n"
+                "    Mesh.Points=77\n    Thickness=" +
+                std::to_string(c.thicknesses[i]) + "\n";
+    }
+    body += "[Numeric]\n    Numeric.Mesh=\"" + std::string(c.mesh) +
+            "\"\n    Numeric.Points=" + std::to_string(c.points) + "\n";
+    const std::string path = folder.write("mesh.kovra", "# Kovra <SL>\n" + body);
+    ASSERT_EQ(Device_load(document(), path.c_str()), 1) << recorder.console();
+    ASSERT_EQ(device()->layerCount, static_cast<int>(c.thicknesses.size()));
+    const bool uniform = std::string(c.mesh) == "Uniform";
+    for (size_t i = 0; i < c.thicknesses.size(); ++i) {
+        const int expected =
+            uniform ? static_cast<int>(std::lround(c.thicknesses[i] / (total / c.points))) : 77;
+        EXPECT_EQ(Device_getLayerMeshPoints(document(), device()->layers[i]), expected)
+            << "layer " << i + 1;
+    }
+    // Under a uniform mesh the layers share the device's points: together
+    // they hold Numeric.Points, give or take the rounding of each.
+    if (uniform) {
+        int sum = 0;
+        for (int i = 0; i < device()->layerCount; ++i) {
+            sum += Device_getLayerMeshPoints(document(), device()->layers[i]);
+        }
+        EXPECT_LE(std::abs(sum - c.points), device()->layerCount) << sum;
+    }
+}
+
+std::string meshCaseName(const ::testing::TestParamInfo<MeshCase>& info)
+{
+    std::string text = std::string(info.param.mesh) + " " + std::to_string(info.param.points);
+    for (double t : info.param.thicknesses) {
+        text += " " + std::to_string(t).substr(0, 5);
+    }
+    return caseName(text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, MeshPoints,
+                         ::testing::Values(MeshCase{"Uniform", 1500, {3.0, 0.3}},
+                                           MeshCase{"Uniform", 1500, {0.3, 3.0}},
+                                           MeshCase{"Uniform", 200, {1.0, 1.0, 2.0}},
+                                           MeshCase{"Uniform", 101, {0.05, 2.5}},
+                                           MeshCase{"Layer", 1500, {3.0, 0.3}}),
+                         meshCaseName);
+
+}  // namespace
