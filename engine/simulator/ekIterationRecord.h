@@ -26,8 +26,13 @@ struct ekIterationRecord {
     // The loosest tolerance the present solve compared its error with (0:
     // none yet): the relaxation passes loosen the one the settings ask for.
     double appliedTolerance = 0.0;
+    // The largest imbalance of an edge's current over its allowance at the
+    // last convergence test of a coupled solve (ekCurrentBalance.h; <= 1:
+    // balanced).
+    double currentImbalance = 0.0;
     void clearBestError()
     {
+        currentImbalance = 0.0;
         bestError = std::numeric_limits<double>::infinity();
         appliedTolerance = 0.0;
     }

@@ -3,7 +3,9 @@
 // and rates per point, the mean current and the space charges per area.
 // A whole solution is stored in one pass that takes each point's
 // densities and each edge's fluxes once.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ekNewtonEdges.h"
 #include "ekPointPhysics.h"
@@ -152,6 +154,8 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
     double n0 = 0.0, p0 = 0.0, n1 = 0.0, p1 = 0.0;
     densities(0, &n0, &p0);
     ekEdgeFlux left[2], right[2];
+    std::vector<double> electronScale(static_cast<size_t>(N - 1), 0.0);
+    std::vector<double> holeScale(static_cast<size_t>(N - 1), 0.0);
     for (int k = 0; k < N; ++k) {
         const int l = (k > 0 ? k - 1 : k) * stride;
         const int c = k * stride;
@@ -159,6 +163,8 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
         if (k < N - 1) {
             densities(k + 1, &n1, &p1);
             ek_edgeFluxPair(mesh, k, V[c], n0, p0, V[r], n1, p1, &right[0], &right[1]);
+            electronScale[static_cast<size_t>(k)] = right[0].scale;
+            holeScale[static_cast<size_t>(k)] = right[1].scale;
         }
         const double Vm = k > 0 ? V[l] : 0.0, Fnm = k > 0 ? Fn[l] : 0.0, Fpm = k > 0 ? Fp[l] : 0.0;
         const PointStencil at = {.Vm = Vm,
@@ -177,7 +183,39 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
         p0 = p1;
     }
     totals.finish(N);
+    majorityFromTotal(electronScale, holeScale);
     interfaceResolution.record(mesh, V, Fn, Fp, stride);
+}
+
+void ekSimulator::majorityFromTotal(const std::vector<double>& electronScale,
+                                    const std::vector<double>& holeScale)
+{
+    // The total current is one number on every edge (the solve made it so),
+    // and each point's carrier currents are differences of terms as large as
+    // their scale: the majority carrier's current in a doped layer is
+    // round-off of terms 1e10 times the current and more, the minority's is
+    // the well-formed one. So the carrier of the larger terms at a point gets
+    // the total current less the other's, and every point shows the terminal
+    // current. Interface-pair points keep their own balance.
+    const double J = totals.meanCurrent;
+    const int N = Points;
+    for (int k = 0; k < N; ++k) {
+        if (isPairedIndex(k)) {
+            continue;
+        }
+        double sn = 0.0, sp = 0.0;
+        for (int j : {k - 1, k}) {
+            if (j >= 0 && j < N - 1 && !isPairedIndex(j) && !isPairedIndex(j + 1)) {
+                sn = std::max(sn, electronScale[static_cast<size_t>(j)]);
+                sp = std::max(sp, holeScale[static_cast<size_t>(j)]);
+            }
+        }
+        if (sn > sp) {
+            mesh.sol.Jn[k] = J - mesh.sol.Jp[k];
+        } else {
+            mesh.sol.Jp[k] = J - mesh.sol.Jn[k];
+        }
+    }
 }
 
 void ekSimulator::transportSaveNewton(double* x, int fileFlag)
