@@ -32,11 +32,13 @@ private:
 struct ekCurrentBalance {
     // How far an edge's current may stand from the terminal current: this
     // share of the current (or of the carriers' own currents where they
-    // cancel in the total, as near the open circuit of a lit cell), plus the round-off of the
-    // edge's own terms (this many machine precisions of its scale), plus an absolute floor that
-    // keeps a current of next to nothing (a cold diode, whose minority densities of 1e-50 leave
-    // their quasi-Fermi levels all but free) to a test it can pass: the written current is honest
-    // to that floor.
+    // cancel in the total, as near the open circuit of a lit cell); plus
+    // the round-off of the edge's own terms (this many machine precisions
+    // of its scale: the terms of a majority-carrier edge are up to 1e17
+    // times the current); plus an absolute floor that keeps a current
+    // of next to nothing (a cold diode, whose minority densities of 1e-50
+    // leave their quasi-Fermi levels all but free) to a test it can pass:
+    // the written current is honest to that floor.
     static constexpr double RELATIVE = 1e-4;
     static constexpr double ROUNDOFF = 1e3 * std::numeric_limits<double>::epsilon();
     static constexpr double FLOOR = 1e-15;  // A/cm2

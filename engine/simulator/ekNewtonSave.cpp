@@ -184,7 +184,7 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
     }
     totals.finish(N);
     majorityFromTotal(electronScale, holeScale);
-    interfaceResolution.record(mesh, V, Fn, Fp, stride);
+    interfaceResolution.record(mesh, V, Fn, Fp, stride, Va * norm.Vt);
 }
 
 void ekSimulator::majorityFromTotal(const std::vector<double>& electronScale,

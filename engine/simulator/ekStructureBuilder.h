@@ -67,7 +67,7 @@ private:
     // asked with).
     bool gradeHeterointerfaces(std::vector<bool>* firstStepChanged);
     static constexpr double HETERO_STEP = 2.0;
-    static constexpr double INTERFACE_STEP = 0.25;
+    static constexpr double INTERFACE_STEP = 0.125;
     bool loadLayerValues(int layer, ekLayerValues& values);
     bool updateGradedValues(int layer, int i, ekLayerValues& values);
     void storePoint(int i, int layer, const ekLayerValues& values);

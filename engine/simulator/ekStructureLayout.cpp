@@ -70,14 +70,26 @@ double gradedFraction(double c)
 }
 
 // Steps of a layer that close in on a heterointerface: at a graded end the
-// first step is `first` and each next one grows by GRADING_RATIO until the
+// first step is `first` and each next one grows by `ratio` until the
 // steps reach a common one in the layer's middle, chosen so that the steps
 // fill the layer. Returns the positions of the layer's points as fractions
 // of its thickness: count of them, from 0, over `intervals` steps.
-constexpr double GRADING_RATIO = 1.2;
+// At the default point count of a layer the ratio is GRADING_RATIO; a layer
+// of k times as many points takes the k-th root of it and a first step k
+// times smaller, so every step near the interface shrinks k-fold, as the
+// steps of the layer's middle do: Mesh.Points refines the interface too.
+// Beyond four times the default count the interface steps stay those of
+// four, and no first step is below MIN_FIRST_STEP: the solve of a 6H-SiC
+// window on silicon fails on steps of 0.03 nm (a tenth of an atom), whose
+// boxes hold terms 1e20 times the current, and finer ones change no
+// current by more than 1e-3.
+constexpr double GRADING_RATIO = 1.095;
+constexpr int REFERENCE_POINTS = 100;
+constexpr double REFINEMENT_MAX = 4.0;
+constexpr double MIN_FIRST_STEP = 5e-5;  // um
 
-std::vector<double> gradedFractions(int count, int intervals, double first, bool atStart,
-                                    bool atEnd)
+std::vector<double> gradedFractions(int count, int intervals, double first, double ratio,
+                                    bool atStart, bool atEnd)
 {
     std::vector<double> steps(static_cast<size_t>(std::max(intervals, 1)), 1.0);
     auto fill = [&](double plateau) {
@@ -85,10 +97,10 @@ std::vector<double> gradedFractions(int count, int intervals, double first, bool
         for (int k = 0; k < intervals; ++k) {
             double s = plateau;
             if (atStart) {
-                s = std::min(s, first * std::pow(GRADING_RATIO, k));
+                s = std::min(s, first * std::pow(ratio, k));
             }
             if (atEnd) {
-                s = std::min(s, first * std::pow(GRADING_RATIO, intervals - 1 - k));
+                s = std::min(s, first * std::pow(ratio, intervals - 1 - k));
             }
             steps[static_cast<size_t>(k)] = s;
             sum += s;
@@ -167,12 +179,16 @@ bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChang
         const double densest = std::max(v.NC, v.NV) * scale / norm.density;
         const double debye = std::sqrt(std::max(v.Eps, 1.0) / densest);
         const double even = g.thickness / intervals;
-        const double first = std::min(even, INTERFACE_STEP * debye);
+        const double refinement =
+            std::clamp(double(g.count) / REFERENCE_POINTS, 1.0, REFINEMENT_MAX);
+        const double first = std::min(
+            even, std::max(INTERFACE_STEP * debye / refinement, MIN_FIRST_STEP / norm.length));
         if (!(first < even)) {
             continue;
         }
+        const double ratio = std::pow(GRADING_RATIO, 1.0 / refinement);
         const std::vector<double> u =
-            gradedFractions(g.count, intervals, first / g.thickness, atStart, atEnd);
+            gradedFractions(g.count, intervals, first / g.thickness, ratio, atStart, atEnd);
         for (int k = 0; k < g.count; ++k) {
             mesh.sol.z[g.first + k] = g.start + u[static_cast<size_t>(k)] * g.thickness;
         }
