@@ -150,9 +150,22 @@ bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChang
     // An interface is graded where a band edge steps by more than a few
     // thermal voltages: carriers pile up or are depleted against the step
     // within a Debye length of its densest side.
+    // A layer with a graded band model meets the next one with the bands of
+    // its end, not of its start: a grading that ends on the next layer's
+    // bands leaves no step there, and one that ends away from them makes one.
     std::vector<bool> hetero(layers, false);
     for (int l = 0; l + 1 < layers; ++l) {
-        const ekLayerValues& a = values[l];
+        ekLayerValues a = values[l];
+        ekLayer* L = device->getLayer(l);
+        if (L->isScript(ekLayer::MODEL_BANDGAP) && L->isScriptGraded(ekLayer::MODEL_BANDGAP)) {
+            const double thick = L->getThickness();
+            const double step = thick / std::max(geometry[l].count - 1, 1);
+            bool own = true;
+            if (!L->updateBandgapLua(thick, step, thick, &a.Eg, &a.Chi, &a.NC, &a.NV, &own) ||
+                !sigma->isOK()) {
+                return false;
+            }
+        }
         const ekLayerValues& b = values[l + 1];
         const double conduction = std::fabs(a.Chi - b.Chi);
         const double valence = std::fabs((a.Chi + a.Eg) - (b.Chi + b.Eg));
