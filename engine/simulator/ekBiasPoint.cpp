@@ -282,9 +282,9 @@ void ekBiasDriver::finishPoint(int iters)
     bool converged = !sim.Stopped && sim.sigma->err == 0 && param->lastError < param->reltol &&
                      std::isfinite(param->lastError);
     // Whatever the method, a point is solved only when it carries one
-    // current (the Newton driver iterates towards it; the Gummel iteration's
-    // own test knows nothing of it).
-    if (converged && !sim.pseudoTime.active()) {
+    // current: the Newton driver tested it with its last update; the Gummel
+    // iteration's own test knows nothing of it.
+    if (converged && param->method != nuParam::METHOD_NEWTON && !sim.pseudoTime.active()) {
         const ekCurrentBalance balance = ek_currentBalance(sim, w.V, w.Fn, w.Fp, 1);
         sim.iteration.currentImbalance = balance.worst;
         if (sim.sigma->debug) {
