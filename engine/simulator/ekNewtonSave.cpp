@@ -41,7 +41,16 @@ void ekSimulator::transportSavePoint(int k, int* state, double Vm, double V0, do
                              .Fpm = Fpm,
                              .Fp0 = Fp0,
                              .Fpp = Fpp};
+    // Point by point, a solution's sums start at its first point and end at
+    // its last, as storeSolution's do.
+    if (first) {
+        totals.begin();
+    }
     savePoint(k, at, first ? nullptr : left, last ? nullptr : right);
+    if (last) {
+        totals.finish(Points);
+        majorityFromTotal();
+    }
     if (state != nullptr) {
         *state = k;
     }
@@ -154,8 +163,6 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
     double n0 = 0.0, p0 = 0.0, n1 = 0.0, p1 = 0.0;
     densities(0, &n0, &p0);
     ekEdgeFlux left[2], right[2];
-    std::vector<double> electronScale(static_cast<size_t>(N - 1), 0.0);
-    std::vector<double> holeScale(static_cast<size_t>(N - 1), 0.0);
     for (int k = 0; k < N; ++k) {
         const int l = (k > 0 ? k - 1 : k) * stride;
         const int c = k * stride;
@@ -163,8 +170,6 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
         if (k < N - 1) {
             densities(k + 1, &n1, &p1);
             ek_edgeFluxPair(mesh, k, V[c], n0, p0, V[r], n1, p1, &right[0], &right[1]);
-            electronScale[static_cast<size_t>(k)] = right[0].scale;
-            holeScale[static_cast<size_t>(k)] = right[1].scale;
         }
         const double Vm = k > 0 ? V[l] : 0.0, Fnm = k > 0 ? Fn[l] : 0.0, Fpm = k > 0 ? Fp[l] : 0.0;
         const PointStencil at = {.Vm = Vm,
@@ -183,12 +188,11 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
         p0 = p1;
     }
     totals.finish(N);
-    majorityFromTotal(electronScale, holeScale);
+    majorityFromTotal();
     interfaceResolution.record(mesh, V, Fn, Fp, stride, Va * norm.Vt);
 }
 
-void ekSimulator::majorityFromTotal(const std::vector<double>& electronScale,
-                                    const std::vector<double>& holeScale)
+void ekSimulator::majorityFromTotal()
 {
     // The total current is one number on every edge (the solve made it so),
     // and each point's carrier currents are differences of terms as large as
@@ -199,18 +203,30 @@ void ekSimulator::majorityFromTotal(const std::vector<double>& electronScale,
     // current. Interface-pair points keep their own balance.
     const double J = totals.meanCurrent;
     const int N = Points;
+    const ekSolutionArrays& s = mesh.sol;
+    std::vector<double> electronScale(static_cast<size_t>(N), 0.0);
+    std::vector<double> holeScale(static_cast<size_t>(N), 0.0);
+    for (int j = 0; j + 1 < N; ++j) {
+        if (isPairedIndex(j) || isPairedIndex(j + 1)) {
+            continue;
+        }
+        ekEdgeFlux electrons, holes;
+        ek_edgeFluxPair(mesh, j, s.V[j], ek_electronDensity(mesh, s.V[j], s.Fn[j], j),
+                        ek_holeDensity(mesh, s.V[j], s.Fp[j], j), s.V[j + 1],
+                        ek_electronDensity(mesh, s.V[j + 1], s.Fn[j + 1], j + 1),
+                        ek_holeDensity(mesh, s.V[j + 1], s.Fp[j + 1], j + 1), &electrons, &holes);
+        for (int k : {j, j + 1}) {
+            electronScale[static_cast<size_t>(k)] =
+                std::max(electronScale[static_cast<size_t>(k)], electrons.scale);
+            holeScale[static_cast<size_t>(k)] =
+                std::max(holeScale[static_cast<size_t>(k)], holes.scale);
+        }
+    }
     for (int k = 0; k < N; ++k) {
         if (isPairedIndex(k)) {
             continue;
         }
-        double sn = 0.0, sp = 0.0;
-        for (int j : {k - 1, k}) {
-            if (j >= 0 && j < N - 1 && !isPairedIndex(j) && !isPairedIndex(j + 1)) {
-                sn = std::max(sn, electronScale[static_cast<size_t>(j)]);
-                sp = std::max(sp, holeScale[static_cast<size_t>(j)]);
-            }
-        }
-        if (sn > sp) {
+        if (electronScale[static_cast<size_t>(k)] > holeScale[static_cast<size_t>(k)]) {
             mesh.sol.Jn[k] = J - mesh.sol.Jp[k];
         } else {
             mesh.sol.Jp[k] = J - mesh.sol.Jn[k];

@@ -689,9 +689,8 @@ private:
     // transportSavePoint share.
     void savePoint(int k, const PointStencil& at, const ekEdgeFlux* left, const ekEdgeFlux* right);
     // After a store: each point's majority current is the terminal current
-    // less its minority current (per edge j, the carriers' term scales).
-    void majorityFromTotal(const std::vector<double>& electronScale,
-                           const std::vector<double>& holeScale);
+    // less its minority current.
+    void majorityFromTotal();
 
     // -- bias sweep (ekBias*.cpp, ekPhotovoltaic.cpp, ekSweepProgress.cpp) --
     // The bias sweep's own workings (ekBiasSweep.h).
