@@ -211,10 +211,9 @@ void ekSimulator::majorityFromTotal()
             continue;
         }
         ekEdgeFlux electrons, holes;
-        ek_edgeFluxPair(mesh, j, s.V[j], ek_electronDensity(mesh, s.V[j], s.Fn[j], j),
-                        ek_holeDensity(mesh, s.V[j], s.Fp[j], j), s.V[j + 1],
-                        ek_electronDensity(mesh, s.V[j + 1], s.Fn[j + 1], j + 1),
-                        ek_holeDensity(mesh, s.V[j + 1], s.Fp[j + 1], j + 1), &electrons, &holes);
+        // The points' own densities, as stored with them.
+        ek_edgeFluxPair(mesh, j, s.V[j], s.n[j], s.p[j], s.V[j + 1], s.n[j + 1], s.p[j + 1],
+                        &electrons, &holes);
         for (int k : {j, j + 1}) {
             electronScale[static_cast<size_t>(k)] =
                 std::max(electronScale[static_cast<size_t>(k)], electrons.scale);
