@@ -7,6 +7,8 @@
 #include "ekLimits.h"
 #include "ekBandMatrix.h"
 #include "ekBiasSweep.h"
+#include "ekCurrentBalance.h"
+#include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekPointPhysics.h"
 #include "ekSimulator.h"
@@ -280,8 +282,26 @@ int ekSimulator::doBias(double bias, BiasWork& w)
 void ekBiasDriver::finishPoint(int iters)
 {
     nuParam* param = sim.param;
-    const bool converged = !sim.Stopped && sim.sigma->err == 0 &&
-                           param->lastError < param->reltol && std::isfinite(param->lastError);
+    bool converged = !sim.Stopped && sim.sigma->err == 0 && param->lastError < param->reltol &&
+                     std::isfinite(param->lastError);
+    // Whatever the method, a point is solved only when it carries one
+    // current: the Newton driver tested it with its last update; the Gummel
+    // iteration's own test knows nothing of it.
+    if (converged && param->method != nuParam::METHOD_NEWTON && !sim.pseudoTime.active()) {
+        const ekCurrentBalance balance = ek_currentBalance(sim, w.V, w.Fn, w.Fp, 1);
+        sim.iteration.currentImbalance = balance.worst;
+        if (sim.sigma->debug) {
+            sim.sigma->update(ek_format(L"[DEBUG]   current balance at V = %g V: %g of the "
+                                        L"allowance at edge %d\n",
+                                        sim.Va * sim.norm.Vt, balance.worst, balance.worstEdge)
+                                  .c_str(),
+                              0);
+        }
+        if (!balance.balanced()) {
+            converged = false;
+            param->lastError = std::max(param->lastError, param->reltol);
+        }
+    }
     if (converged) {
         ++sim.convergedCount;
         sim.prevPoint = 1;

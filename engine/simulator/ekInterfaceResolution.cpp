@@ -18,12 +18,6 @@ namespace {
 
 // A band step of more than this (Vt) makes an interface a heterointerface.
 constexpr double HETERO_STEP = 2.0;
-// A carrier whose current across the step is below this share of the
-// total does not depend on how the step is resolved.
-constexpr double SHARE = 0.01;
-// A drop of the carrier's quasi-Fermi level across the step (Vt) beyond
-// which the step holds its current back.
-constexpr double LIMITING_DROP = 1.0;
 
 }  // namespace
 
@@ -31,10 +25,11 @@ void ekInterfaceResolution::clear()
 {
     std::fill(std::begin(largest), std::end(largest), 0.0);
     std::fill(std::begin(layer), std::end(layer), 0);
+    std::fill(std::begin(bias), std::end(bias), 0.0);
 }
 
 void ekInterfaceResolution::record(const ekMeshFields& f, const double* V, const double* Fn,
-                                   const double* Fp, int stride)
+                                   const double* Fp, int stride, double Va)
 {
     const int N = f.getPointCount();
     for (int k = 0; k < f.interfaceCount && k < ekMeshFields::SIDE_ENTRIES; ++k) {
@@ -44,41 +39,17 @@ void ekInterfaceResolution::record(const ekMeshFields& f, const double* V, const
         }
         const int side = f.sideEntry(i);
         const double Vi = V[i * stride];
-        const double Vm = V[(i - 1) * stride];
         const double Fni = Fn[i * stride], Fpi = Fp[i * stride];
-        // The currents across the step (the edge that ends at the point).
-        ekEdgeFlux flux[2];
-        ek_edgeFluxPair(f, i - 1, Vm, ek_electronDensity(f, Vm, Fn[(i - 1) * stride], i - 1),
-                        ek_holeDensity(f, Vm, Fp[(i - 1) * stride], i - 1), Vi,
-                        ek_electronDensity(f, Vi, Fni, i), ek_holeDensity(f, Vi, Fpi, i), &flux[0],
-                        &flux[1]);
-        const double Jn = flux[0].J;
-        const double Jp = -flux[1].J;
-        const double total = std::fabs(Jn) + std::fabs(Jp);
         for (int carrier = 0; carrier < 2; ++carrier) {
             const bool electrons = carrier == 0;
             // The band term grows where the carrier's band is lower: the
-            // side that holds more of them against a spike.
+            // side that holds more of them against the step.
             const double* band = electrons ? f.mat.offN : f.mat.offP;
             const double step = band[i] - band[side];
             if (!(std::fabs(step) > HETERO_STEP)) {
                 continue;
             }
             const bool laterLow = step > 0.0;
-            // Particles leave the later layer (towards the anode) for a
-            // positive electron current and a negative hole current.
-            const double J = electrons ? Jn : Jp;
-            const bool leaveLater = electrons ? J > 0.0 : J < 0.0;
-            if (!(std::fabs(J) >= SHARE * total) || leaveLater != laterLow) {
-                continue;  // no current of this carrier climbs the step
-            }
-            // A step the carrier's quasi-Fermi level runs across unbroken
-            // does not hold its current back: its density in front of the
-            // step then sets nothing.
-            const double* F = electrons ? Fn : Fp;
-            if (!(std::fabs(F[i * stride] - F[(i - 1) * stride]) > LIMITING_DROP)) {
-                continue;
-            }
             const int entry = laterLow ? i : side;
             const double density = electrons ? ek_electronDensity(f, Vi, Fni, entry)
                                              : ek_holeDensity(f, Vi, Fpi, entry);
@@ -90,6 +61,7 @@ void ekInterfaceResolution::record(const ekMeshFields& f, const double* V, const
             if (change > largest[k]) {
                 largest[k] = change;
                 layer[k] = f.pointLayer[entry];
+                bias[k] = Va;
             }
         }
     }
@@ -114,8 +86,10 @@ void ekSimulator::warnUnresolvedInterfaces()
         const double wanted = step * ekInterfaceResolution::RESOLVED_STEP / change / 2.0;
         std::wstring remedy;
         if (param->mesh & nuParam::MESH_LAYER) {
-            remedy = L"a mesh file (Numeric.Mesh) with steps of at most " + nu_numberText(wanted) +
-                     L" um next to it";
+            remedy = L"more Mesh.Points in [Layer" + std::to_wstring(seen + 1) +
+                     L"] (they refine the steps next to the interface too, up to four times the "
+                     L"default count), or a mesh file (Numeric.Mesh) with steps of at most " +
+                     nu_numberText(wanted) + L" um next to it";
         } else {
             remedy = L"the layer mesh (Numeric.Mesh=\"Layer\"), which closes in on it, or a mesh "
                      L"file with steps of at most " +
@@ -127,10 +101,12 @@ void ekSimulator::warnUnresolvedInterfaces()
                        L"): the carriers that climb its band step pile up in front of it, and the "
                        L"potential changes by " +
                        nu_numberText(change) + L" kT/q over the first step into [Layer" +
-                       std::to_wstring(seen + 1) + L"] (" + nu_numberText(step) +
-                       L" um), so the currents across it may differ from those of a finer mesh "
-                       L"by more than 1 %; what helps: " +
-                       remedy + L"\n")
+                       std::to_wstring(seen + 1) + L"] (" + nu_numberText(step) + L" um) at V = " +
+                       nu_numberText(interfaceResolution.bias[k]) +
+                       L" V, so the currents across it may differ from those of a finer mesh "
+                       L"by some " +
+                       nu_numberText(100.0 * ekInterfaceResolution::estimatedError(change), 2) +
+                       L" % (estimated from that change); what helps: " + remedy + L"\n")
                           .c_str(),
                       2);
     }

@@ -12,6 +12,8 @@
 
 #include "ekLimits.h"
 #include "ekBandMatrix.h"
+#include "ekCurrentBalance.h"
+#include "ekFormat.h"
 #include "ekDamping.h"
 #include "ekLinearDrivers.h"
 #include "ekLinearSolver.h"
@@ -293,8 +295,36 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 iteration.errorHistory[k] = error;
             }
             param->lastError = error;
-            // What a failure report quotes is what this test compared.
-            iteration.noteTested(error);
+            // What a failure report quotes is what this test compared: the
+            // update, or, where the update is small but the edges disagree,
+            // the tolerance times their imbalance (above the tolerance).
+            double tested = error;
+            // A small update is not yet a steady state: the coupled solve
+            // also needs one current on every edge (ekCurrentBalance.h), and
+            // iterates on while the update is small and the edges are not.
+            if (t > error && kind == SYSTEM_NEWTON && n == 3 * Points && !pseudoTime.active()) {
+                const ekCurrentBalance balance = ek_currentBalance(*this, x, x + 1, x + 2, 3);
+                iteration.currentImbalance = balance.worst;
+                if (!balance.balanced()) {
+                    tested = t * balance.worst;
+                    if (k + 1 < maxIter && !stopRequested()) {
+                        iteration.noteTested(tested);
+                        ++count;
+                        continue;
+                    }
+                    // Out of iterations: as far from converged as the
+                    // tolerance, so the point fails like any other.
+                    param->lastError = error = t;
+                    if (sigma->debug) {
+                        sigma->update(ek_format(L"[DEBUG]   the current is not the same on every "
+                                                L"edge: %g times the allowance at edge %d\n",
+                                                balance.worst, balance.worstEdge)
+                                          .c_str(),
+                                      0);
+                    }
+                }
+            }
+            iteration.noteTested(std::max(error, tested));
             if (t > error) {
                 if (atEquilibrium) {
                     equilibriumSolved = 1;

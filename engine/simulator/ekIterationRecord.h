@@ -28,8 +28,13 @@ struct ekIterationRecord {
     double appliedTolerance = 0.0;
     // Called with the measure wherever a convergence test compares one.
     void noteTested(double measure) { bestError = std::min(bestError, measure); }
+    // The largest imbalance of an edge's current over its allowance at the
+    // last convergence test of a coupled solve (ekCurrentBalance.h; <= 1:
+    // balanced).
+    double currentImbalance = 0.0;
     void clearBestError()
     {
+        currentImbalance = 0.0;
         bestError = std::numeric_limits<double>::infinity();
         appliedTolerance = 0.0;
     }

@@ -3,7 +3,9 @@
 // and rates per point, the mean current and the space charges per area.
 // A whole solution is stored in one pass that takes each point's
 // densities and each edge's fluxes once.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ekNewtonEdges.h"
 #include "ekPointPhysics.h"
@@ -39,7 +41,16 @@ void ekSimulator::transportSavePoint(int k, int* state, double Vm, double V0, do
                              .Fpm = Fpm,
                              .Fp0 = Fp0,
                              .Fpp = Fpp};
+    // Point by point, a solution's sums start at its first point and end at
+    // its last, as storeSolution's do.
+    if (first) {
+        totals.begin();
+    }
     savePoint(k, at, first ? nullptr : left, last ? nullptr : right);
+    if (last) {
+        totals.finish(Points);
+        majorityFromTotal();
+    }
     if (state != nullptr) {
         *state = k;
     }
@@ -177,7 +188,49 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
         p0 = p1;
     }
     totals.finish(N);
-    interfaceResolution.record(mesh, V, Fn, Fp, stride);
+    majorityFromTotal();
+    interfaceResolution.record(mesh, V, Fn, Fp, stride, Va * norm.Vt);
+}
+
+void ekSimulator::majorityFromTotal()
+{
+    // The total current is one number on every edge (the solve made it so),
+    // and each point's carrier currents are differences of terms as large as
+    // their scale: the majority carrier's current in a doped layer is
+    // round-off of terms 1e10 times the current and more, the minority's is
+    // the well-formed one. So the carrier of the larger terms at a point gets
+    // the total current less the other's, and every point shows the terminal
+    // current. Interface-pair points keep their own balance.
+    const double J = totals.meanCurrent;
+    const int N = Points;
+    const ekSolutionArrays& s = mesh.sol;
+    std::vector<double> electronScale(static_cast<size_t>(N), 0.0);
+    std::vector<double> holeScale(static_cast<size_t>(N), 0.0);
+    for (int j = 0; j + 1 < N; ++j) {
+        if (isPairedIndex(j) || isPairedIndex(j + 1)) {
+            continue;
+        }
+        ekEdgeFlux electrons, holes;
+        // The points' own densities, as stored with them.
+        ek_edgeFluxPair(mesh, j, s.V[j], s.n[j], s.p[j], s.V[j + 1], s.n[j + 1], s.p[j + 1],
+                        &electrons, &holes);
+        for (int k : {j, j + 1}) {
+            electronScale[static_cast<size_t>(k)] =
+                std::max(electronScale[static_cast<size_t>(k)], electrons.scale);
+            holeScale[static_cast<size_t>(k)] =
+                std::max(holeScale[static_cast<size_t>(k)], holes.scale);
+        }
+    }
+    for (int k = 0; k < N; ++k) {
+        if (isPairedIndex(k)) {
+            continue;
+        }
+        if (electronScale[static_cast<size_t>(k)] > holeScale[static_cast<size_t>(k)]) {
+            mesh.sol.Jn[k] = J - mesh.sol.Jp[k];
+        } else {
+            mesh.sol.Jp[k] = J - mesh.sol.Jn[k];
+        }
+    }
 }
 
 void ekSimulator::transportSaveNewton(double* x, int fileFlag)

@@ -26,7 +26,7 @@ public:
     // stored solution and of the equilibrium.
     const ekSolutionTotals& getTotals() const { return totals; }
     // Terminal current density of the present solution (normalised): set by
-    // the transport saves (the edge of least cancellation) and the
+    // the transport saves (the edges weighted against their cancellation) and the
     // equilibrium save, read by the result writers.
     double getMeanCurrent() const { return totals.meanCurrent; }
     void setMeanCurrent(double J) { totals.meanCurrent = J; }

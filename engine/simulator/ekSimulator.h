@@ -552,6 +552,9 @@ private:
     // of the mesh): what storeSolution, which takes each edge once, and
     // transportSavePoint share.
     void savePoint(int k, const PointStencil& at, const ekEdgeFlux* left, const ekEdgeFlux* right);
+    // After a store: each point's majority current is the terminal current
+    // less its minority current.
+    void majorityFromTotal();
 
     // -- bias sweep (ekBias*.cpp, ekPhotovoltaic.cpp, ekSweepProgress.cpp) --
     // The bias sweep's own workings (ekBiasSweep.h).

@@ -8,13 +8,12 @@ void ekSolutionTotals::begin()
 {
     chargePlus = chargeMinus = 0.0;
     chargeLeft = chargeRight = 0.0;
-    terminalCurrent = 0.0;
-    terminalScale = -1.0;
+    terminal = ekTerminalCurrent{};
 }
 
 void ekSolutionTotals::finish(int points)
 {
-    meanCurrent = terminalCurrent;
+    meanCurrent = terminal.value();
     if (!hasDepletionPlane(points)) {
         return;
     }

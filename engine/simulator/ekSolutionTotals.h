@@ -4,6 +4,8 @@
 // it one point and one edge at a time; the sweeps and result files read it.
 #pragma once
 
+#include "ekCurrentBalance.h"
+
 class ekMeshFields;
 
 class ekSolutionTotals {
@@ -40,15 +42,9 @@ public:
         }
     }
     // Offers the total current J of an edge whose fluxes are the difference
-    // of terms of magnitude scale: the terminal current is read on the edge
-    // of least cancellation (so least round-off).
-    void offerEdge(double J, double scale)
-    {
-        if (terminalScale < 0.0 || scale < terminalScale) {
-            terminalScale = scale;
-            terminalCurrent = J;
-        }
-    }
+    // of terms of magnitude scale: the terminal current is the mean of the
+    // edges weighted against their cancellation (ekCurrentBalance.h).
+    void offerEdge(double J, double scale) { terminal.offer(J, scale); }
     // Ends the sums: the terminal current becomes the mean current and the
     // two sides of the plane the positive and negative charges.
     void finish(int points);
@@ -76,6 +72,5 @@ public:
 private:
     double chargeLeft = 0.0;
     double chargeRight = 0.0;
-    double terminalCurrent = 0.0;
-    double terminalScale = -1.0;  // < 0 until an edge is offered
+    ekTerminalCurrent terminal;
 };

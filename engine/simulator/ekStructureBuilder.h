@@ -68,7 +68,7 @@ private:
     // that fraction of the Debye length at the layer's doping.
     bool gradeHeterointerfaces(std::vector<bool>* firstStepChanged);
     static constexpr double HETERO_STEP = 2.0;
-    static constexpr double INTERFACE_STEP = 0.25;
+    static constexpr double INTERFACE_STEP = 0.125;
     bool loadLayerValues(int layer, ekLayerValues& values);
     bool updateGradedValues(int layer, int i, ekLayerValues& values);
     void storePoint(int i, int layer, const ekLayerValues& values);

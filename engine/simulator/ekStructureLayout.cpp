@@ -71,14 +71,26 @@ double gradedFraction(double c)
 }
 
 // Steps of a layer that close in on a heterointerface: at a graded end the
-// first step is `first` and each next one grows by GRADING_RATIO until the
+// first step is `first` and each next one grows by `ratio` until the
 // steps reach a common one in the layer's middle, chosen so that the steps
 // fill the layer. Returns the positions of the layer's points as fractions
 // of its thickness: count of them, from 0, over `intervals` steps.
-constexpr double GRADING_RATIO = 1.2;
+// At the default point count of a layer the ratio is GRADING_RATIO; a layer
+// of k times as many points takes the k-th root of it and a first step k
+// times smaller, so every step near the interface shrinks k-fold, as the
+// steps of the layer's middle do: Mesh.Points refines the interface too.
+// Beyond four times the default count the interface steps stay those of
+// four, and no first step is below MIN_FIRST_STEP: the solve of a 6H-SiC
+// window on silicon fails on steps of 0.03 nm (a tenth of an atom), whose
+// boxes hold terms 1e20 times the current, and finer ones change no
+// current by more than 1e-3.
+constexpr double GRADING_RATIO = 1.095;
+constexpr int REFERENCE_POINTS = 100;
+constexpr double REFINEMENT_MAX = 4.0;
+constexpr double MIN_FIRST_STEP = 5e-5;  // um
 
-std::vector<double> gradedFractions(int count, int intervals, double first, bool atStart,
-                                    bool atEnd)
+std::vector<double> gradedFractions(int count, int intervals, double first, double ratio,
+                                    bool atStart, bool atEnd)
 {
     std::vector<double> steps(static_cast<size_t>(std::max(intervals, 1)), 1.0);
     auto fill = [&](double plateau) {
@@ -86,10 +98,10 @@ std::vector<double> gradedFractions(int count, int intervals, double first, bool
         for (int k = 0; k < intervals; ++k) {
             double s = plateau;
             if (atStart) {
-                s = std::min(s, first * std::pow(GRADING_RATIO, k));
+                s = std::min(s, first * std::pow(ratio, k));
             }
             if (atEnd) {
-                s = std::min(s, first * std::pow(GRADING_RATIO, intervals - 1 - k));
+                s = std::min(s, first * std::pow(ratio, intervals - 1 - k));
             }
             steps[static_cast<size_t>(k)] = s;
             sum += s;
@@ -148,9 +160,22 @@ bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChang
     // An interface is graded where a band edge steps by more than a few
     // thermal voltages: carriers pile up or are depleted against the step
     // within a Debye length of its densest side.
+    // A layer with a graded band model meets the next one with the bands of
+    // its end, not of its start: a grading that ends on the next layer's
+    // bands leaves no step there, and one that ends away from them makes one.
     std::vector<bool> hetero(layers, false);
     for (int l = 0; l + 1 < layers; ++l) {
-        const ekLayerValues& a = values[l];
+        ekLayerValues a = values[l];
+        ekLayer* L = device->getLayer(l);
+        if (L->isScript(ekLayer::MODEL_BANDGAP) && L->isScriptGraded(ekLayer::MODEL_BANDGAP)) {
+            const double thick = L->getThickness();
+            const double step = thick / std::max(geometry[l].count - 1, 1);
+            bool own = true;
+            if (!L->updateBandgapLua(thick, step, thick, &a.Eg, &a.Chi, &a.NC, &a.NV, &own) ||
+                !sigma->isOK()) {
+                return false;
+            }
+        }
         const ekLayerValues& b = values[l + 1];
         const double conduction = std::fabs(a.Chi - b.Chi);
         const double valence = std::fabs((a.Chi + a.Eg) - (b.Chi + b.Eg));
@@ -182,20 +207,26 @@ bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChang
         const double scale = v.ownBandValues ? mesh.Tfactor : 1.0;
         const double eps = std::max(v.Eps, 1.0);
         const double even = g.thickness / intervals;
+        // More points than the default refine the close-in too, so that a
+        // finer mesh halves the steps at the interface as well.
+        const double refinement =
+            std::clamp(double(g.count) / REFERENCE_POINTS, 1.0, REFINEMENT_MAX);
         double first = even;
         if (heteroStart || heteroEnd) {
             const double densest = std::max(v.NC, v.NV) * scale / norm.density;
-            first = std::min(first, INTERFACE_STEP * std::sqrt(eps / densest));
+            first = std::min(first, INTERFACE_STEP * std::sqrt(eps / densest) / refinement);
         }
         const double doping = v.dopant.N / norm.density;
         if ((contactStart || contactEnd) && doping > 0.0) {
-            first = std::min(first, INTERFACE_STEP * std::sqrt(eps / doping));
+            first = std::min(first, INTERFACE_STEP * std::sqrt(eps / doping) / refinement);
         }
+        first = std::min(even, std::max(first, MIN_FIRST_STEP / norm.length));
         if (!(first < even)) {
             continue;
         }
+        const double ratio = std::pow(GRADING_RATIO, 1.0 / refinement);
         const std::vector<double> u =
-            gradedFractions(g.count, intervals, first / g.thickness, atStart, atEnd);
+            gradedFractions(g.count, intervals, first / g.thickness, ratio, atStart, atEnd);
         for (int k = 0; k < g.count; ++k) {
             mesh.sol.z[g.first + k] = g.start + u[static_cast<size_t>(k)] * g.thickness;
         }

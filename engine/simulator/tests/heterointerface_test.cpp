@@ -145,9 +145,10 @@ std::string offsetName(const OffsetCase& c)
 }
 
 // A window of gap 3 eV, doped 1e18, on 3 um of CdTe doped 1e15 of the other
-// kind, under AM1.5, with the window's conduction band (electrons cross:
-// an n-type window) or valence band (holes cross: a p-type window) offset.
-std::string windowCell(const OffsetCase& c, int refinement)
+// kind, dark or under AM1.5, with the window's conduction band (electrons
+// cross: an n-type window) or valence band (holes cross: a p-type window)
+// offset, swept from 0.5 V of reverse to 1 V of forward bias.
+std::string windowCell(const OffsetCase& c, int refinement, bool lit)
 {
     const double chiA = 4.4, EgA = 1.47;
     const double chi = c.valence ? chiA + EgA + c.offset - 3.0 : chiA - c.offset;
@@ -155,8 +156,8 @@ std::string windowCell(const OffsetCase& c, int refinement)
     // anode, at positive bias with its p side there.
     const char* window = c.valence ? "P" : "N";
     const char* absorber = c.valence ? "N" : "P";
-    const std::string sweep = c.valence ? "    Voltage.Start=0\n    Voltage.End=1\n"
-                                        : "    Voltage.Start=-1\n    Voltage.End=0\n";
+    const std::string sweep = c.valence ? "    Voltage.Start=-0.5\n    Voltage.End=1\n"
+                                        : "    Voltage.Start=-1\n    Voltage.End=0.5\n";
     return "# Kovra <SL>\n[Device]\n    Name=\"cell\"\n"
            "[Layer1]\n    Material=\"CdTe\"\n    Thickness=0.1\n    Dopant.Type=\"" +
            std::string(window) +
@@ -164,8 +165,8 @@ std::string windowCell(const OffsetCase& c, int refinement)
            "\n    Mesh.Points=" + std::to_string(100 * refinement) +
            "\n[Layer2]\n    Material=\"CdTe\"\n    Thickness=3\n    Dopant.Type=\"" + absorber +
            "\"\n    Dopant.N=1e15\n    Mesh.Points=" + std::to_string(300 * refinement) +
-           "\n[Voltage]\n    Voltage.Source=\"Sweep\"\n" + sweep +
-           "    Voltage.Step=0.1\n[Light]\n    Light.Source=\"AM1.5\"\n"
+           "\n[Voltage]\n    Voltage.Source=\"Sweep\"\n" + sweep + "    Voltage.Step=0.1\n" +
+           (lit ? "[Light]\n    Light.Source=\"AM1.5\"\n" : "") +
            "[Command]\n    Command.OutDir=\".\"\n";
 }
 
@@ -176,11 +177,11 @@ protected:
         std::vector<std::vector<double>> figures;
         std::string log;
     };
-    Result runOn(int refinement)
+    Result runOn(int refinement, bool lit)
     {
         Result r;
         warnings = true;
-        EXPECT_TRUE(run(write("cell.kovra", windowCell(GetParam(), refinement)))) << log;
+        EXPECT_TRUE(run(write("cell.kovra", windowCell(GetParam(), refinement, lit)))) << log;
         r.jv = rows(at("simulout_jv.txt"));
         r.figures = rows(at("simulout_photovoltaic.txt"));
         r.log = log;
@@ -188,36 +189,91 @@ protected:
     }
 };
 
-// The characteristic on the layers' own mesh lies within 1 % (of its
-// largest current) of the one on a mesh twice as fine, which itself lies
-// within 0.02 % of one eight times finer; so do the figures (Jsc, Voc, FF,
-// efficiency) where the cell delivers power, and the mesh is never said to
-// be too coarse. A band step smeared over the mesh steps next to the
-// interface missed a blocked current by a factor of fifty on these meshes.
-TEST_P(WindowOffset, TheCharacteristicDoesNotFollowTheMesh)
+// The characteristic on the layers' own mesh, dark and lit, lies within 1 %
+// (of its largest current) of the one on a mesh eight times as fine, whose
+// steps next to the interface are four times smaller, and so do the figures
+// (Jsc, Voc, FF, efficiency) where the cell delivers power; or the run says
+// that the mesh does not resolve the interface, with the bias and an
+// estimate of the error that is not short of the difference to the fine
+// mesh there by more than half. The interface steps once stayed a quarter
+// Debye length at any point count, so the forward current over a 0.8 eV
+// cliff at 1 V stood 9 % below the converged one, unwarned, and refining
+// the mesh could not show it.
+TEST_P(WindowOffset, TheCharacteristicFollowsTheMeshOnlyWhereTheRunSaysSo)
 {
-    const Result own = runOn(1);
-    const Result fine = runOn(2);
-    ASSERT_EQ(own.jv.size(), 11u) << own.log;
-    ASSERT_EQ(fine.jv.size(), own.jv.size()) << fine.log;
-    double largest = 0.0;
-    for (const auto& row : fine.jv) {
-        largest = std::max(largest, std::fabs(row[1]));
-    }
-    ASSERT_GT(largest, 0.0);
-    for (size_t k = 0; k < own.jv.size(); ++k) {
-        EXPECT_NEAR(own.jv[k][1], fine.jv[k][1], 0.01 * largest) << "V = " << own.jv[k][0];
-    }
-    ASSERT_EQ(own.figures.size(), fine.figures.size());
-    if (!fine.figures.empty()) {
-        for (size_t column = 0; column < 4; ++column) {
-            EXPECT_NEAR(own.figures[0][column], fine.figures[0][column],
-                        0.01 * std::fabs(fine.figures[0][column]))
-                << "figure " << column;
+    for (bool lit : {false, true}) {
+        // In the dark a spike of 1 eV or more passes some 1e-17 of the
+        // carriers in front of it: next to 0 V its current lies below what
+        // the solve can balance on the window's edges, whose terms are 1e20
+        // times larger, and its sweep ends there, naming the point, after
+        // the whole ladder of relaxation passes (15 s): left out for time.
+        if (!lit && GetParam().offset >= 1.0) {
+            continue;
         }
-    }
-    for (const Result* r : {&own, &fine}) {
-        EXPECT_EQ(r->log.find("does not resolve"), std::string::npos) << r->log;
+        SCOPED_TRACE(lit ? "AM1.5" : "dark");
+        Result own = runOn(1, lit);
+        Result fine = runOn(8, lit);
+        // Under light every point is solved; a dark sweep that ends early
+        // names the point.
+        for (Result* r : {&own, &fine}) {
+            ASSERT_FALSE(r->jv.empty()) << r->log;
+            if (r->jv.size() != 16u) {
+                EXPECT_FALSE(lit) << r->log;
+                EXPECT_NE(r->log.find("[WARNING] convergence not achieved at V = "),
+                          std::string::npos)
+                    << r->log;
+            }
+        }
+        // The rows both meshes solved, in the order of their voltages.
+        std::vector<std::vector<double>> ownRows, fineRows;
+        for (const auto& row : own.jv) {
+            for (const auto& other : fine.jv) {
+                if (std::fabs(row[0] - other[0]) < 1e-6) {
+                    ownRows.push_back(row);
+                    fineRows.push_back(other);
+                }
+            }
+        }
+        own.jv = ownRows;
+        fine.jv = fineRows;
+        double largest = 0.0;
+        for (const auto& row : fine.jv) {
+            largest = std::max(largest, std::fabs(row[1]));
+        }
+        const std::string head = "[WARNING] the mesh does not resolve the interface between "
+                                 "[Layer1] (CdTe) and [Layer2] (CdTe)";
+        const size_t warned = own.log.find(head);
+        if (warned == std::string::npos) {
+            for (size_t k = 0; k < own.jv.size(); ++k) {
+                EXPECT_NEAR(own.jv[k][1], fine.jv[k][1], 0.01 * largest)
+                    << "V = " << own.jv[k][0] << ", unwarned";
+            }
+            ASSERT_EQ(own.figures.size(), fine.figures.size());
+            if (!fine.figures.empty()) {
+                for (size_t column = 0; column < 4; ++column) {
+                    EXPECT_NEAR(own.figures[0][column], fine.figures[0][column],
+                                0.01 * std::fabs(fine.figures[0][column]))
+                        << "figure " << column;
+                }
+            }
+            continue;
+        }
+        const std::string line = own.log.substr(warned, own.log.find('\n', warned) - warned);
+        const size_t atBias = line.find(" at V = ");
+        const size_t estimate = line.find("by some ");
+        ASSERT_NE(atBias, std::string::npos) << line;
+        ASSERT_NE(estimate, std::string::npos) << line;
+        const double V = std::stod(line.substr(atBias + 8));
+        const double percent = std::stod(line.substr(estimate + 8));
+        bool found = false;
+        for (size_t k = 0; k < own.jv.size(); ++k) {
+            if (std::fabs(own.jv[k][0] - V) < 1e-6) {
+                found = true;
+                const double off = std::fabs(own.jv[k][1] / fine.jv[k][1] - 1.0);
+                EXPECT_GE(percent / 100.0, 0.5 * off) << line;
+            }
+        }
+        EXPECT_TRUE(found) << line;
     }
 }
 

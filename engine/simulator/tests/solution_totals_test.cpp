@@ -56,15 +56,17 @@ TEST(SolutionTotals, ASecondStoreStartsItsSumsAfresh)
     EXPECT_DOUBLE_EQ(totals.chargeMinus, -3.5);
 }
 
-TEST(SolutionTotals, TheTerminalCurrentIsTheEdgeOfLeastCancellation)
+TEST(SolutionTotals, TheTerminalCurrentIsSetByTheEdgesOfLeastCancellation)
 {
     ekSolutionTotals totals;
     totals.begin();
-    totals.offerEdge(1.10, 40.0);
-    totals.offerEdge(1.00, 2.0);  // least round-off: the one to keep
-    totals.offerEdge(0.90, 7.0);
+    // Edges off by a millionth of their scale: the one of least round-off
+    // sets the current.
+    totals.offerEdge(1.0 + 40e-6, 40e3);
+    totals.offerEdge(1.00, 2.0);
+    totals.offerEdge(1.0 - 7e-6, 7e5);
     totals.finish(POINTS);
-    EXPECT_DOUBLE_EQ(totals.meanCurrent, 1.00);
+    EXPECT_NEAR(totals.meanCurrent, 1.00, 2e-6);
 
     // The next solution forgets the edges of the last one, however small
     // their cancellation was.

@@ -718,6 +718,47 @@ TEST_F(StructureTest, GradedBandgapScriptGradesTheGap)
     EXPECT_NEAR(rows[0][1], device.getLayer(0)->getBandgap(), 1e-12);
 }
 
+// The layer mesh closes in on the end of a graded layer where its bands
+// step to the next layer's, and only there: graded_bandgap.lua ends at
+// 1.72 eV, so a next layer of 1.72 eV meets it without a step (its even
+// steps stay), one of 1.42 eV (the grading's start) with a step of 0.3 eV.
+TEST_F(StructureTest, AGradedLayersEndClosesInOnlyOnARealStep)
+{
+    struct Case {
+        double nextGap;  // eV
+        bool step;
+    };
+    for (const Case c : {Case{1.72, false}, Case{1.42, true}}) {
+        SCOPED_TRACE(c.nextGap);
+        while (device.getLayerCount() > 0) {
+            ASSERT_TRUE(device.removeLayer(0));
+        }
+        ekLayer* graded = addLayer(L"GaAs", 1.0, 0x10, 1e17, 100);
+        const std::wstring script =
+            std::filesystem::path(KOVRA_SOURCE_DIR "/engine/simulator/tests/lua/"
+                                                   "graded_bandgap.lua")
+                .wstring();
+        ASSERT_TRUE(graded->updateBandgapScript(script.c_str(), true));
+        ekLayer* next = addLayer(L"GaAs", 1.0, 0x20, 1e16, 100);
+        ASSERT_TRUE(next->updateEnergy(c.nextGap, 4.07, 4.7e17, 9e18));
+        build(nuParam::MESH_LAYER, 200);
+        ASSERT_TRUE(sigma.isOK()) << std::string(lastMessage().begin(), lastMessage().end());
+        const double* zs = sim.getMesh().sol.z;
+        // The last layer also holds the device end: 99 steps.
+        const double even = 1.0 / 100 / sim.getNorm().length;
+        const double nextEven = 1.0 / 99 / sim.getNorm().length;
+        const double lastStep = zs[100] - zs[99];
+        const double nextFirst = zs[101] - zs[100];
+        if (c.step) {
+            EXPECT_LT(lastStep, 0.5 * even);
+            EXPECT_LT(nextFirst, 0.5 * nextEven);
+        } else {
+            EXPECT_NEAR(lastStep, even, 1e-9 * even);
+            EXPECT_NEAR(nextFirst, nextEven, 1e-9 * nextEven);
+        }
+    }
+}
+
 TEST_F(StructureTest, GenerationFollowsBeerLambert)
 {
     ekLayer* L = addLayer(L"GaAs", 2.0, 0x10, 1e17, 2000);

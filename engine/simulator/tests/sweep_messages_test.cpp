@@ -185,11 +185,12 @@ TEST_F(SweepMessages, AVerboseRunNamesItsNumericalSettings)
 
 TEST_F(SweepMessages, ASweepCutShortKeepsItsPointsAndSaysWhereItStopped)
 {
-    // At 60 K in the dark the equilibrium and the first volts of forward
-    // bias converge, a point short of -3 V does not: the run keeps the
-    // rows it solved and warns (even with the warnings switched off) where
-    // and why the sweep ended.
-    ASSERT_TRUE(runCell({{"Temperature=300", "Temperature=60"},
+    // At 80 K in the dark the equilibrium and the first tenth of a volt of
+    // forward bias converge, a point short of -3 V does not (its iteration
+    // stalls with currents of 1e-20 A/cm2 that differ from edge to edge): the
+    // run keeps the rows it solved and warns (even with the warnings
+    // switched off) where and why the sweep ended.
+    ASSERT_TRUE(runCell({{"Temperature=300", "Temperature=80"},
                          {"Light.Source=\"AM1.5\"", "Light.Source=\"None\""},
                          {"Voltage.Start=-0.9", "Voltage.Start=-3"}}))
         << log;
