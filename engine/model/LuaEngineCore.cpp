@@ -138,22 +138,6 @@ std::string lineMessage(int line, const std::string& rest)
     return out;
 }
 
-// Fetching a global may run an __index metamethod of the globals table
-// (a "strict" module, say); outside a protected call its error would end the
-// process. Pushes the global (or the error) and tells which.
-int getGlobalProtected(lua_State* L)
-{
-    lua_getfield(L, LUA_GLOBALSINDEX, lua_tostring(L, 1));
-    return 1;
-}
-
-bool pushGlobal(lua_State* L, const char* name)
-{
-    lua_pushcfunction(L, getGlobalProtected);
-    lua_pushstring(L, name);
-    return lua_pcall(L, 1, 1, 0) == 0;
-}
-
 // Restores the stack top however the enclosing block is left.
 class StackGuard {
 public:
@@ -244,7 +228,9 @@ bool LuaEngineCore::init()
         kov_wprintf(L"\n%ls\n", message);
         return false;
     }
-    return runPrelude();
+    const bool prelude = runPrelude();
+    sealSharedGlobals();
+    return prelude;
 }
 
 bool LuaEngineCore::runPrelude()
@@ -317,6 +303,7 @@ bool LuaEngineCore::run(const char* chunk)
     }
     errorLine = -1;
     StackGuard guard(L);
+    leaveScope();
     Entry entry(*this);
     std::string failure;
     try {
@@ -430,13 +417,24 @@ bool LuaEngineCore::call(const char* script, const char* function,
             setErrorFromTop("script not loaded");
             return false;
         }
+        // The script's globals live in a namespace of this call alone,
+        // and so do the modules it requires.
+        lua_pushnil(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, LOADED_MODULES_KEY);
+        pushFreshScope();
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, -3);
+        lua_insert(L, -2);
         if (lua_pcall(L, 0, 0, 0) != 0) {
             setErrorFromTop("function not loaded");
             return false;
         }
 
         const int base = lua_gettop(L);
-        if (!pushGlobal(L, function ? function : "") || !lua_isfunction(L, -1)) {
+        // The namespace's lookup is a plain table chain that no script can
+        // change (its metatable is hidden): no script code runs here.
+        lua_getfield(L, -1, function ? function : "");
+        if (!lua_isfunction(L, -1)) {
             setMessage(L"function not found");
             return false;
         }

@@ -37,6 +37,9 @@ public:
     static constexpr int MAX_OUTPUTS = 8;
     // Registry key under which the state keeps a pointer to its engine.
     static constexpr const char* REGISTRY_KEY = "___LuaEngine___";
+    // Registry key of the modules the running call has required (nil
+    // until its first require).
+    static constexpr const char* LOADED_MODULES_KEY = "___KovraLoadedModules___";
 
     // Fields as the rest of the engine reads them (see the accessors).
     lua_State* L = nullptr;
@@ -100,7 +103,9 @@ public:
     // order; at least two, the last being the graded indicator). *status
     // receives the script's own verdict (a trailing boolean), 1 otherwise.
     // The script is compiled once and the compiled chunk rerun for every
-    // call, so the script's globals are fresh each time.
+    // call in a fresh namespace (an environment table over the shared,
+    // read-only globals), so the script's globals, and those of the modules
+    // it requires, are fresh each time and private to the call.
     bool call(const char* script, const char* function, const double* in1, const double* in2,
               const double* in3, const double* in4, double* out1, double* out2, double* out3,
               double* out4, double* out5, double* out6, double* out7, double* out8, int* status);
@@ -185,6 +190,14 @@ private:
     bool runPrelude();
     bool openRestrictedLibraries();
     bool offerKnownFunctions();
+    // Turns the shared globals read-only to scripts (see LuaEngineScope.cpp).
+    bool sealSharedGlobals();
+    // Pushes a fresh namespace for one call and makes it the current one.
+    void pushFreshScope();
+    // Pushes a fresh namespace of a module's own.
+    static void pushModuleScope(lua_State* L);
+    // No call runs: getfenv in a plain chunk gives the shared globals.
+    void leaveScope();
     void startBudget();
     void endBudget();
     // Raises the error of a bound that is passed, if any.

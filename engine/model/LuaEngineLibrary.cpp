@@ -185,6 +185,7 @@ int costConcat(lua_State* L)
 
 int costInsert(lua_State* L)
 {
+    kov_luaRefuseReadOnly(L, 1);
     if (lua_gettop(L) != 3 || lua_type(L, 1) != LUA_TTABLE) {
         return charge(L, 1);
     }
@@ -194,6 +195,7 @@ int costInsert(lua_State* L)
 
 int costRemove(lua_State* L)
 {
+    kov_luaRefuseReadOnly(L, 1);
     if (lua_type(L, 1) != LUA_TTABLE) {
         return charge(L, 1);
     }
@@ -206,6 +208,8 @@ int costRemove(lua_State* L)
 
 int costMove(lua_State* L)
 {
+    kov_luaRefuseReadOnly(L, 1);
+    kov_luaRefuseReadOnly(L, 5);  // the destination, when given
     return charge(L, 1 + countToSteps(integerArgument(L, 3, 0) - integerArgument(L, 2, 1) + 1));
 }
 

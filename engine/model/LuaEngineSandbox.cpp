@@ -18,7 +18,7 @@ namespace {
 const char* const OPEN_LIBRARIES[] = {LUA_MATHLIBNAME, LUA_STRLIBNAME, LUA_TABLIBNAME,
                                       LUA_BITLIBNAME};
 
-constexpr const char* LOADED_KEY = "___KovraLoadedModules___";
+constexpr const char* LOADED_KEY = LuaEngineCore::LOADED_MODULES_KEY;
 constexpr size_t MODULE_SIZE_LIMIT = 4 * 1024 * 1024;
 
 int openOne(lua_State* L, lua_CFunction open, const char* name)
@@ -52,6 +52,24 @@ bool readModuleText(const std::string& path, std::string& text)
     return kov_readWholeFileW(kov_toWide(path).c_str(), MODULE_SIZE_LIMIT, &text, nullptr);
 }
 
+// The modules the running call has loaded, made at its first require: a
+// module runs afresh in every call that requires it, as the script does.
+void pushLoadedModules(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, LOADED_KEY);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    for (const char* name : OPEN_LIBRARIES) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, LOADED_KEY);
+}
+
 }  // namespace
 
 bool LuaEngineCore::openRestrictedLibraries()
@@ -70,14 +88,6 @@ bool LuaEngineCore::openRestrictedLibraries()
         return false;
     }
 
-    // Modules loaded so far, kept out of the scripts' reach.
-    lua_newtable(L);
-    for (const char* name : OPEN_LIBRARIES) {
-        lua_getfield(L, LUA_GLOBALSINDEX, name);
-        lua_setfield(L, -2, name);
-    }
-    lua_setfield(L, LUA_REGISTRYINDEX, LOADED_KEY);
-
     lua_pushcfunction(L, &LuaEngineCore::requireModule);
     lua_setfield(L, LUA_GLOBALSINDEX, "require");
     lua_pushcfunction(L, &LuaEngineCore::boundedPcall);
@@ -91,7 +101,7 @@ int LuaEngineCore::requireModule(lua_State* L)
 {
     const std::string name = luaL_checkstring(L, 1);
     lua_settop(L, 1);
-    lua_getfield(L, LUA_REGISTRYINDEX, LOADED_KEY);  // 2
+    pushLoadedModules(L);  // 2
     lua_getfield(L, 2, name.c_str());
     if (!lua_isnil(L, -1)) {
         return 1;
@@ -129,6 +139,9 @@ int LuaEngineCore::requireModule(lua_State* L)
     if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != 0) {
         return lua_error(L);
     }
+    // The module's globals are its own, like a script's.
+    pushModuleScope(L);
+    lua_setfenv(L, -2);
     lua_pushstring(L, name.c_str());
     lua_call(L, 1, 1);
     if (lua_isnil(L, -1)) {

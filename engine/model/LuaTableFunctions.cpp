@@ -124,6 +124,7 @@ private:
 
 int tableSort(lua_State* L)
 {
+    kov_luaRefuseReadOnly(L, 1);
     luaL_checktype(L, 1, LUA_TTABLE);
     const bool comparator = !lua_isnoneornil(L, 2);
     if (comparator) {

@@ -203,11 +203,12 @@ TEST_F(LuaEngineTest, CallFailuresCarryTheirMessages)
 
 TEST_F(LuaEngineTest, FailingMetamethodsDoNotEndTheProcess)
 {
-    // A "strict" globals table that raises on every unknown name.
+    // A "strict" globals table that raises on every unknown name: a
+    // script's namespace keeps its own metatable, so it is refused.
     CallResult r = callWith(
         engine, "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k) end})\n", 2);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "function not found");
+    EXPECT_EQ(r.message, "[ERROR]   at line 1: cannot change a protected metatable");
     EXPECT_TRUE(engine.addPackagePath("/tmp"));
 
     // An error value whose __tostring fails itself.
