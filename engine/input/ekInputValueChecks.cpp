@@ -130,7 +130,10 @@ std::wstring ekInputReader::resolvePath(const std::wstring& name) const
     const std::wstring input(fileName);
     const size_t separator = input.find_last_of(L"\\/");
     if (separator == std::wstring::npos) {
-        return name;  // the device file lies in the current folder
+        // The device file lies in the current folder. The path still names
+        // that folder, so a side file's path has the same form (and the
+        // same checks on its name) whichever way the device was named.
+        return L"./" + name;
     }
     return input.substr(0, separator + 1) + name;
 }

@@ -32,8 +32,8 @@ int refuseWrite(lua_State* L) { return luaL_error(L, READ_ONLY_MESSAGE); }
 void pushReadOnlyView(lua_State* L, int index)
 {
     index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-    lua_newtable(L);                   // the view
-    lua_createtable(L, 0, 3);          // its metatable
+    lua_newtable(L);           // the view
+    lua_createtable(L, 0, 3);  // its metatable
     lua_pushvalue(L, index);
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, refuseWrite);

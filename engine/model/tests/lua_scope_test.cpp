@@ -32,7 +32,8 @@ TEST_F(LuaScopeTest, AScriptsGlobalsStartFreshAtEveryCall)
         double* out[LuaEngineCore::MAX_OUTPUTS] = {&value, &graded};
         const double* in[LuaEngineCore::MAX_INPUTS] = {};
         int status = 0;
-        ASSERT_TRUE(engine.call(counter.c_str(), "kov_f", in, out, &status)) << engine.getMessageA();
+        ASSERT_TRUE(engine.call(counter.c_str(), "kov_f", in, out, &status))
+            << engine.getMessageA();
         EXPECT_EQ(value, 1001) << "call " << i;
     }
 }
@@ -133,8 +134,8 @@ TEST_F(LuaScopeTest, NoScriptChangesTheSharedLibraries)
         // How many entries pairs walks, before and after every write; and a
         // check that the library, the short names and the string methods
         // still work.
-        const std::string count = "local n = 0 for k, v in pairs(" + library +
-                                  ") do n = n + 1 end return n, 0";
+        const std::string count =
+            "local n = 0 for k, v in pairs(" + library + ") do n = n + 1 end return n, 0";
         const luatest::CallOutcome before = luatest::callBody(engine, count);
         ASSERT_TRUE(before.ok) << before.message;
         ASSERT_GT(before.value, 0) << library;
@@ -148,9 +149,9 @@ TEST_F(LuaScopeTest, NoScriptChangesTheSharedLibraries)
             const luatest::CallOutcome after = luatest::callBody(engine, count);
             EXPECT_TRUE(after.ok) << library << ": " << write << ": " << after.message;
             EXPECT_EQ(after.value, before.value) << library << ": " << write;
-            const luatest::CallOutcome check = luatest::callBody(
-                engine, "return abs(-2) + #(('ab'):upper()) + select('#', next(" + library +
-                            ")), 0");
+            const luatest::CallOutcome check =
+                luatest::callBody(engine, "return abs(-2) + #(('ab'):upper()) + select('#', next(" +
+                                              library + ")), 0");
             EXPECT_TRUE(check.ok) << library << ": " << write << ": " << check.message;
             EXPECT_EQ(check.value, 6) << library << ": " << write;
         }
