@@ -171,7 +171,8 @@ int LuaEngineCore::boundedPcall(lua_State* L)
 
 int LuaEngineCore::boundedXpcall(lua_State* L)
 {
-    luaL_checkany(L, 2);
+    // A handler that is no function is refused at once, as LuaJIT does.
+    luaL_checktype(L, 2, LUA_TFUNCTION);
     lua_settop(L, 2);
     lua_insert(L, 1);  // handler below the function
     const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
