@@ -138,6 +138,28 @@ std::string lineMessage(int line, const std::string& rest)
     return out;
 }
 
+// A returned value as a message names it: nil, the boolean true, the text
+// "abc" (cut), a table.
+std::string describeValue(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TNIL: return "nil";
+    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? "the boolean true" : "the boolean false";
+    case LUA_TSTRING: {
+        std::string text(lua_tostring(L, index), lua_objlen(L, index));
+        if (text.size() > 40) {
+            size_t cut = 40;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            text = text.substr(0, cut) + "...";
+        }
+        return "the text \"" + text + "\"";
+    }
+    default: return std::string("a ") + lua_typename(L, lua_type(L, index));
+    }
+}
+
 // Restores the stack top however the enclosing block is left.
 class StackGuard {
 public:
@@ -490,7 +512,10 @@ bool LuaEngineCore::call(const char* script, const char* function,
         }
         for (int i = k - 1; i >= 0; --i) {
             if (!lua_isnumber(L, -1)) {
-                setMessage(L"invalid returned value");
+                setMessage(("invalid returned value: " + std::string(function ? function : "") +
+                            " returned " + describeValue(L, -1) + " as its result " +
+                            std::to_string(lua_gettop(L) - base) + ", where a number is expected")
+                               .c_str());
                 return false;
             }
             values[i] = lua_tonumber(L, -1);

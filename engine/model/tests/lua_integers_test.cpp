@@ -30,8 +30,8 @@ const std::set<std::string> NOT_COMPARED = {
 };
 
 const char* const EXTREMES[] = {
-    "0",       "-1",    "2^31-1", "2^31",  "-2^31",  "2^53",
-    "1e10",    "-1e10", "1/0",    "-1/0",  "0/0",    "-2^63-2^20",
+    "0",    "-1",    "2^31-1", "2^31", "-2^31", "2^53",
+    "1e10", "-1e10", "1/0",    "-1/0", "0/0",   "-2^63-2^20",
 };
 
 // Argument lists into which one extreme is put: a text, a table, numbers.
@@ -73,8 +73,8 @@ const char* const SHOW =
 // The chunk of one case: calls F with ARGS and returns the text.
 std::string caseChunk(const std::string& function, const std::string& args)
 {
-    return std::string(SHOW) + "local T = {1, 2, 3}\n" + "local r = show(pcall(" + function +
-           ", " + args + "))\n" + "return r .. ' | T ' .. one(T)\n";
+    return std::string(SHOW) + "local T = {1, 2, 3}\n" + "local r = show(pcall(" + function + ", " +
+           args + "))\n" + "return r .. ' | T ' .. one(T)\n";
 }
 
 // The offered functions, from the sandbox's globals and libraries.
@@ -166,8 +166,8 @@ std::string caseScript(const std::string& chunk)
 
 std::string referenceRun(Reference& reference, const std::string& chunk)
 {
-    const std::string text = reference.run(caseScript(chunk) +
-                                           "local ok, e = pcall(kov_text) return tostring(e)\n");
+    const std::string text =
+        reference.run(caseScript(chunk) + "local ok, e = pcall(kov_text) return tostring(e)\n");
     return text.rfind("R::", 0) == 0 ? text.substr(3) : "call failed: " + text;
 }
 

@@ -10,6 +10,7 @@
 
 #include "LuaEngineCore.h"
 #include "ekLayer.h"
+#include "kovbase.h"
 #include "luaTestSupport.h"
 #include "nuSigma.h"
 
@@ -76,6 +77,27 @@ TEST_F(LuaScopeTest, NoScriptSeesWhatAnotherLeftBehind)
     EXPECT_FALSE(layer2.updateMobilityLua(0.0, 0.01, 1.0, &mobn, &mobp));
     EXPECT_NE(std::wstring(sigma.message).find(L"function not found"), std::wstring::npos)
         << sigma.message;
+}
+
+TEST_F(LuaScopeTest, AResultThatIsNoNumberIsNamedWithItsFunctionValueAndLayer)
+{
+    const luatest::ScratchDir dir;
+    const auto script = dir.write("wrong.lua", "function kov_mobility(z, t, T, N)\n"
+                                               "  return 1350, 'fast', 0\n"
+                                               "end\n");
+    nuSigma sigma;
+    ekLayer layer{&sigma};
+    layer.setLuaEngine(&engine);
+    double mobn = 0, mobp = 0;
+    ASSERT_TRUE(layer.updateMobilityScript(script.wstring().c_str(), true));
+    EXPECT_FALSE(layer.updateMobilityLua(0.0, 0.01, 1.0, &mobn, &mobp));
+    const std::wstring message = sigma.message;
+    for (const wchar_t* part :
+         {L"mobility model: invalid returned value: kov_mobility returned the text \"fast\" as its "
+          L"result 2, where a number is expected",
+          L" in [", L"wrong.lua"}) {
+        EXPECT_NE(message.find(part), std::wstring::npos) << kov_toUtf8(message);
+    }
 }
 
 // The shared tables a script reaches, listed from the engine's own globals.
