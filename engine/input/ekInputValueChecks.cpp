@@ -205,6 +205,11 @@ bool ekInputReader::scriptFile(const wchar_t* section, const wchar_t* key, std::
                                     line + 1, written(section, key).c_str(), found.c_str(),
                                     kov_getFileSizeW(found.c_str()), EK_LUA_SCRIPT_MIN));
     }
+    if (kov_isUtf16FileW(found.c_str())) {
+        return fail(line,
+                    ek_format(L"not a model script at line %d: %ls (%ls %ls)", line + 1,
+                              written(section, key).c_str(), found.c_str(), KOV_UTF16_ADVICE));
+    }
     *path = found;
     return true;
 }

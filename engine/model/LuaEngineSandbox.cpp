@@ -133,6 +133,12 @@ int LuaEngineCore::requireModule(lua_State* L)
     if (found.empty()) {
         return luaL_error(L, "module '%s' not found:%s", name.c_str(), tried.c_str());
     }
+    if (kov_isUtf16Text(text.data(), text.size())) {
+        return luaL_error(L,
+                          "module '%s' found as %s, which is UTF-16 text and not read: save it "
+                          "as UTF-8 (or plain ASCII) text",
+                          name.c_str(), found.c_str());
+    }
     charge(L, static_cast<long long>(text.size()) / BYTES_PER_STEP);  // read and compiled
     const std::string chunkName = "@" + found;
     // Text only: bytecode is not checked by the loader.

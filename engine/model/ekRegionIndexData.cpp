@@ -240,6 +240,10 @@ bool ekRegion::checkDataIndex(const std::wstring& source)
         ++lineNumber;
         const std::wstring where = L"row " + std::to_wstring(indexCount + 1) +
                                    L" of its data (line " + std::to_wstring(lineNumber) + L"): ";
+        if (nul && kov_isUtf16Text(indexText, static_cast<size_t>(indexTextSize))) {
+            problem = std::wstring(L"it ") + KOV_UTF16_ADVICE;
+            break;
+        }
         if (nul) {
             problem = L"line " + std::to_wstring(lineNumber) +
                       L" holds a NUL byte, which no "

@@ -103,6 +103,11 @@ int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int r
     int result = 0;
     while (kov_FileReadLineW(stream, line.data(), LINE_SIZE, &cut, &nul)) {
         ++lineNumber;
+        if (nul && kov_isUtf16FileW(file)) {
+            report(sigma, L"data file '" + name + L"' " + KOV_UTF16_ADVICE);
+            result = -1;
+            break;
+        }
         if (nul) {
             report(sigma, L"line " + std::to_wstring(lineNumber) + L" of data file '" + name +
                               L"' holds a NUL byte, which no text holds (a data file is text: "

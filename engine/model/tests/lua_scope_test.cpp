@@ -212,6 +212,22 @@ TEST_F(LuaScopeTest, AModuleRunsAfreshInEveryCall)
     EXPECT_EQ(r.value, -1);
 }
 
+TEST_F(LuaScopeTest, AModuleSavedAsUtf16IsRefusedAsUtf16)
+{
+    const luatest::ScratchDir dir;
+    const std::string text = "return {n = 1}\n";
+    std::string wide = "\xFF\xFE";
+    for (const char c : text) {
+        wide += std::string(1, c) + '\0';
+    }
+    dir.write("kovra_wide.lua", wide);
+    ASSERT_TRUE(engine.addPackagePath(dir.path().string().c_str()));
+    const luatest::CallOutcome r = luatest::callBody(engine, "return require('kovra_wide').n, 0");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("UTF-16"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("kovra_wide.lua"), std::string::npos) << r.message;
+}
+
 TEST_F(LuaScopeTest, GetfenvGivesTheScriptsOwnNamespace)
 {
     const luatest::CallOutcome r =

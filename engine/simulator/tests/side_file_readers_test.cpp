@@ -446,6 +446,48 @@ INSTANTIATE_TEST_SUITE_P(Readers, EveryDevicePathForm,
                                           testing::ValuesIn(PATH_FORMS)),
                          NamedByPrint());
 
+// A file saved as UTF-16 (as some Windows editors save text) is refused
+// as UTF-16, naming the file, not as a text holding NUL bytes.
+struct Utf16Form {
+    const char* name;
+    bool bigEndian;
+    bool bom;
+};
+
+std::string utf16(const std::string& text, const Utf16Form& form)
+{
+    std::string out;
+    if (form.bom) {
+        out = form.bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    }
+    for (const char c : text) {
+        out += form.bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    }
+    return out;
+}
+
+class Utf16Refusal : public ReaderRuns, public testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(Utf16Refusal, SaysUtf16AndNamesTheFile)
+{
+    const ReaderCase& c = GetParam();
+    const bool side = c.key[0] != '\0';
+    const std::string device = deviceText(c.parts);
+    for (const Utf16Form form : {Utf16Form{"little-endian with BOM", false, true},
+                                 Utf16Form{"big-endian with BOM", true, true},
+                                 Utf16Form{"little-endian without BOM", false, false}}) {
+        SCOPED_TRACE(form.name);
+        const std::string written = side ? writeCase(c, utf16(c.text, form), device)
+                                         : writeCase(c, "", utf16(device, form));
+        EXPECT_FALSE(run(written)) << log;
+        EXPECT_NE(log.find("UTF-16"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.file), std::string::npos) << log;
+        EXPECT_EQ(log.find("NUL"), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, Utf16Refusal, testing::ValuesIn(readerCases()), NamedByPrint());
+
 TEST(SideFileReaders, EveryKeyOfAFileHasACase)
 {
     std::vector<std::string> keys;
