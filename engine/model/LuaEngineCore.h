@@ -194,8 +194,9 @@ private:
     bool sealSharedGlobals();
     // Pushes a fresh namespace for one call and makes it the current one.
     void pushFreshScope();
-    // Pushes a fresh namespace of a module's own.
-    static void pushModuleScope(lua_State* L);
+    // Pushes the namespace of the running call (the shared globals outside
+    // a call).
+    static void pushCallScope(lua_State* L);
     // No call runs: getfenv in a plain chunk gives the shared globals.
     void leaveScope();
     void startBudget();

@@ -145,8 +145,10 @@ int LuaEngineCore::requireModule(lua_State* L)
     if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != 0) {
         return lua_error(L);
     }
-    // The module's globals are its own, like a script's.
-    pushModuleScope(L);
+    // The module runs in the namespace of the call that requires it, as
+    // Lua runs modules among the globals: what it defines is the script's,
+    // and goes with the call.
+    pushCallScope(L);
     lua_setfenv(L, -2);
     lua_pushstring(L, name.c_str());
     lua_call(L, 1, 1);

@@ -251,18 +251,22 @@ bool LuaEngineCore::sealSharedGlobals()
     return true;
 }
 
-void LuaEngineCore::pushModuleScope(lua_State* L)
+void LuaEngineCore::pushCallScope(lua_State* L)
+{
+    pushCurrentScope(L);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    }
+}
+
+void LuaEngineCore::pushFreshScope()
 {
     lua_createtable(L, 0, 4);
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "_G");
     lua_getfield(L, LUA_REGISTRYINDEX, SCOPE_META_KEY);
     lua_setmetatable(L, -2);
-}
-
-void LuaEngineCore::pushFreshScope()
-{
-    pushModuleScope(L);
     lua_pushvalue(L, -1);
     lua_setfield(L, LUA_REGISTRYINDEX, CURRENT_SCOPE_KEY);
 }

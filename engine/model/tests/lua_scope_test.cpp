@@ -205,11 +205,14 @@ TEST_F(LuaScopeTest, AModuleRunsAfreshInEveryCall)
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(r.value, 11) << "call " << i;
     }
-    // The module's globals are its own, not the script's.
-    const luatest::CallOutcome r =
-        luatest::callBody(engine, "require('kovra_counter') return calls or -1, 0");
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.value, -1);
+    // The module's globals are the requiring script's, as in Lua, and
+    // start fresh with its call.
+    for (int i = 0; i < 2; ++i) {
+        const luatest::CallOutcome r =
+            luatest::callBody(engine, "require('kovra_counter') return calls or -1, 0");
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.value, 1);
+    }
 }
 
 TEST_F(LuaScopeTest, AModuleSavedAsUtf16IsRefusedAsUtf16)
