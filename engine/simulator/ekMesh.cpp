@@ -3,6 +3,7 @@
 // mesh before the run meshes the device), and the mesh and initial-guess
 // files.
 #include <cmath>
+#include <vector>
 #include <cwchar>
 #include <string>
 
@@ -248,8 +249,19 @@ struct Columns {
 // First position zero, last the device end, every position inside and
 // strictly after the one before. Reports the first violation, naming the
 // file, the position and its value.
+// "line 7 (position 3)": where a row stands in the file, as the user
+// finds it in an editor, and which data row it is.
+std::wstring rowPlace(const std::vector<int>& lines, int r, const wchar_t* what)
+{
+    const std::wstring row = std::wstring(what) + L" " + std::to_wstring(r + 1);
+    if (r < 0 || static_cast<size_t>(r) >= lines.size()) {
+        return row;
+    }
+    return L"line " + std::to_wstring(lines[static_cast<size_t>(r)]) + L" (" + row + L")";
+}
+
 bool checkPositions(nuSigma* sigma, const wchar_t* kind, const wchar_t* file, const double* z,
-                    int rows, double thickness)
+                    int rows, double thickness, const std::vector<int>& lines)
 {
     const std::wstring where = L"invalid " + std::wstring(kind) + L" " + file + L": ";
     const std::wstring device = L"the device, 0 to " + nu_numberText(thickness) + L" um";
@@ -265,14 +277,14 @@ bool checkPositions(nuSigma* sigma, const wchar_t* kind, const wchar_t* file, co
     for (int r = 0; r < rows; ++r) {
         const bool inside = z[r] >= 0.0 && z[r] >= z[0] && (z[r] <= thickness || r == rows - 1);
         if (!inside) {
-            sigma->error(where + L"position " + std::to_wstring(r + 1) + L", " +
-                         nu_numberText(z[r]) + L" um, lies outside " + device);
+            sigma->error(where + rowPlace(lines, r, L"position") + L", z = " + nu_numberText(z[r]) +
+                         L" um, lies outside " + device);
             return false;
         }
         if (r > 0 && !(z[r] > z[r - 1])) {
-            sigma->error(where + L"position " + std::to_wstring(r + 1) + L", " +
-                         nu_numberText(z[r]) + L" um, is not above position " + std::to_wstring(r) +
-                         L", " + nu_numberText(z[r - 1]) + L" um (positions increase)");
+            sigma->error(where + rowPlace(lines, r, L"position") + L", z = " + nu_numberText(z[r]) +
+                         L" um, is not above " + rowPlace(lines, r - 1, L"position") + L", " +
+                         nu_numberText(z[r - 1]) + L" um (positions increase)");
             return false;
         }
     }
@@ -286,6 +298,11 @@ void refuseRows(nuSigma* sigma, const wchar_t* kind, const wchar_t* file, int ro
                                 L" to " + std::to_wstring(FILE_ROWS_MAX) +
                                 L" positions, one row each";
     if (rows <= 0) {
+        // The importer has said what stopped it (a field that is no
+        // number, no data); a second line would blame the row count.
+        if (sigma->err != 0) {
+            return;
+        }
         sigma->error(L"cannot read the " + std::wstring(kind) + L" " + file +
                      L" as rows of numbers (" + limits + L")");
         return;
@@ -330,15 +347,17 @@ int ekSimulator::meshInit(double thickness)
         sigma->error(L"insufficient memory to handle the custom mesh");
         return 0;
     }
-    const int rows = fo_importAscii(MeshFilename, scratch.data, 1, FILE_ROWS_MAX, L'\t', 0, sigma,
-                                    ekLimits::MESH_FILE_BYTES_MAX);
+    std::vector<int> lines;
+    const int rows = fo_importAsciiLines(MeshFilename, scratch.data, 1, FILE_ROWS_MAX, L'\t', sigma,
+                                         ekLimits::MESH_FILE_BYTES_MAX, &lines);
     // Every point of the mesh is a row of the file, and a mesh has 50 to
     // 20000 points: a shorter file cannot be a mesh.
     if (rows < ekLimits::DEVICE_POINTS_MIN || rows > FILE_ROWS_MAX) {
         refuseRows(sigma, L"mesh file", MeshFilename, rows);
         return 0;
     }
-    if (!checkPositions(sigma, L"mesh file", MeshFilename, scratch.data[0], rows, thickness)) {
+    if (!checkPositions(sigma, L"mesh file", MeshFilename, scratch.data[0], rows, thickness,
+                        lines)) {
         return 0;
     }
     meshFile.z = sigma->mallocDbl(static_cast<size_t>(rows), true);
@@ -377,14 +396,16 @@ int ekSimulator::guessInit(double thickness)
         sigma->error(noMemory);
         return 0;
     }
-    const int rows = fo_importAscii(InitialGuessFilename, scratch.data, 4, FILE_ROWS_MAX, L'\t', 0,
-                                    sigma, ekLimits::MESH_FILE_BYTES_MAX);
+    std::vector<int> lines;
+    const int rows = fo_importAsciiLines(InitialGuessFilename, scratch.data, 4, FILE_ROWS_MAX,
+                                         L'\t', sigma, ekLimits::MESH_FILE_BYTES_MAX, &lines);
     if (rows < ekLimits::DEVICE_POINTS_MIN || rows > FILE_ROWS_MAX) {
         refuseRows(sigma, L"initial guess file", InitialGuessFilename, rows);
         return 0;
     }
     const double* z = scratch.data[0];
-    if (!checkPositions(sigma, L"initial guess file", InitialGuessFilename, z, rows, thickness)) {
+    if (!checkPositions(sigma, L"initial guess file", InitialGuessFilename, z, rows, thickness,
+                        lines)) {
         return 0;
     }
     for (int r = 0; r < rows; ++r) {
@@ -392,9 +413,18 @@ int ekSimulator::guessInit(double thickness)
         const double Fn = scratch.data[2][r];
         const double Fp = scratch.data[3][r];
         if (!(std::fabs(V) <= 20.0 && std::fabs(Fn) <= 20.0 && std::fabs(Fp) <= 20.0)) {
+            // The first value out of range names its column.
+            const wchar_t* column = !(std::fabs(V) <= 20.0)    ? L"V (column 2)"
+                                    : !(std::fabs(Fn) <= 20.0) ? L"EFn (column 3)"
+                                                               : L"EFp (column 4)";
+            const double value = !(std::fabs(V) <= 20.0) ? V : !(std::fabs(Fn) <= 20.0) ? Fn : Fp;
             sigma->error(L"invalid initial guess values (z V  EFn  EFp): " + nu_numberText(z[r]) +
                          L"  " + nu_numberText(V) + L"  " + nu_numberText(Fn) + L"  " +
-                         nu_numberText(Fp));
+                         nu_numberText(Fp) + L" in the initial guess file " + InitialGuessFilename +
+                         L", " + rowPlace(lines, r, L"row") + L": " + column + L" = " +
+                         nu_numberText(value) +
+                         L" V lies outside -20 to 20 V (Numeric.Guess; a row holds z in um, V, "
+                         L"EFn and EFp in V)");
             return 0;
         }
     }
