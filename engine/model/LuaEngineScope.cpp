@@ -164,6 +164,17 @@ int scopedRawset(lua_State* L)
     return 1;
 }
 
+// rawget reads a library's view as it reads the library.
+int scopedRawget(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    seeThroughView(L, 1);
+    lua_rawget(L, 1);
+    return 1;
+}
+
 // Replaces the global function name by a closure of f over the original.
 void wrapGlobal(lua_State* L, const char* name, lua_CFunction f)
 {
@@ -231,6 +242,8 @@ bool LuaEngineCore::sealSharedGlobals()
     wrapGlobal(L, "setfenv", scopedSetfenv);
     lua_pushcfunction(L, scopedRawset);
     lua_setfield(L, LUA_GLOBALSINDEX, "rawset");
+    lua_pushcfunction(L, scopedRawget);
+    lua_setfield(L, LUA_GLOBALSINDEX, "rawget");
     lua_pushcfunction(L, scopedNext);
     lua_pushvalue(L, -1);
     lua_setfield(L, LUA_GLOBALSINDEX, "next");

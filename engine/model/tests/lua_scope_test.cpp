@@ -180,6 +180,27 @@ TEST_F(LuaScopeTest, NoScriptChangesTheSharedLibraries)
     }
 }
 
+// Reading a library through its view reads the library itself, by
+// every way a script reads a table.
+TEST_F(LuaScopeTest, ALibraryReadsAsItself)
+{
+    const char* const reads[] = {
+        "return math.sqrt(16), 0",
+        "return rawget(math, 'sqrt')(16), 0",
+        "return math['sqrt'](16), 0",
+        "local n = 0 for k, v in pairs(string) do if k == 'rep' then n = #v('ab', 2) end end "
+        "return n, 0",
+        "local k, v = next(bit) return type(k) == 'string' and 4 or 0, 0",
+        "return ('x'):rep(4):len(), 0",
+        "return #string.format('%4d', 1), 0",
+    };
+    for (const char* read : reads) {
+        const luatest::CallOutcome r = luatest::callBody(engine, read);
+        EXPECT_TRUE(r.ok) << read << ": " << r.message;
+        EXPECT_EQ(r.value, 4) << read;
+    }
+}
+
 TEST_F(LuaScopeTest, WritesIntoALibraryAreRefusedWithAMessage)
 {
     const luatest::CallOutcome r = luatest::callBody(engine, "math.pi = 3\nreturn 0, 0");
