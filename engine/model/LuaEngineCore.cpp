@@ -441,8 +441,11 @@ bool LuaEngineCore::call(const char* script, const char* function,
         }
         // The script's globals live in a namespace of this call alone,
         // and so do the modules it requires.
-        lua_pushnil(L);
-        lua_setfield(L, LUA_REGISTRYINDEX, LOADED_MODULES_KEY);
+        if (modulesRequired) {
+            lua_pushnil(L);
+            lua_setfield(L, LUA_REGISTRYINDEX, LOADED_MODULES_KEY);
+            modulesRequired = false;
+        }
         pushFreshScope();
         lua_pushvalue(L, -1);
         lua_setfenv(L, -3);

@@ -215,6 +215,8 @@ private:
     static int boundedPcall(lua_State* L);
     static int boundedXpcall(lua_State* L);
     std::vector<std::string> luaModuleFolders;
+    // A call required a module: the next call starts with none loaded.
+    bool modulesRequired = false;
 
     // Looks script texts up without copying them.
     struct TextHash {

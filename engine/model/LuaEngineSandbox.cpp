@@ -101,6 +101,9 @@ int LuaEngineCore::requireModule(lua_State* L)
 {
     const std::string name = luaL_checkstring(L, 1);
     lua_settop(L, 1);
+    if (LuaEngineCore* owner = fromState(L)) {
+        owner->modulesRequired = true;  // the next call starts with none loaded
+    }
     pushLoadedModules(L);  // 2
     lua_getfield(L, 2, name.c_str());
     if (!lua_isnil(L, -1)) {

@@ -15,9 +15,11 @@
 namespace {
 
 // Registry keys of the scope machinery.
-constexpr const char* SCOPE_META_KEY = "___KovraScopeMeta___";
+// Fixed registry slots (integer keys, no string to hash at every call):
+// the namespaces' metatable and the namespace of the running call.
+constexpr int SCOPE_META_SLOT = 0x4B6F0001;
+constexpr int CURRENT_SCOPE_SLOT = 0x4B6F0002;
 constexpr const char* READ_ONLY_KEY = "___KovraReadOnly___";
-constexpr const char* CURRENT_SCOPE_KEY = "___KovraCurrentScope___";
 constexpr const char* READ_ONLY_MESSAGE = "attempt to change a read-only library table";
 
 // The libraries a script reaches by name.
@@ -109,7 +111,7 @@ int scopedIpairs(lua_State* L)
 
 bool isSharedGlobals(lua_State* L, int index) { return lua_rawequal(L, index, LUA_GLOBALSINDEX); }
 
-void pushCurrentScope(lua_State* L) { lua_getfield(L, LUA_REGISTRYINDEX, CURRENT_SCOPE_KEY); }
+void pushCurrentScope(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, CURRENT_SCOPE_SLOT); }
 
 // getfenv as scripts know it, except that the shared globals are never
 // handed out: where LuaJIT would give them (level 0, a library function,
@@ -260,7 +262,7 @@ bool LuaEngineCore::sealSharedGlobals()
     lua_setfield(L, -2, "__index");
     lua_pushboolean(L, 0);
     lua_setfield(L, -2, "__metatable");
-    lua_setfield(L, LUA_REGISTRYINDEX, SCOPE_META_KEY);
+    lua_rawseti(L, LUA_REGISTRYINDEX, SCOPE_META_SLOT);
     return true;
 }
 
@@ -278,14 +280,14 @@ void LuaEngineCore::pushFreshScope()
     lua_createtable(L, 0, 4);
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "_G");
-    lua_getfield(L, LUA_REGISTRYINDEX, SCOPE_META_KEY);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, SCOPE_META_SLOT);
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, CURRENT_SCOPE_KEY);
+    lua_rawseti(L, LUA_REGISTRYINDEX, CURRENT_SCOPE_SLOT);
 }
 
 void LuaEngineCore::leaveScope()
 {
     lua_pushnil(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, CURRENT_SCOPE_KEY);
+    lua_rawseti(L, LUA_REGISTRYINDEX, CURRENT_SCOPE_SLOT);
 }
