@@ -121,14 +121,7 @@ bool ekSimulator::setBiasData(ElecDevice* dev, double Vstart, double Vend, doubl
         std::vector<int> lines;
         const int count = fo_importAsciiLines(biasFile, &rows, 1, SWEEP_POINTS_MAX, L'\t', sigma,
                                               ekLimits::SWEEP_FILE_BYTES_MAX, &lines);
-        // "line 7 (voltage 3)": the file's line, as an editor shows it.
-        const auto place = [&](int i) {
-            const std::wstring row = L"voltage " + std::to_wstring(i + 1);
-            return i >= 0 && static_cast<size_t>(i) < lines.size()
-                       ? L"line " + std::to_wstring(lines[static_cast<size_t>(i)]) + L" (" + row +
-                             L")"
-                       : row;
-        };
+        const auto place = [&](int i) { return ek_rowPlace(lines, i, L"voltage"); };
         if (count < 1 || count > SWEEP_POINTS_MAX) {
             return false;
         }

@@ -13,6 +13,7 @@
 #include "ElecDevice.h"
 #include "ElecSweep.h"
 #include "ekContact.h"
+#include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekResultWriter.h"
 #include "ekExcitation.h"
@@ -233,12 +234,8 @@ bool ekSimulator::setLightCustom(ElecDevice* dev, const wchar_t* file, unsigned 
         }
         if (!wrong.empty()) {
             // The row and what is wrong with it, for the user to mend the file.
-            const std::wstring line =
-                static_cast<size_t>(i) < lines.size()
-                    ? L"line " + std::to_wstring(lines[static_cast<size_t>(i)]) + L" (row "
-                    : L"(row ";
-            sigma->error((L"invalid custom light spectrum " + std::wstring(file) + L", " + line +
-                          std::to_wstring(i + 1) + L" of its data): " + wrong +
+            sigma->error((L"invalid custom light spectrum " + std::wstring(file) + L", " +
+                          ek_rowPlace(lines, i, L"row") + L": " + wrong +
                           L" (the wavelengths increase by at least " + nu_numberText(STEP_MIN) +
                           L" um from row to row, within " + nu_numberText(WAVELENGTH_MIN) +
                           L" to " + nu_numberText(WAVELENGTH_MAX) +

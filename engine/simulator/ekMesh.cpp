@@ -249,17 +249,6 @@ struct Columns {
 // First position zero, last the device end, every position inside and
 // strictly after the one before. Reports the first violation, naming the
 // file, the position and its value.
-// "line 7 (position 3)": where a row stands in the file, as the user
-// finds it in an editor, and which data row it is.
-std::wstring rowPlace(const std::vector<int>& lines, int r, const wchar_t* what)
-{
-    const std::wstring row = std::wstring(what) + L" " + std::to_wstring(r + 1);
-    if (r < 0 || static_cast<size_t>(r) >= lines.size()) {
-        return row;
-    }
-    return L"line " + std::to_wstring(lines[static_cast<size_t>(r)]) + L" (" + row + L")";
-}
-
 bool checkPositions(nuSigma* sigma, const wchar_t* kind, const wchar_t* file, const double* z,
                     int rows, double thickness, const std::vector<int>& lines)
 {
@@ -277,14 +266,15 @@ bool checkPositions(nuSigma* sigma, const wchar_t* kind, const wchar_t* file, co
     for (int r = 0; r < rows; ++r) {
         const bool inside = z[r] >= 0.0 && z[r] >= z[0] && (z[r] <= thickness || r == rows - 1);
         if (!inside) {
-            sigma->error(where + rowPlace(lines, r, L"position") + L", z = " + nu_numberText(z[r]) +
-                         L" um, lies outside " + device);
+            sigma->error(where + ek_rowPlace(lines, r, L"position") + L", z = " +
+                         nu_numberText(z[r]) + L" um, lies outside " + device);
             return false;
         }
         if (r > 0 && !(z[r] > z[r - 1])) {
-            sigma->error(where + rowPlace(lines, r, L"position") + L", z = " + nu_numberText(z[r]) +
-                         L" um, is not above " + rowPlace(lines, r - 1, L"position") + L", " +
-                         nu_numberText(z[r - 1]) + L" um (positions increase)");
+            sigma->error(where + ek_rowPlace(lines, r, L"position") + L", z = " +
+                         nu_numberText(z[r]) + L" um, is not above " +
+                         ek_rowPlace(lines, r - 1, L"position") + L", " + nu_numberText(z[r - 1]) +
+                         L" um (positions increase)");
             return false;
         }
     }
@@ -421,7 +411,7 @@ int ekSimulator::guessInit(double thickness)
             sigma->error(L"invalid initial guess values (z V  EFn  EFp): " + nu_numberText(z[r]) +
                          L"  " + nu_numberText(V) + L"  " + nu_numberText(Fn) + L"  " +
                          nu_numberText(Fp) + L" in the initial guess file " + InitialGuessFilename +
-                         L", " + rowPlace(lines, r, L"row") + L": " + column + L" = " +
+                         L", " + ek_rowPlace(lines, r, L"row") + L": " + column + L" = " +
                          nu_numberText(value) +
                          L" V lies outside -20 to 20 V (Numeric.Guess; a row holds z in um, V, "
                          L"EFn and EFp in V)");
