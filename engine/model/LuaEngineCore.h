@@ -228,7 +228,7 @@ private:
     };
     // Compiled chunks, keyed by script text, kept as registry references.
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> compiled;
-    // Script files already read during this state's life.
+    // Script and module files already read during this state's life.
     std::unordered_map<std::wstring, std::string> files;
 
     // Bounds of the running entry (see STEP_BUDGET).

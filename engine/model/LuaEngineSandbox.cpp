@@ -124,10 +124,22 @@ int LuaEngineCore::requireModule(lua_State* L)
     std::string tried;
     std::string text;
     std::string found;
-    for (const std::string& folder :
-         engine ? engine->luaModuleFolders : std::vector<std::string>()) {
+    if (engine == nullptr) {
+        return luaL_error(L, "module '%s' not found: no module folder", name.c_str());
+    }
+    for (const std::string& folder : engine->luaModuleFolders) {
         const std::string candidate = folder + relative + ".lua";
+        // Read once per run, as the scripts are: every call of every mesh
+        // point requires it again.
+        const std::wstring key = kov_toWide(candidate);
+        const auto kept = engine->files.find(key);
+        if (kept != engine->files.end()) {
+            text = kept->second;
+            found = candidate;
+            break;
+        }
         if (readModuleText(candidate, text)) {
+            engine->files[key] = text;
             found = candidate;
             break;
         }

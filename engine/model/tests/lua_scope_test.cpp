@@ -226,6 +226,12 @@ TEST_F(LuaScopeTest, AModuleRunsAfreshInEveryCall)
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(r.value, 11) << "call " << i;
     }
+    // The module is read once per run, as a script is: a change of the
+    // file during the run does not reach its calls.
+    dir.write("kovra_counter.lua", "return {bump = function() return -5 end}\n");
+    const luatest::CallOutcome kept = luatest::callBody(engine, body);
+    ASSERT_TRUE(kept.ok) << kept.message;
+    EXPECT_EQ(kept.value, 11);
     // The module's globals are the requiring script's, as in Lua, and
     // start fresh with its call.
     for (int i = 0; i < 2; ++i) {
