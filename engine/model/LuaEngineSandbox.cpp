@@ -5,6 +5,9 @@
 
 #include <lua.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,7 +22,8 @@ const char* const OPEN_LIBRARIES[] = {LUA_MATHLIBNAME, LUA_STRLIBNAME, LUA_TABLI
                                       LUA_BITLIBNAME};
 
 constexpr const char* LOADED_KEY = LuaEngineCore::LOADED_MODULES_KEY;
-constexpr size_t MODULE_SIZE_LIMIT = 4 * 1024 * 1024;
+// A module is Lua text as a script is, and may be as large.
+constexpr size_t MODULE_BYTES_MAX = static_cast<size_t>(LuaEngineCore::SCRIPT_BYTES_MAX);
 
 int openOne(lua_State* L, lua_CFunction open, const char* name)
 {
@@ -46,10 +50,19 @@ bool isModuleName(const std::string& name)
     return true;
 }
 
-bool readModuleText(const std::string& path, std::string& text)
+// Regular files only, read whole and at once, as every file of a run. A
+// candidate that is not there lets the search go on (absent true); one
+// that is there but refused (a FIFO, too large, a folder) ends it, and why
+// says what it is.
+bool readModuleText(const std::string& path, std::string& text, bool& absent, std::string& why)
 {
-    // Regular files only, read whole and at once, as every file of a run.
-    return kov_readWholeFileW(kov_toWide(path).c_str(), MODULE_SIZE_LIMIT, &text, nullptr);
+    std::wstring reason;
+    if (kov_readWholeFileW(kov_toWide(path).c_str(), MODULE_BYTES_MAX, &text, &reason)) {
+        return true;
+    }
+    absent = ::access(path.c_str(), F_OK) != 0 && errno == ENOENT;
+    why = kov_toUtf8(reason);
+    return false;
 }
 
 // The modules the running call has loaded, made at its first require: a
@@ -138,10 +151,16 @@ int LuaEngineCore::requireModule(lua_State* L)
             found = candidate;
             break;
         }
-        if (readModuleText(candidate, text)) {
+        bool absent = true;
+        std::string why;
+        if (readModuleText(candidate, text, absent, why)) {
             engine->files[key] = text;
             found = candidate;
             break;
+        }
+        if (!absent) {
+            return luaL_error(L, "module '%s' found as %s, which %s", name.c_str(),
+                              candidate.c_str(), why.c_str());
         }
         tried += "\n\tno file '" + candidate + "'";
     }
