@@ -4,7 +4,7 @@
 // and, for comparison, compiling the script text afresh before every call.
 #include <lua.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 
@@ -21,12 +21,21 @@ constexpr int CALLS = 100000;
 const std::string SCRIPT =
     std::string(KOVRA_SOURCE_DIR) + "/examples/lua/mobility_caughey_thomas.lua";
 
+// Processor time of this thread: on a machine busy with other programs the
+// wall clock measures them as much as the calls.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <typename F>
 double seconds(F&& body)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 void report(const char* what, double s)

@@ -1,5 +1,6 @@
 // The vocabulary of the device file: section kinds and key tables, in the
 // order the writer follows, and the lookups the reader uses on them.
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -278,6 +279,17 @@ bool equalsAsciiNoCase(const wchar_t* a, const wchar_t* b)
     return *a == *b;
 }
 
+// Whether text begins with prefix, letter case aside.
+bool beginsAsciiNoCase(const wchar_t* text, const wchar_t* prefix)
+{
+    for (; *prefix; ++text, ++prefix) {
+        if (*text == L'\0' || foldCase(*text) != foldCase(*prefix)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int ekInput::sectionIndex(const wchar_t* name)
@@ -332,6 +344,13 @@ void ekInput::normalizeKey(int section, wchar_t* key, size_t keySize)
     // the section name in front.
     const bool bare =
         section == SECTION_DEVICE || (section >= SECTION_LAYER1 && section <= SECTION_LAYER9);
+    // Section names ignore letter case, in a key's prefix as in a header:
+    // "voltage.end" is the section's own "Voltage.End".
+    const wchar_t* name = SECTION[section].name;
+    const size_t nameLength = std::wcslen(name);
+    if (beginsAsciiNoCase(key, name) && key[nameLength] == L'.') {
+        std::copy(name, name + nameLength, key);
+    }
     foConfig::normalizeKey(SECTION[section].name, bare, key,
                            keySize < KEY_WORK_SIZE ? keySize : KEY_WORK_SIZE);
 }

@@ -225,6 +225,11 @@ bool ekInputReader::readFirstLine(FILE* stream)
     }
     if (nul) {
         setLineOut(0);
+        if (kov_isUtf16FileW(fileName)) {
+            sigma->error(L"invalid input file: " + std::wstring(fileName) + L" " +
+                         KOV_UTF16_ADVICE);
+            return false;
+        }
         sigma->error(L"invalid input file: line 1 holds a NUL byte, which no text holds (a "
                      L"device file is text)");
         return false;

@@ -282,11 +282,13 @@ void ekInputWriter::addVoltage()
     } else {
         addText(L"Voltage.Source", L"None");
     }
-    // The sweep values are kept for a file source too: they are part of
-    // the excitation the file must reproduce.
-    addNumber(L"Voltage.Start", excitation->Vstart);
-    addNumber(L"Voltage.End", excitation->Vend);
-    addNumber(L"Voltage.Step", excitation->Vstep);
+    // A bias file gives the voltages: sweep values written beside it would
+    // only be warned about as unused at every load of the copy.
+    if (!(type & ekExcitation::BIAS_FILE) || (type & ekExcitation::BIAS_SWEEP)) {
+        addNumber(L"Voltage.Start", excitation->Vstart);
+        addNumber(L"Voltage.End", excitation->Vend);
+        addNumber(L"Voltage.Step", excitation->Vstep);
+    }
     addNumber(L"Voltage.Jinf", excitation->Jinf);
     addNumber(L"Voltage.Jsup", excitation->Jsup);
 }

@@ -130,7 +130,10 @@ std::wstring ekInputReader::resolvePath(const std::wstring& name) const
     const std::wstring input(fileName);
     const size_t separator = input.find_last_of(L"\\/");
     if (separator == std::wstring::npos) {
-        return name;  // the device file lies in the current folder
+        // The device file lies in the current folder. The path still names
+        // that folder, so a side file's path has the same form (and the
+        // same checks on its name) whichever way the device was named.
+        return L"./" + name;
     }
     return input.substr(0, separator + 1) + name;
 }
@@ -201,6 +204,11 @@ bool ekInputReader::scriptFile(const wchar_t* section, const wchar_t* key, std::
                                     L"script has %lld bytes to 64 MiB)",
                                     line + 1, written(section, key).c_str(), found.c_str(),
                                     kov_getFileSizeW(found.c_str()), EK_LUA_SCRIPT_MIN));
+    }
+    if (kov_isUtf16FileW(found.c_str())) {
+        return fail(line,
+                    ek_format(L"not a model script at line %d: %ls (%ls %ls)", line + 1,
+                              written(section, key).c_str(), found.c_str(), KOV_UTF16_ADVICE));
     }
     *path = found;
     return true;

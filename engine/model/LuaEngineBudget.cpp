@@ -217,17 +217,26 @@ void LuaEngineCore::startProcessorClock(LuaEngineCore* engine)
 
 // ---- messages ---------------------------------------------------------------
 
+namespace {
+// What the user can do about a script past its budget.
+const char* const WHAT_TO_DO =
+    " Each call of a model function must return within it: end every loop of the script, and "
+    "do in a call only the work of its one point";
+}  // namespace
+
 bool LuaEngineCore::boundFailure(std::string& text) const
 {
     switch (exceeded) {
     case Bound::None: return false;
     case Bound::Steps:
         text = NU_ERROR_TAG "the script ran past its budget of " +
-               std::to_string(STEP_BUDGET / 1000000) + " million steps (an endless loop?)";
+               std::to_string(STEP_BUDGET / 1000000) + " million steps (an endless loop?" +
+               WHAT_TO_DO + ")";
         return true;
     case Bound::Time:
         text = NU_ERROR_TAG "the script ran past its budget of " +
-               std::to_string(PROCESSOR_SECONDS) + " s of processor time (an endless loop?)";
+               std::to_string(PROCESSOR_SECONDS) + " s of processor time (an endless loop?" +
+               WHAT_TO_DO + ")";
         return true;
     case Bound::Memory:
         text = NU_ERROR_TAG "the script needs more than " +

@@ -138,20 +138,26 @@ std::string lineMessage(int line, const std::string& rest)
     return out;
 }
 
-// Fetching a global may run an __index metamethod of the globals table
-// (a "strict" module, say); outside a protected call its error would end the
-// process. Pushes the global (or the error) and tells which.
-int getGlobalProtected(lua_State* L)
+// A returned value as a message names it: nil, the boolean true, the text
+// "abc" (cut), a table.
+std::string describeValue(lua_State* L, int index)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, lua_tostring(L, 1));
-    return 1;
-}
-
-bool pushGlobal(lua_State* L, const char* name)
-{
-    lua_pushcfunction(L, getGlobalProtected);
-    lua_pushstring(L, name);
-    return lua_pcall(L, 1, 1, 0) == 0;
+    switch (lua_type(L, index)) {
+    case LUA_TNIL: return "nil";
+    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? "the boolean true" : "the boolean false";
+    case LUA_TSTRING: {
+        std::string text(lua_tostring(L, index), lua_objlen(L, index));
+        if (text.size() > 40) {
+            size_t cut = 40;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            text = text.substr(0, cut) + "...";
+        }
+        return "the text \"" + text + "\"";
+    }
+    default: return std::string("a ") + lua_typename(L, lua_type(L, index));
+    }
 }
 
 // Restores the stack top however the enclosing block is left.
@@ -244,7 +250,9 @@ bool LuaEngineCore::init()
         kov_wprintf(L"\n%ls\n", message);
         return false;
     }
-    return runPrelude();
+    const bool prelude = runPrelude();
+    sealSharedGlobals();
+    return prelude;
 }
 
 bool LuaEngineCore::runPrelude()
@@ -317,6 +325,7 @@ bool LuaEngineCore::run(const char* chunk)
     }
     errorLine = -1;
     StackGuard guard(L);
+    leaveScope();
     Entry entry(*this);
     std::string failure;
     try {
@@ -430,13 +439,27 @@ bool LuaEngineCore::call(const char* script, const char* function,
             setErrorFromTop("script not loaded");
             return false;
         }
+        // The script's globals live in a namespace of this call alone,
+        // and so do the modules it requires.
+        if (modulesRequired) {
+            lua_pushnil(L);
+            lua_setfield(L, LUA_REGISTRYINDEX, LOADED_MODULES_KEY);
+            modulesRequired = false;
+        }
+        pushFreshScope();
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, -3);
+        lua_insert(L, -2);
         if (lua_pcall(L, 0, 0, 0) != 0) {
             setErrorFromTop("function not loaded");
             return false;
         }
 
         const int base = lua_gettop(L);
-        if (!pushGlobal(L, function ? function : "") || !lua_isfunction(L, -1)) {
+        // The namespace's lookup is a plain table chain that no script can
+        // change (its metatable is hidden): no script code runs here.
+        lua_getfield(L, -1, function ? function : "");
+        if (!lua_isfunction(L, -1)) {
             setMessage(L"function not found");
             return false;
         }
@@ -492,7 +515,10 @@ bool LuaEngineCore::call(const char* script, const char* function,
         }
         for (int i = k - 1; i >= 0; --i) {
             if (!lua_isnumber(L, -1)) {
-                setMessage(L"invalid returned value");
+                setMessage(("invalid returned value: " + std::string(function ? function : "") +
+                            " returned " + describeValue(L, -1) + " as its result " +
+                            std::to_string(lua_gettop(L) - base) + ", where a number is expected")
+                               .c_str());
                 return false;
             }
             values[i] = lua_tonumber(L, -1);

@@ -37,6 +37,9 @@ public:
     static constexpr int MAX_OUTPUTS = 8;
     // Registry key under which the state keeps a pointer to its engine.
     static constexpr const char* REGISTRY_KEY = "___LuaEngine___";
+    // Registry key of the modules the running call has required (nil
+    // until its first require).
+    static constexpr const char* LOADED_MODULES_KEY = "___KovraLoadedModules___";
 
     // Fields as the rest of the engine reads them (see the accessors).
     lua_State* L = nullptr;
@@ -100,7 +103,9 @@ public:
     // order; at least two, the last being the graded indicator). *status
     // receives the script's own verdict (a trailing boolean), 1 otherwise.
     // The script is compiled once and the compiled chunk rerun for every
-    // call, so the script's globals are fresh each time.
+    // call in a fresh namespace (an environment table over the shared,
+    // read-only globals), so the script's globals, and those of the modules
+    // it requires, are fresh each time and private to the call.
     bool call(const char* script, const char* function, const double* in1, const double* in2,
               const double* in3, const double* in4, double* out1, double* out2, double* out3,
               double* out4, double* out5, double* out6, double* out7, double* out8, int* status);
@@ -185,6 +190,15 @@ private:
     bool runPrelude();
     bool openRestrictedLibraries();
     bool offerKnownFunctions();
+    // Turns the shared globals read-only to scripts (see LuaEngineScope.cpp).
+    bool sealSharedGlobals();
+    // Pushes a fresh namespace for one call and makes it the current one.
+    void pushFreshScope();
+    // Pushes the namespace of the running call (the shared globals outside
+    // a call).
+    static void pushCallScope(lua_State* L);
+    // No call runs: getfenv in a plain chunk gives the shared globals.
+    void leaveScope();
     void startBudget();
     void endBudget();
     // Raises the error of a bound that is passed, if any.
@@ -201,6 +215,8 @@ private:
     static int boundedPcall(lua_State* L);
     static int boundedXpcall(lua_State* L);
     std::vector<std::string> luaModuleFolders;
+    // A call required a module: the next call starts with none loaded.
+    bool modulesRequired = false;
 
     // Looks script texts up without copying them.
     struct TextHash {
@@ -212,7 +228,7 @@ private:
     };
     // Compiled chunks, keyed by script text, kept as registry references.
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> compiled;
-    // Script files already read during this state's life.
+    // Script and module files already read during this state's life.
     std::unordered_map<std::wstring, std::string> files;
 
     // Bounds of the running entry (see STEP_BUDGET).

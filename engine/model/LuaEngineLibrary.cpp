@@ -183,17 +183,34 @@ int costConcat(lua_State* L)
     return charge(L, (elements % 1024) * ELEMENT_STEPS + bytesToSteps(bytes));
 }
 
+// The smallest position LuaJIT's table functions may take a number for:
+// most of them keep the low 32 bits of its integer, table.insert turns a
+// number beyond 32 bits into the smallest integer and moves every element
+// down to it (2^31 of them, whatever the table). Charged as the larger work.
+double lowestPosition(lua_State* L, int index, double fallback)
+{
+    const double kept = integerArgument(L, index, fallback);
+    if (lua_isnoneornil(L, index) || !lua_isnumber(L, index)) {
+        return kept;
+    }
+    const double value = lua_tonumber(L, index);
+    const bool within = value > -2147483649.0 && value < 2147483648.0;
+    return within ? kept : std::min(kept, -2147483648.0);
+}
+
 int costInsert(lua_State* L)
 {
+    kov_luaRefuseReadOnly(L, 1);
     if (lua_gettop(L) != 3 || lua_type(L, 1) != LUA_TTABLE) {
         return charge(L, 1);
     }
     const double length = static_cast<double>(lua_objlen(L, 1));
-    return charge(L, 1 + countToSteps(length - integerArgument(L, 2, length + 1) + 1));
+    return charge(L, 1 + countToSteps(length - lowestPosition(L, 2, length + 1) + 1));
 }
 
 int costRemove(lua_State* L)
 {
+    kov_luaRefuseReadOnly(L, 1);
     if (lua_type(L, 1) != LUA_TTABLE) {
         return charge(L, 1);
     }
@@ -206,7 +223,9 @@ int costRemove(lua_State* L)
 
 int costMove(lua_State* L)
 {
-    return charge(L, 1 + countToSteps(integerArgument(L, 3, 0) - integerArgument(L, 2, 1) + 1));
+    kov_luaRefuseReadOnly(L, 1);
+    kov_luaRefuseReadOnly(L, 5);  // the destination, when given
+    return charge(L, 1 + countToSteps(integerArgument(L, 3, 0) - lowestPosition(L, 2, 1) + 1));
 }
 
 // string.find, match, gmatch and gsub and table.sort, foreach, foreachi and

@@ -5,6 +5,9 @@
 
 #include <lua.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,8 +21,9 @@ namespace {
 const char* const OPEN_LIBRARIES[] = {LUA_MATHLIBNAME, LUA_STRLIBNAME, LUA_TABLIBNAME,
                                       LUA_BITLIBNAME};
 
-constexpr const char* LOADED_KEY = "___KovraLoadedModules___";
-constexpr size_t MODULE_SIZE_LIMIT = 4 * 1024 * 1024;
+constexpr const char* LOADED_KEY = LuaEngineCore::LOADED_MODULES_KEY;
+// A module is Lua text as a script is, and may be as large.
+constexpr size_t MODULE_BYTES_MAX = static_cast<size_t>(LuaEngineCore::SCRIPT_BYTES_MAX);
 
 int openOne(lua_State* L, lua_CFunction open, const char* name)
 {
@@ -46,10 +50,37 @@ bool isModuleName(const std::string& name)
     return true;
 }
 
-bool readModuleText(const std::string& path, std::string& text)
+// Regular files only, read whole and at once, as every file of a run. A
+// candidate that is not there lets the search go on (absent true); one
+// that is there but refused (a FIFO, too large, a folder) ends it, and why
+// says what it is.
+bool readModuleText(const std::string& path, std::string& text, bool& absent, std::string& why)
 {
-    // Regular files only, read whole and at once, as every file of a run.
-    return kov_readWholeFileW(kov_toWide(path).c_str(), MODULE_SIZE_LIMIT, &text, nullptr);
+    std::wstring reason;
+    if (kov_readWholeFileW(kov_toWide(path).c_str(), MODULE_BYTES_MAX, &text, &reason)) {
+        return true;
+    }
+    absent = ::access(path.c_str(), F_OK) != 0 && errno == ENOENT;
+    why = kov_toUtf8(reason);
+    return false;
+}
+
+// The modules the running call has loaded, made at its first require: a
+// module runs afresh in every call that requires it, as the script does.
+void pushLoadedModules(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, LOADED_KEY);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    for (const char* name : OPEN_LIBRARIES) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, LOADED_KEY);
 }
 
 }  // namespace
@@ -70,14 +101,6 @@ bool LuaEngineCore::openRestrictedLibraries()
         return false;
     }
 
-    // Modules loaded so far, kept out of the scripts' reach.
-    lua_newtable(L);
-    for (const char* name : OPEN_LIBRARIES) {
-        lua_getfield(L, LUA_GLOBALSINDEX, name);
-        lua_setfield(L, -2, name);
-    }
-    lua_setfield(L, LUA_REGISTRYINDEX, LOADED_KEY);
-
     lua_pushcfunction(L, &LuaEngineCore::requireModule);
     lua_setfield(L, LUA_GLOBALSINDEX, "require");
     lua_pushcfunction(L, &LuaEngineCore::boundedPcall);
@@ -91,7 +114,10 @@ int LuaEngineCore::requireModule(lua_State* L)
 {
     const std::string name = luaL_checkstring(L, 1);
     lua_settop(L, 1);
-    lua_getfield(L, LUA_REGISTRYINDEX, LOADED_KEY);  // 2
+    if (LuaEngineCore* owner = fromState(L)) {
+        owner->modulesRequired = true;  // the next call starts with none loaded
+    }
+    pushLoadedModules(L);  // 2
     lua_getfield(L, 2, name.c_str());
     if (!lua_isnil(L, -1)) {
         return 1;
@@ -111,17 +137,41 @@ int LuaEngineCore::requireModule(lua_State* L)
     std::string tried;
     std::string text;
     std::string found;
-    for (const std::string& folder :
-         engine ? engine->luaModuleFolders : std::vector<std::string>()) {
+    if (engine == nullptr) {
+        return luaL_error(L, "module '%s' not found: no module folder", name.c_str());
+    }
+    for (const std::string& folder : engine->luaModuleFolders) {
         const std::string candidate = folder + relative + ".lua";
-        if (readModuleText(candidate, text)) {
+        // Read once per run, as the scripts are: every call of every mesh
+        // point requires it again.
+        const std::wstring key = kov_toWide(candidate);
+        const auto kept = engine->files.find(key);
+        if (kept != engine->files.end()) {
+            text = kept->second;
             found = candidate;
             break;
+        }
+        bool absent = true;
+        std::string why;
+        if (readModuleText(candidate, text, absent, why)) {
+            engine->files[key] = text;
+            found = candidate;
+            break;
+        }
+        if (!absent) {
+            return luaL_error(L, "module '%s' found as %s, which %s", name.c_str(),
+                              candidate.c_str(), why.c_str());
         }
         tried += "\n\tno file '" + candidate + "'";
     }
     if (found.empty()) {
         return luaL_error(L, "module '%s' not found:%s", name.c_str(), tried.c_str());
+    }
+    if (kov_isUtf16Text(text.data(), text.size())) {
+        return luaL_error(L,
+                          "module '%s' found as %s, which is UTF-16 text and not read: save it "
+                          "as UTF-8 (or plain ASCII) text",
+                          name.c_str(), found.c_str());
     }
     charge(L, static_cast<long long>(text.size()) / BYTES_PER_STEP);  // read and compiled
     const std::string chunkName = "@" + found;
@@ -129,6 +179,11 @@ int LuaEngineCore::requireModule(lua_State* L)
     if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != 0) {
         return lua_error(L);
     }
+    // The module runs in the namespace of the call that requires it, as
+    // Lua runs modules among the globals: what it defines is the script's,
+    // and goes with the call.
+    pushCallScope(L);
+    lua_setfenv(L, -2);
     lua_pushstring(L, name.c_str());
     lua_call(L, 1, 1);
     if (lua_isnil(L, -1)) {
@@ -158,7 +213,8 @@ int LuaEngineCore::boundedPcall(lua_State* L)
 
 int LuaEngineCore::boundedXpcall(lua_State* L)
 {
-    luaL_checkany(L, 2);
+    // A handler that is no function is refused at once, as LuaJIT does.
+    luaL_checktype(L, 2, LUA_TFUNCTION);
     lua_settop(L, 2);
     lua_insert(L, 1);  // handler below the function
     const int status = lua_pcall(L, 0, LUA_MULTRET, 1);

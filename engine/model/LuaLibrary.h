@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct luaL_Reg;
+struct lua_State;
 
 // string.find, match, gmatch and gsub on a backtracking matcher that counts
 // its steps: a pattern can take time exponential in its length ("a*a*a*b"
@@ -17,11 +18,18 @@ struct luaL_Reg;
 // complex"). Ends with a null entry.
 const luaL_Reg* kov_luaPatternFunctions();
 
-// table.sort (a heap sort: n log n comparisons whatever the order or the
-// comparator), foreach, foreachi and maxn, charging each comparison or
-// element. Ends with a null entry.
+// table.sort (LuaJIT's quicksort: the same order and messages), foreach,
+// foreachi and maxn, charging each comparison or element. Ends with a null
+// entry.
 const luaL_Reg* kov_luaTableFunctions();
 
-// An integer argument as LuaJIT takes it: the number cut towards zero, a
-// value outside 32 bits (or NaN) becoming the smallest integer.
+// Raises "attempt to change a read-only library table" when the value at
+// index is one of the read-only views of the shared libraries: the
+// functions that write raw (rawset, table.insert, ...) would otherwise
+// write around the view.
+void kov_luaRefuseReadOnly(lua_State* L, int index);
+
+// An integer argument as LuaJIT takes it: the number cut towards zero to
+// 64 bits, of which the low 32 are kept (0 for NaN, infinities and numbers
+// beyond 64 bits).
 int32_t kov_luaInteger(double value);

@@ -670,8 +670,13 @@ const luaL_Reg* kov_luaPatternFunctions() { return FUNCTIONS; }
 
 int32_t kov_luaInteger(double value)
 {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) {
-        return INT32_MIN;
+    // LuaJIT cuts the number to a 64-bit integer and keeps its low 32 bits
+    // (1e10 gives 1410065408, 2^31 the smallest integer, 2^53 zero); a
+    // number beyond 64 bits, an infinity or NaN becomes the 64-bit integer
+    // 0x8000000000000000, whose low bits are 0.
+    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) {
+        return 0;
     }
-    return static_cast<int32_t>(value);
+    const auto wide = static_cast<uint64_t>(static_cast<int64_t>(value));
+    return static_cast<int32_t>(static_cast<uint32_t>(wide & 0xFFFFFFFFu));
 }

@@ -1,7 +1,6 @@
 // table.sort, foreach, foreachi and maxn of the model scripts: each
-// comparison or element is charged to the running script's budget, and the
-// sort is a heap sort, whose n log n comparisons no order of the elements
-// and no comparator can turn into n squared.
+// comparison or element is charged to the running script's budget; the
+// sort is LuaJIT's own quicksort, so its results and messages are LuaJIT's.
 #include <lua.hpp>
 
 #include <algorithm>
@@ -49,71 +48,121 @@ long long stringLength(lua_State* L, int index)
     return lua_type(L, index) == LUA_TSTRING ? static_cast<long long>(lua_objlen(L, index)) : 0;
 }
 
-// The sort of table 1 (comparator at 2, or none), elements 1..n.
-class HeapSort {
+// The sort of table 1 (comparator at 2, or none), elements 1..n: LuaJIT's
+// own quicksort, step for step, so that a script sees the same order, the
+// same "invalid order function for sorting" for a comparator such as <=,
+// and the same "attempt to compare nil with number" for a hole. An
+// adversarial order or comparator can make it quadratic: every comparison
+// is charged, so the budget ends it.
+class QuickSort {
 public:
-    HeapSort(lua_State* state, bool withComparator)
+    QuickSort(lua_State* state, bool withComparator)
         : L(state), comparator(withComparator), meter(state)
     {
     }
 
     void sort(int n)
     {
-        for (int start = n / 2; start >= 1; --start) {
-            siftDown(start, n);
-        }
-        for (int end = n; end > 1; --end) {
-            swap(1, end);
-            siftDown(1, end - 1);
-        }
+        part(1, n);
         meter.flush();
     }
 
 private:
-    // t[i] < t[j] as the comparator, or the < operator, says.
-    bool less(int i, int j)
+    // The value at a is less than the value at b (stack indices).
+    bool less(int a, int b)
     {
-        lua_rawgeti(L, 1, i);
-        lua_rawgeti(L, 1, j);
-        // Comparing two texts reads them up to their first difference.
         meter.add(COMPARISON_STEPS + (comparator ? CALL_STEPS : 0) +
-                  std::min(stringLength(L, -2), stringLength(L, -1)) /
-                      LuaEngineCore::BYTES_PER_STEP);
-        bool result;
-        if (comparator) {
-            lua_pushvalue(L, 2);
-            lua_insert(L, -3);
-            lua_call(L, 2, 1);
-            result = lua_toboolean(L, -1) != 0;
-            lua_pop(L, 1);
-        } else {
-            result = lua_lessthan(L, -2, -1) != 0;
-            lua_pop(L, 2);
+                  std::min(stringLength(L, a), stringLength(L, b)) / LuaEngineCore::BYTES_PER_STEP);
+        if (!comparator) {
+            return lua_lessthan(L, a, b) != 0;
         }
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, a - 1);  // one slot further down now
+        lua_pushvalue(L, b - 2);
+        lua_call(L, 2, 1);
+        const bool result = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
         return result;
     }
 
-    void swap(int i, int j)
+    // Stores the two values on top at i (the top one) and j.
+    void set2(int i, int j)
     {
         meter.add(SWAP_STEPS);
-        lua_rawgeti(L, 1, i);
-        lua_rawgeti(L, 1, j);
         lua_rawseti(L, 1, i);
         lua_rawseti(L, 1, j);
     }
 
-    void siftDown(int root, int end)
+    void part(int lo, int up)
     {
-        while (2 * root <= end) {
-            int child = 2 * root;
-            if (child + 1 <= end && less(child, child + 1)) {
-                ++child;
+        while (lo < up) {
+            // Order a[lo], a[(lo+up)/2] and a[up].
+            lua_rawgeti(L, 1, lo);
+            lua_rawgeti(L, 1, up);
+            if (less(-1, -2)) {
+                set2(lo, up);
+            } else {
+                lua_pop(L, 2);
             }
-            if (!less(root, child)) {
-                return;
+            if (up - lo == 1) {
+                break;
             }
-            swap(root, child);
-            root = child;
+            int i = (lo + up) / 2;
+            lua_rawgeti(L, 1, i);
+            lua_rawgeti(L, 1, lo);
+            if (less(-2, -1)) {
+                set2(i, lo);
+            } else {
+                lua_pop(L, 1);
+                lua_rawgeti(L, 1, up);
+                if (less(-1, -2)) {
+                    set2(i, up);
+                } else {
+                    lua_pop(L, 2);
+                }
+            }
+            if (up - lo == 2) {
+                break;
+            }
+            lua_rawgeti(L, 1, i);  // the pivot
+            lua_pushvalue(L, -1);
+            lua_rawgeti(L, 1, up - 1);
+            set2(i, up - 1);
+            i = lo;
+            int j = up - 1;
+            for (;;) {
+                while (lua_rawgeti(L, 1, ++i), less(-1, -2)) {
+                    if (i >= up) {
+                        luaL_error(L, "invalid order function for sorting");
+                    }
+                    lua_pop(L, 1);
+                }
+                while (lua_rawgeti(L, 1, --j), less(-3, -1)) {
+                    if (j <= lo) {
+                        luaL_error(L, "invalid order function for sorting");
+                    }
+                    lua_pop(L, 1);
+                }
+                if (j < i) {
+                    lua_pop(L, 3);
+                    break;
+                }
+                set2(i, j);
+            }
+            lua_rawgeti(L, 1, up - 1);
+            lua_rawgeti(L, 1, i);
+            set2(up - 1, i);
+            // The smaller part by recursion, the larger one in this loop.
+            if (i - lo < up - i) {
+                j = lo;
+                i = i - 1;
+                lo = i + 2;
+            } else {
+                j = i + 1;
+                i = up;
+                up = j - 2;
+            }
+            part(j, i);
         }
     }
 
@@ -124,14 +173,15 @@ private:
 
 int tableSort(lua_State* L)
 {
+    kov_luaRefuseReadOnly(L, 1);
     luaL_checktype(L, 1, LUA_TTABLE);
-    const bool comparator = !lua_isnoneornil(L, 2);
-    if (comparator) {
+    const int n = static_cast<int>(lua_objlen(L, 1));
+    luaL_checkstack(L, 40, "");
+    if (!lua_isnoneornil(L, 2)) {
         luaL_checktype(L, 2, LUA_TFUNCTION);
     }
     lua_settop(L, 2);
-    const size_t n = lua_objlen(L, 1);
-    HeapSort(L, comparator).sort(static_cast<int>(std::min<size_t>(n, 0x7fffffff)));
+    QuickSort(L, !lua_isnoneornil(L, 2)).sort(n);
     return 0;
 }
 

@@ -31,3 +31,12 @@ std::wstring ek_voltageText(double volts)
     const double rounded = kov_strtod(text, nullptr);
     return nu_numberText(rounded == 0.0 ? 0.0 : rounded, -1);
 }
+
+std::wstring ek_rowPlace(const std::vector<int>& lines, int row, const wchar_t* what)
+{
+    const std::wstring named = std::wstring(what) + L" " + std::to_wstring(row + 1);
+    if (row < 0 || static_cast<size_t>(row) >= lines.size()) {
+        return named;
+    }
+    return L"line " + std::to_wstring(lines[static_cast<size_t>(row)]) + L" (" + named + L")";
+}

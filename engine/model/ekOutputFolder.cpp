@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kovbase.h"
@@ -30,6 +31,28 @@ bool isRoot(const std::wstring& folder)
     // no encoding holds, is compared without a conversion that could fail.
     return std::filesystem::path(kov_toUtf8(collapsed)).lexically_normal() ==
            std::filesystem::path("/");
+}
+
+// The first component of path that is a link to nothing, with what it
+// points to: the folder cannot be made through it, and "a file stands
+// there" would send the user looking for a file (empty: none).
+std::wstring brokenLinkOnPath(const std::string& path)
+{
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string prefix = path.substr(0, end);
+        struct stat own {};
+        struct stat target {};
+        if (!prefix.empty() && ::lstat(prefix.c_str(), &own) == 0 && S_ISLNK(own.st_mode) &&
+            ::stat(prefix.c_str(), &target) != 0) {
+            std::error_code error;
+            const std::filesystem::path to = std::filesystem::read_symlink(prefix, error);
+            return L"\"" + kov_toWide(prefix) + L"\" is a broken link (to \"" +
+                   kov_toWide(to.string()) + L"\", which does not exist)";
+        }
+        if (end == std::string::npos) {
+            return {};
+        }
+    }
 }
 
 }  // namespace
@@ -72,6 +95,10 @@ std::wstring make(const std::wstring& folder)
     std::filesystem::create_directories(path, error);
     if (kov_dirExistsA(path.c_str()) != 0) {
         return {};
+    }
+    const std::wstring broken = brokenLinkOnPath(path);
+    if (!broken.empty()) {
+        return broken;
     }
     return whyNotMade(error ? error.value() : ENOENT);
 }

@@ -18,6 +18,16 @@ constexpr size_t DATA_LINE_MAX = 255;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+std::string withoutSurroundingBlanks(const char* line)
+{
+    const std::string text = line;
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // One field of a data line: a complete number, nothing but blanks after it.
 bool parseField(const std::string& field, double* value)
 {
@@ -230,14 +240,21 @@ bool ekRegion::checkDataIndex(const std::wstring& source)
         ++lineNumber;
         const std::wstring where = L"row " + std::to_wstring(indexCount + 1) +
                                    L" of its data (line " + std::to_wstring(lineNumber) + L"): ";
+        if (nul && kov_isUtf16Text(indexText, static_cast<size_t>(indexTextSize))) {
+            problem = std::wstring(L"it ") + KOV_UTF16_ADVICE;
+            break;
+        }
         if (nul) {
             problem = L"line " + std::to_wstring(lineNumber) +
                       L" holds a NUL byte, which no "
                       L"text holds";
             break;
         }
+        // As in every reader, blanks and tabs around a line's text are no
+        // part of it: an indented row is a row.
+        const std::string text = withoutSurroundingBlanks(line);
         // Headers and comments: anything that does not start like a number.
-        if (line[0] == '\0' || !(isDigit(line[0]) || line[0] == '.')) {
+        if (text.empty() || !(isDigit(text[0]) || text[0] == '.')) {
             continue;
         }
         if (indexCount == INDEX_POINTS_MAX) {
@@ -245,7 +262,6 @@ bool ekRegion::checkDataIndex(const std::wstring& source)
                 where + L"a table holds at most " + std::to_wstring(INDEX_POINTS_MAX) + L" rows";
             break;
         }
-        const std::string text = line;
         double values[3];
         std::wstring wrong;
         if (cut || text.size() > DATA_LINE_MAX) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "ElecDevice.h"
 #include "ekLimits.h"
@@ -119,8 +121,10 @@ bool ekSimulator::setBiasData(ElecDevice* dev, double Vstart, double Vend, doubl
             double** block;
             ~Release() { sigma->freeDbl(block); }
         } release{sigma, &rows};
-        const int count = fo_importAscii(biasFile, &rows, 1, SWEEP_POINTS_MAX, L'\t', 0, sigma,
-                                         ekLimits::SWEEP_FILE_BYTES_MAX);
+        std::vector<int> lines;
+        const int count = fo_importAsciiLines(biasFile, &rows, 1, SWEEP_POINTS_MAX, L'\t', sigma,
+                                              ekLimits::SWEEP_FILE_BYTES_MAX, &lines);
+        const auto place = [&](int i) { return ek_rowPlace(lines, i, L"voltage"); };
         if (count < 1 || count > SWEEP_POINTS_MAX) {
             return false;
         }
@@ -140,8 +144,8 @@ bool ekSimulator::setBiasData(ElecDevice* dev, double Vstart, double Vend, doubl
                 std::isfinite(v) && v >= -FILE_VOLTAGE_MAX && v <= FILE_VOLTAGE_MAX;
             if (!inRange) {
                 deleteSweepBias();
-                sigma->error(biasFileError(
-                    biasFile, ek_format(L"voltage %d is %ls V", i + 1, nu_numberText(v).c_str())));
+                sigma->error(
+                    biasFileError(biasFile, place(i) + L" is " + nu_numberText(v) + L" V"));
                 return false;
             }
             if (i > 0 && !(v - rows[i - 1] >= FILE_STEP_MIN)) {
@@ -149,9 +153,8 @@ bool ekSimulator::setBiasData(ElecDevice* dev, double Vstart, double Vend, doubl
                 const std::wstring order =
                     v <= rows[i - 1] ? L"not above" : L"less than 0.001 V above";
                 sigma->error(biasFileError(
-                    biasFile, ek_format(L"voltage %d, %ls V, is %ls voltage %d, %ls V", i + 1,
-                                        nu_numberText(v).c_str(), order.c_str(), i,
-                                        nu_numberText(rows[i - 1]).c_str())));
+                    biasFile, place(i) + L", " + nu_numberText(v) + L" V, is " + order + L" " +
+                                  place(i - 1) + L", " + nu_numberText(rows[i - 1]) + L" V"));
                 return false;
             }
             SweepBias->setData(0, i, v / Vt);

@@ -4,6 +4,7 @@
 // after the anode, EQE, IQE) before the mesh is built; the structure set-up
 // and the sweeps turn it into generation.
 #include <cmath>
+#include <vector>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ElecDevice.h"
 #include "ElecSweep.h"
 #include "ekContact.h"
+#include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekResultWriter.h"
 #include "ekExcitation.h"
@@ -208,8 +210,9 @@ bool ekSimulator::setLightCustom(ElecDevice* dev, const wchar_t* file, unsigned 
         return false;
     }
     double* columns[2] = {wavelength, density};
-    const int rows =
-        fo_importAscii(file, columns, 2, ROWS_MAX, L'\t', 0, sigma, ekLimits::SWEEP_FILE_BYTES_MAX);
+    std::vector<int> lines;
+    const int rows = fo_importAsciiLines(file, columns, 2, ROWS_MAX, L'\t', sigma,
+                                         ekLimits::SWEEP_FILE_BYTES_MAX, &lines);
     if (rows < 1 || rows > ROWS_MAX) {
         if (sigma->isOK()) {
             sigma->error(L"cannot read the custom light spectrum");
@@ -237,8 +240,8 @@ bool ekSimulator::setLightCustom(ElecDevice* dev, const wchar_t* file, unsigned 
         }
         if (!wrong.empty()) {
             // The row and what is wrong with it, for the user to mend the file.
-            sigma->error((L"invalid custom light spectrum " + std::wstring(file) + L", row " +
-                          std::to_wstring(i + 1) + L" of its data: " + wrong +
+            sigma->error((L"invalid custom light spectrum " + std::wstring(file) + L", " +
+                          ek_rowPlace(lines, i, L"row") + L": " + wrong +
                           L" (the wavelengths increase by at least " + nu_numberText(STEP_MIN) +
                           L" um from row to row, within " + nu_numberText(WAVELENGTH_MIN) +
                           L" to " + nu_numberText(WAVELENGTH_MAX) +

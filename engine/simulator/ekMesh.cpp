@@ -2,6 +2,7 @@
 // coarse mesh, and the mesh and initial-guess files. The raise of a coarse
 // layer's count before the run meshes the device is ekMeshPointsRule.h's.
 #include <cmath>
+#include <vector>
 #include <cwchar>
 #include <string>
 
@@ -270,7 +271,7 @@ struct Columns {
 // strictly after the one before. Reports the first violation, naming the
 // file, the position and its value.
 bool checkPositions(nuSigma* sigma, const wchar_t* kind, const wchar_t* file, const double* z,
-                    int rows, double thickness)
+                    int rows, double thickness, const std::vector<int>& lines)
 {
     const std::wstring where = L"invalid " + std::wstring(kind) + L" " + file + L": ";
     const std::wstring device = L"the device, 0 to " + nu_numberText(thickness) + L" um";
@@ -286,14 +287,15 @@ bool checkPositions(nuSigma* sigma, const wchar_t* kind, const wchar_t* file, co
     for (int r = 0; r < rows; ++r) {
         const bool inside = z[r] >= 0.0 && z[r] >= z[0] && (z[r] <= thickness || r == rows - 1);
         if (!inside) {
-            sigma->error(where + L"position " + std::to_wstring(r + 1) + L", " +
+            sigma->error(where + ek_rowPlace(lines, r, L"position") + L", z = " +
                          nu_numberText(z[r]) + L" um, lies outside " + device);
             return false;
         }
         if (r > 0 && !(z[r] > z[r - 1])) {
-            sigma->error(where + L"position " + std::to_wstring(r + 1) + L", " +
-                         nu_numberText(z[r]) + L" um, is not above position " + std::to_wstring(r) +
-                         L", " + nu_numberText(z[r - 1]) + L" um (positions increase)");
+            sigma->error(where + ek_rowPlace(lines, r, L"position") + L", z = " +
+                         nu_numberText(z[r]) + L" um, is not above " +
+                         ek_rowPlace(lines, r - 1, L"position") + L", " + nu_numberText(z[r - 1]) +
+                         L" um (positions increase)");
             return false;
         }
     }
@@ -307,6 +309,11 @@ void refuseRows(nuSigma* sigma, const wchar_t* kind, const wchar_t* file, int ro
                                 L" to " + std::to_wstring(FILE_ROWS_MAX) +
                                 L" positions, one row each";
     if (rows <= 0) {
+        // The importer has said what stopped it (a field that is no
+        // number, no data); a second line would blame the row count.
+        if (sigma->err != 0) {
+            return;
+        }
         sigma->error(L"cannot read the " + std::wstring(kind) + L" " + file +
                      L" as rows of numbers (" + limits + L")");
         return;
@@ -351,15 +358,17 @@ int ekSimulator::meshInit(double thickness)
         sigma->error(L"insufficient memory to handle the custom mesh");
         return 0;
     }
-    const int rows = fo_importAscii(MeshFilename, scratch.data, 1, FILE_ROWS_MAX, L'\t', 0, sigma,
-                                    ekLimits::MESH_FILE_BYTES_MAX);
+    std::vector<int> lines;
+    const int rows = fo_importAsciiLines(MeshFilename, scratch.data, 1, FILE_ROWS_MAX, L'\t', sigma,
+                                         ekLimits::MESH_FILE_BYTES_MAX, &lines);
     // Every point of the mesh is a row of the file, and a mesh has 50 to
     // 20000 points: a shorter file cannot be a mesh.
     if (rows < ekLimits::DEVICE_POINTS_MIN || rows > FILE_ROWS_MAX) {
         refuseRows(sigma, L"mesh file", MeshFilename, rows);
         return 0;
     }
-    if (!checkPositions(sigma, L"mesh file", MeshFilename, scratch.data[0], rows, thickness)) {
+    if (!checkPositions(sigma, L"mesh file", MeshFilename, scratch.data[0], rows, thickness,
+                        lines)) {
         return 0;
     }
     meshFile.z = sigma->mallocDbl(static_cast<size_t>(rows), true);
@@ -398,14 +407,16 @@ int ekSimulator::guessInit(double thickness)
         sigma->error(noMemory);
         return 0;
     }
-    const int rows = fo_importAscii(InitialGuessFilename, scratch.data, 4, FILE_ROWS_MAX, L'\t', 0,
-                                    sigma, ekLimits::MESH_FILE_BYTES_MAX);
+    std::vector<int> lines;
+    const int rows = fo_importAsciiLines(InitialGuessFilename, scratch.data, 4, FILE_ROWS_MAX,
+                                         L'\t', sigma, ekLimits::MESH_FILE_BYTES_MAX, &lines);
     if (rows < ekLimits::DEVICE_POINTS_MIN || rows > FILE_ROWS_MAX) {
         refuseRows(sigma, L"initial guess file", InitialGuessFilename, rows);
         return 0;
     }
     const double* z = scratch.data[0];
-    if (!checkPositions(sigma, L"initial guess file", InitialGuessFilename, z, rows, thickness)) {
+    if (!checkPositions(sigma, L"initial guess file", InitialGuessFilename, z, rows, thickness,
+                        lines)) {
         return 0;
     }
     for (int r = 0; r < rows; ++r) {
@@ -413,9 +424,18 @@ int ekSimulator::guessInit(double thickness)
         const double Fn = scratch.data[2][r];
         const double Fp = scratch.data[3][r];
         if (!(std::fabs(V) <= 20.0 && std::fabs(Fn) <= 20.0 && std::fabs(Fp) <= 20.0)) {
+            // The first value out of range names its column.
+            const wchar_t* column = !(std::fabs(V) <= 20.0)    ? L"V (column 2)"
+                                    : !(std::fabs(Fn) <= 20.0) ? L"EFn (column 3)"
+                                                               : L"EFp (column 4)";
+            const double value = !(std::fabs(V) <= 20.0) ? V : !(std::fabs(Fn) <= 20.0) ? Fn : Fp;
             sigma->error(L"invalid initial guess values (z V  EFn  EFp): " + nu_numberText(z[r]) +
                          L"  " + nu_numberText(V) + L"  " + nu_numberText(Fn) + L"  " +
-                         nu_numberText(Fp));
+                         nu_numberText(Fp) + L" in the initial guess file " + InitialGuessFilename +
+                         L", " + ek_rowPlace(lines, r, L"row") + L": " + column + L" = " +
+                         nu_numberText(value) +
+                         L" V lies outside -20 to 20 V (Numeric.Guess; a row holds z in um, V, "
+                         L"EFn and EFp in V)");
             return 0;
         }
     }

@@ -78,6 +78,16 @@ int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int r
                    wchar_t separator, int reserved, nuSigma* sigma, size_t maxBytes)
 {
     (void)reserved;
+    return fo_importAsciiLines(file, columns, columnCount, rowLimit, separator, sigma, maxBytes,
+                               nullptr);
+}
+
+int fo_importAsciiLines(const wchar_t* file, double** columns, int columnCount, int rowLimit,
+                        wchar_t separator, nuSigma* sigma, size_t maxBytes, std::vector<int>* lines)
+{
+    if (lines != nullptr) {
+        lines->clear();
+    }
     const std::wstring name = file != nullptr ? file : L"";
     if (file == nullptr || columns == nullptr || columnCount < 1 || rowLimit < 1) {
         report(sigma, L"invalid data file request");
@@ -103,6 +113,11 @@ int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int r
     int result = 0;
     while (kov_FileReadLineW(stream, line.data(), LINE_SIZE, &cut, &nul)) {
         ++lineNumber;
+        if (nul && kov_isUtf16FileW(file)) {
+            report(sigma, L"data file '" + name + L"' " + KOV_UTF16_ADVICE);
+            result = -1;
+            break;
+        }
         if (nul) {
             report(sigma, L"line " + std::to_wstring(lineNumber) + L" of data file '" + name +
                               L"' holds a NUL byte, which no text holds (a data file is text: "
@@ -142,6 +157,9 @@ int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int r
                               L" numbers expected)");
             result = -1;
             break;
+        }
+        if (lines != nullptr) {
+            lines->push_back(lineNumber);
         }
         ++rows;
     }

@@ -194,6 +194,11 @@ constexpr size_t FO_IMPORT_BYTES_MAX = 16 * 1024 * 1024;
 int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int rowLimit,
                    wchar_t separator, int reserved, nuSigma* sigma,
                    size_t maxBytes = FO_IMPORT_BYTES_MAX);
+// The same, with the file's line (1-based) of every row stored in *lines,
+// so that a reader refusing a value can name the line the user must mend.
+int fo_importAsciiLines(const wchar_t* file, double** columns, int columnCount, int rowLimit,
+                        wchar_t separator, nuSigma* sigma, size_t maxBytes,
+                        std::vector<int>* lines);
 
 // ---- folders ---------------------------------------------------------------
 constexpr size_t FO_PATH_SIZE = 1024;

@@ -11,6 +11,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -159,4 +160,36 @@ FILE* kov_FileOpenWholeW(const wchar_t* path, size_t maxBytes, std::wstring* why
     }
     std::rewind(stream);
     return stream;
+}
+
+bool kov_isUtf16Text(const char* bytes, size_t size)
+{
+    if (bytes == nullptr || size < 2) {
+        return false;
+    }
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF)) {
+        return true;
+    }
+    // ASCII written as UTF-16: a zero after (little-endian) or before
+    // (big-endian) every character of the first few.
+    const size_t pairs = std::min<size_t>(size / 2, 8);
+    if (pairs < 2) {
+        return false;
+    }
+    bool little = true, big = true;
+    for (size_t i = 0; i < pairs; ++i) {
+        little = little && b(2 * i) != 0 && b(2 * i + 1) == 0;
+        big = big && b(2 * i) == 0 && b(2 * i + 1) != 0;
+    }
+    return little || big;
+}
+
+bool kov_isUtf16FileW(const wchar_t* path)
+{
+    std::string bytes;
+    if (!kov_readWholeFileW(path, static_cast<size_t>(1) << 30, &bytes, nullptr)) {
+        return false;
+    }
+    return kov_isUtf16Text(bytes.data(), bytes.size());
 }

@@ -109,6 +109,15 @@ bool kov_readWholeFileW(const wchar_t* path, size_t maxBytes, std::string* bytes
 // The same, the bytes handed back as a stream to read lines from (closed
 // with kov_FileClose); null when refused.
 FILE* kov_FileOpenWholeW(const wchar_t* path, size_t maxBytes, std::wstring* why);
+// Whether a text is UTF-16 (a byte-order mark FF FE or FE FF, or a zero
+// byte beside every other of its first characters), which the readers,
+// made for UTF-8 and ASCII, would see as text holding NUL bytes.
+bool kov_isUtf16Text(const char* bytes, size_t size);
+// The same for the first bytes of a file; false when it cannot be read.
+bool kov_isUtf16FileW(const wchar_t* path);
+// The clause a reader's refusal of a UTF-16 file ends with.
+#define KOV_UTF16_ADVICE \
+    L"is UTF-16 text, which is not read: save it as UTF-8 (or plain ASCII) text"
 // A size limit as people write it: "32 KiB", "16 MiB", "1000 bytes".
 std::wstring kov_byteSizeText(long long bytes);
 

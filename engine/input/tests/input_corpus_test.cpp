@@ -84,8 +84,8 @@ const Refusal REFUSALS[] = {
      "'Thickness'?)\n",
      2},
     {"unknown-prefixed-key.kovra",
-     "[ERROR]   invalid syntax at line 7: unknown parameter 'Anode.anode.Phi' (the keys of every "
-     "section are listed in the device-file reference, docs/device-file.md)\n",
+     "[ERROR]   invalid syntax at line 7: unknown parameter 'Anode.Phy' (did you mean "
+     "'Anode.Phi'?)\n",
      6},
     {"line-too-long.kovra",
      "[ERROR]   invalid syntax at line 3: line too long (a line holds at most 1021 characters)", 2},

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <set>
 #include <string>
 
 #include "ekInput.h"
+#include "kovbase.h"
 
 namespace {
 
@@ -166,17 +168,18 @@ TEST(EkInputKeys, NormalizeKeyAddsAndDropsPrefixes)
         {0, L"Device.Temperature", L"Temperature", true},
         {0, L"Device.Name", L"Name", true},
         {0, L"Device", L"Device", false},
-        {0, L"device.Name", L"device.Name", false},
+        {0, L"device.Name", L"Name", true},
         {0, L"Temperature", L"Temperature", true},
         {4, L"Layer3.Thickness", L"Thickness", true},
         {4, L"Thickness", L"Thickness", true},
-        {4, L"layer3.Thickness", L"layer3.Thickness", false},
+        {4, L"layer3.Thickness", L"Thickness", true},
         {4, L"Layer2.Thickness", L"Layer2.Thickness", false},
         {2, L"Layer1.Dopant.F", L"Dopant.F", true},
         {10, L"Layer9.Trap5.N", L"Trap5.N", true},
         {1, L"Phi", L"Anode.Phi", true},
         {1, L"Anode.Phi", L"Anode.Phi", true},
-        {1, L"anode.Phi", L"Anode.anode.Phi", false},
+        {1, L"anode.Phi", L"Anode.Phi", true},
+        {1, L"ANODE.phi", L"Anode.phi", true},
         {1, L"AnodePhi", L"AnodePhi", false},
         {11, L"Rn", L"Cathode.Rn", true},
         {12, L"Start", L"Voltage.Start", true},
@@ -221,6 +224,56 @@ TEST(EkInputKeys, NormalizeKeyNeverOverrunsTheBuffer)
     EXPECT_STREQ(small, L"Phi");
     ekInput::normalizeKey(1, small, sizeof(small) / sizeof(small[0]));  // "Anode.Phi" needs 10
     EXPECT_STREQ(small, L"Anode.Phi");
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring lowered(std::wstring text)
+{
+    for (wchar_t& c : text) {
+        c = static_cast<wchar_t>(std::towlower(c));
+    }
+    return text;
+}
+
+std::wstring raised(std::wstring text)
+{
+    for (wchar_t& c : text) {
+        c = static_cast<wchar_t>(std::towupper(c));
+    }
+    return text;
+}
+
+// Every key of every section's table, written with its section's name in
+// front in another letter case, is that key.
+TEST(EkInputKeys, ASectionPrefixInAnyLetterCaseIsTheSections)
+{
+    for (int section = 0; section < ekInput::SECTIONCOUNT; ++section) {
+        const std::wstring name = ekInput::SECTION[section].name;
+        const _ekRecord* records = ekInput::SECTION[section].records;
+        for (int k = 0; records[k].key != nullptr; ++k) {
+            std::wstring key = records[k].key;
+            // Keys of the prefixed sections carry the name already.
+            if (key.compare(0, name.size() + 1, name + L".") == 0) {
+                key = key.substr(name.size() + 1);
+            }
+            ASSERT_GE(ekInput::keyIndex(name.c_str(), records[k].key, nullptr), 0);
+            for (const std::wstring& prefix : {lowered(name), raised(name), name}) {
+                for (const std::wstring& rest : {key, lowered(key), raised(key)}) {
+                    std::wstring written = prefix + L"." + rest;
+                    written.resize(512, L'\0');
+                    ekInput::normalizeKey(section, written.data(), written.size());
+                    // (A key that stands twice in a table is found at its first place.)
+                    EXPECT_EQ(ekInput::keyIndex(name.c_str(), written.c_str(), nullptr),
+                              ekInput::keyIndex(name.c_str(), records[k].key, nullptr))
+                        << kov_toUtf8(prefix + L"." + rest) << " in [" << kov_toUtf8(name)
+                        << "] read as " << kov_toUtf8(written.c_str());
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -243,6 +243,28 @@ TEST(LoadSections, KeysMayCarryTheirSectionPrefix)
     EXPECT_EQ(run.param.points, 400);
 }
 
+TEST(LoadSections, AKeysSectionPrefixIgnoresLetterCase)
+{
+    TempFolder scratch;
+    DeviceRun run;
+    ASSERT_TRUE(run.load(deviceFile(scratch, "[Device]\n    DEVICE.Name=\"prefixed\"\n"
+                                             "[Layer1]\n    layer1.thickness=2\n"
+                                             "    Dopant.Type=\"N\"\n    Dopant.N=1e16\n"
+                                             "[Voltage]\n    voltage.start=0\n"
+                                             "    VOLTAGE.END=0.6\n    Voltage.step=0.2\n"
+                                             "[Light]\n    light.source=\"AM1.5\"\n"
+                                             "[Numeric]\n    numeric.method=\"Gummel\"\n"
+                                             "    NUMERIC.points=400\n"
+                                             "[Command]\n    command.outdir=\"results\"\n")))
+        << run.message();
+    EXPECT_EQ(kov_toUtf8(run.device->getName()), "prefixed");
+    EXPECT_DOUBLE_EQ(run.layer(0)->getThickness(), 2.0);
+    EXPECT_DOUBLE_EQ(run.excitation->Vend, 0.6);
+    EXPECT_DOUBLE_EQ(run.excitation->Vstep, 0.2);
+    EXPECT_EQ(run.excitation->lightType, 0x40);
+    EXPECT_EQ(run.param.points, 400);
+}
+
 TEST(LoadLines, ReadingStopsQuietlyAfterLine16385)
 {
     TempFolder scratch;

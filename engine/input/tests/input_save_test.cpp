@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 #include "deviceCompare.h"
 #include "fileSizeLimit.h"
@@ -365,3 +366,67 @@ INSTANTIATE_TEST_SUITE_P(Failures, SaveFailing, testing::ValuesIn(SAVE_FAILURES)
                          [](const testing::TestParamInfo<SaveFailure>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// The warnings a load gives, from the channel's log file.
+std::vector<std::string> warningsOfLoad(const std::string& device, const TempFolder& scratch,
+                                        const std::string& logName)
+{
+    const std::string log = scratch.file(logName);
+    DeviceRun run(0, log);
+    EXPECT_TRUE(run.load(device)) << run.message();
+    std::vector<std::string> warnings;
+    std::istringstream lines(std::filesystem::exists(log) ? readText(log) : std::string());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("[WARNING]") != std::string::npos) {
+            warnings.push_back(line);
+        }
+    }
+    return warnings;
+}
+
+// A copy of a device that loads without warnings loads without warnings
+// too, whatever its bias and light: the writer writes only what the
+// reader uses for that source.
+TEST(SaveExcitation, TheCopyOfADeviceWithoutWarningsLoadsWithoutWarnings)
+{
+    const std::string sweep = "    Voltage.Start=0\n    Voltage.End=0.4\n    Voltage.Step=0.1\n";
+    const struct {
+        const char* name;
+        std::string sections;
+    } cases[] = {
+        {"bias file", "[Voltage]\n    Voltage.Source=\"bias.txt\"\n"},
+        {"bias file with AM1.5",
+         "[Voltage]\n    Voltage.Source=\"bias.txt\"\n[Light]\n    Light.Source=\"AM1.5\"\n"},
+        {"bias sweep", "[Voltage]\n" + sweep},
+        {"bias sweep with AM1.5", "[Voltage]\n" + sweep + "[Light]\n    Light.Source=\"AM1.5\"\n"},
+        {"bias sweep with one wavelength",
+         "[Voltage]\n" + sweep +
+             "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.5\n    Light.Flux=1e16\n"},
+        {"bias sweep with a spectrum file",
+         "[Voltage]\n" + sweep + "[Light]\n    Light.Source=\"spectrum.txt\"\n"},
+        {"no bias", "[Voltage]\n    Voltage.Source=\"None\"\n"},
+        {"wavelength sweep at one bias",
+         "[Voltage]\n    Voltage.Start=0\n    Voltage.End=0\n    Voltage.Step=0\n"
+         "[Light]\n    Light.Source=\"Sweep\"\n    Light.Start=0.4\n    Light.End=0.6\n"
+         "    Light.Step=0.1\n    Light.Flux=1e16\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder scratch;
+        writeText(scratch.file("bias.txt"), "0\n0.1\n0.2\n");
+        writeText(scratch.file("spectrum.txt"), "0.4\t1e16\n0.5\t2e16\n0.6\t1e16\n");
+        const std::string device = deviceFile(scratch, LAYER + c.sections);
+        ASSERT_TRUE(warningsOfLoad(device, scratch, "original.log").empty());
+
+        DeviceRun run;
+        ASSERT_TRUE(run.load(device)) << run.message();
+        const std::string copy = scratch.file("copy.kovra");
+        ASSERT_TRUE(run.save(copy)) << run.message();
+        const std::vector<std::string> warnings = warningsOfLoad(copy, scratch, "copy.log");
+        EXPECT_TRUE(warnings.empty()) << warnings.front() << "\n" << readText(copy);
+    }
+}
+
+}  // namespace

@@ -100,24 +100,55 @@ TEST_P(ResultRules, FillSlotsOrFail)
 
 INSTANTIATE_TEST_SUITE_P(
     LuaEngine, ResultRules,
-    ::testing::Values(ResultCase{"1, 2, 3", 3, true, {1, 2, 3}, 1, ""},
-                      ResultCase{"1, 2", 3, true, {1, 2, 0}, 1, ""},
-                      ResultCase{"1, 2, 3, false", 3, true, {1, 2, 3}, 0, ""},
-                      ResultCase{"1, 2, 3, true", 3, true, {1, 2, 3}, 1, ""},
-                      ResultCase{"1, 2, true", 3, true, {1, 2, 1}, 1, ""},
-                      ResultCase{"1, 2, false", 3, true, {1, 2, 0}, 1, ""},
-                      ResultCase{"1, 2, true, false", 3, true, {1, 2, 1}, 0, ""},
-                      ResultCase{"9, 1, 2, 3", 3, true, {1, 2, 3}, 1, ""},
-                      ResultCase{"'2.5', '-1e3', 0", 3, true, {2.5, -1000, 0}, 1, ""},
-                      ResultCase{"4", 2, true, {4, 0}, 1, ""},
-                      ResultCase{"{}, 1, 0", 3, false, {}, 0, "invalid returned value"},
-                      ResultCase{"'abc', 1, 0", 3, false, {}, 0, "invalid returned value"},
-                      ResultCase{"1, true, 0", 3, false, {}, 0, "invalid returned value"},
-                      ResultCase{"1, nil, 0", 3, false, {}, 0, "invalid returned value"},
-                      ResultCase{"1", 3, false, {}, 0, "invalid number of returned values"},
-                      ResultCase{
-                          "1, 2, 3, 4, 5", 3, false, {}, 0, "invalid number of returned values"},
-                      ResultCase{"1, 2", 1, false, {}, 0, "invalid number of parameters"}),
+    ::testing::Values(
+        ResultCase{"1, 2, 3", 3, true, {1, 2, 3}, 1, ""},
+        ResultCase{"1, 2", 3, true, {1, 2, 0}, 1, ""},
+        ResultCase{"1, 2, 3, false", 3, true, {1, 2, 3}, 0, ""},
+        ResultCase{"1, 2, 3, true", 3, true, {1, 2, 3}, 1, ""},
+        ResultCase{"1, 2, true", 3, true, {1, 2, 1}, 1, ""},
+        ResultCase{"1, 2, false", 3, true, {1, 2, 0}, 1, ""},
+        ResultCase{"1, 2, true, false", 3, true, {1, 2, 1}, 0, ""},
+        ResultCase{"9, 1, 2, 3", 3, true, {1, 2, 3}, 1, ""},
+        ResultCase{"'2.5', '-1e3', 0", 3, true, {2.5, -1000, 0}, 1, ""},
+        ResultCase{"4", 2, true, {4, 0}, 1, ""},
+        ResultCase{"{}, 1, 0",
+                   3,
+                   false,
+                   {},
+                   0,
+                   "invalid returned value: kov_f returned a table as its result 1, "
+                   "where a number is expected"},
+        ResultCase{"'abc', 1, 0",
+                   3,
+                   false,
+                   {},
+                   0,
+                   "invalid returned value: kov_f returned the text \"abc\" as its "
+                   "result 1, where a number is expected"},
+        ResultCase{"1, true, 0",
+                   3,
+                   false,
+                   {},
+                   0,
+                   "invalid returned value: kov_f returned the boolean true as its "
+                   "result 2, where a number is expected"},
+        ResultCase{"1, nil, 0",
+                   3,
+                   false,
+                   {},
+                   0,
+                   "invalid returned value: kov_f returned nil as its result 2, where a "
+                   "number is expected"},
+        ResultCase{"9, 1, 'x', 0",
+                   3,
+                   false,
+                   {},
+                   0,
+                   "invalid returned value: kov_f returned the text \"x\" as its "
+                   "result 3, where a number is expected"},
+        ResultCase{"1", 3, false, {}, 0, "invalid number of returned values"},
+        ResultCase{"1, 2, 3, 4, 5", 3, false, {}, 0, "invalid number of returned values"},
+        ResultCase{"1, 2", 1, false, {}, 0, "invalid number of parameters"}),
     NamedByPrint());
 
 TEST_F(LuaEngineTest, InputsArePushedInOrderAndNonFiniteOnesAsZero)
@@ -203,11 +234,12 @@ TEST_F(LuaEngineTest, CallFailuresCarryTheirMessages)
 
 TEST_F(LuaEngineTest, FailingMetamethodsDoNotEndTheProcess)
 {
-    // A "strict" globals table that raises on every unknown name.
+    // A "strict" globals table that raises on every unknown name: a
+    // script's namespace keeps its own metatable, so it is refused.
     CallResult r = callWith(
         engine, "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k) end})\n", 2);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "function not found");
+    EXPECT_EQ(r.message, "[ERROR]   at line 1: cannot change a protected metatable");
     EXPECT_TRUE(engine.addPackagePath("/tmp"));
 
     // An error value whose __tostring fails itself.

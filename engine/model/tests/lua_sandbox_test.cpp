@@ -2,6 +2,9 @@
 // in can neither reach the system nor run without bound.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -140,5 +143,70 @@ TEST_F(LuaSandbox, RunOfAChunkIsBoundedToo)
     EXPECT_NE(std::string(engine.getMessageA()).find("million steps"), std::string::npos)
         << engine.getMessageA();
 }
+
+}  // namespace
+
+// A module that is there but cannot be read ends the search with what it
+// is, rather than "no file" of a file the user can see; a module as large
+// as a script may be is read.
+namespace {
+
+struct ModuleFile {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+    const char* said;  // in the refusal; null: the module loads
+};
+
+void writeSized(const std::filesystem::path& file, size_t bytes)
+{
+    std::string text = "return { value = 7 }\n";
+    text.resize(bytes, '-');
+    text[bytes - 1] = '\n';
+    // Past the code, a long comment holds the rest of the bytes.
+    text.replace(text.find('\n') + 1, 4, "--[[");
+    text.replace(bytes - 4, 3, "]] ");
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+class LuaSandboxModules : public LuaSandbox, public testing::WithParamInterface<ModuleFile> {};
+
+TEST_P(LuaSandboxModules, ARefusedModuleSaysWhatItIs)
+{
+    const std::filesystem::path file = dir.path() / "helper.lua";
+    GetParam().make(file);
+    ASSERT_TRUE(engine.addPackagePath((dir.path().string() + "/").c_str()));
+    const Outcome o = callBody(engine, "local h = require('helper')\nreturn h.value, 0");
+    if (GetParam().said == nullptr) {
+        EXPECT_TRUE(o.ok) << o.message;
+        return;
+    }
+    EXPECT_FALSE(o.ok);
+    EXPECT_NE(o.message.find("module 'helper' found as " + file.string() + ", which"),
+              std::string::npos)
+        << o.message;
+    EXPECT_NE(o.message.find(GetParam().said), std::string::npos) << o.message;
+    EXPECT_EQ(o.message.find("no file"), std::string::npos) << o.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LuaSandboxModules,
+    testing::Values(
+        ModuleFile{"FiveMegabytes",
+                   [](const std::filesystem::path& f) { writeSized(f, 5u * 1024 * 1024); },
+                   nullptr},
+        ModuleFile{"AboveTheScriptLimit",
+                   [](const std::filesystem::path& f) {
+                       writeSized(f, static_cast<size_t>(LuaEngineCore::SCRIPT_BYTES_MAX) + 1);
+                   },
+                   "more than"},
+        ModuleFile{"Fifo", [](const std::filesystem::path& f) { ::mkfifo(f.c_str(), 0600); },
+                   "FIFO"},
+        ModuleFile{"Folder",
+                   [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+                   "folder"}),
+    [](const testing::TestParamInfo<ModuleFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -198,10 +198,12 @@ TEST_P(BiasFileRefusal, NamesTheFileTheLineAndTheRule)
 }
 
 const FileRefusal FILE_REFUSALS[] = {
-    {"Decreasing", "3.0\n2.0\n", L"voltage 2, 2 V, is not above voltage 1, 3 V"},
-    {"StepBelowOneMillivolt", "0.1\n0.1005\n0.2\n",
-     L"voltage 2, 0.1005 V, is less than 0.001 V above voltage 1, 0.1 V"},
-    {"BeyondHundredVolts", "0.0\n50\n150\n", L"voltage 3 is 150 V"},
+    // Each refusal names the file's line, comments and blank lines counted.
+    {"Decreasing", "# volts\n\n3.0\n2.0\n",
+     L"line 4 (voltage 2), 2 V, is not above line 3 (voltage 1), 3 V"},
+    {"StepBelowOneMillivolt", "0.1\n# a comment between\n0.1005\n0.2\n",
+     L"line 3 (voltage 2), 0.1005 V, is less than 0.001 V above line 1 (voltage 1), 0.1 V"},
+    {"BeyondHundredVolts", "0.0\n50\n\n150\n", L"line 4 (voltage 3) is 150 V"},
     // One row gives no step to sweep by.
     {"SingleRow", "0.5\n", L"one voltage, no sweep"},
 };

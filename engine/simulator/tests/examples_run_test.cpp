@@ -190,7 +190,7 @@ TEST(ExampleLuaModel, AMissingScriptIsNamedWithItsLine)
     fs::current_path(before);
     EXPECT_FALSE(ok);
     EXPECT_NE(console.find("[ERROR]   model file not found at line 9: Mobility.Model = "
-                           "\"models/absent.lua\" (looked for models/absent.lua)"),
+                           "\"models/absent.lua\" (looked for ./models/absent.lua)"),
               std::string::npos)
         << console;
 }

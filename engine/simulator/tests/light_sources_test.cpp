@@ -209,17 +209,19 @@ TEST_F(LightTest, SpectrumFileRowsBecomeBins)
         const char* text;
         const wchar_t* said;
     } bad[] = {
-        {"0.5\t1e16\n0.5\t1e16\n",
-         L"row 2 of its data: the wavelength 0.5 um does not exceed 0.5 um"},
-        {"0.6\t1e16\n0.7\t1e16\n0.65\t1e16\n",
-         L"row 3 of its data: the wavelength 0.65 um does not exceed 0.7 um"},
+        // The file's line, its header counted, and the data row.
+        {"# wavelength\tflux\n0.5\t1e16\n0.5\t1e16\n",
+         L"line 3 (row 2): the wavelength 0.5 um does not exceed 0.5 um"},
+        {"0.6\t1e16\n0.7\t1e16\n\n0.65\t1e16\n",
+         L"line 4 (row 3): the wavelength 0.65 um does not exceed 0.7 um"},
         {"0.5\t1e16\n11\t1e16\n",
-         L"row 2 of its data: the wavelength 11 um lies outside 0.1 to 10 um"},
+         L"line 2 (row 2): the wavelength 11 um lies outside 0.1 to 10 um"},
         {"0.05\t1e16\n0.5\t1e16\n",
-         L"row 1 of its data: the wavelength 0.05 um lies outside 0.1 to 10 um"},
-        {"0.5\t-1\n0.6\t1e16\n", L"row 1 of its data: the flux -1 1/cm2/s lies outside 0 to 1e+28"},
+         L"line 1 (row 1): the wavelength 0.05 um lies outside 0.1 to 10 um"},
+        {"# flux\n0.5\t-1\n0.6\t1e16\n",
+         L"line 2 (row 1): the flux -1 1/cm2/s lies outside 0 to 1e+28"},
         {"0.5\t1e16\n0.6\t2e28\n",
-         L"row 2 of its data: the flux 2e+28 1/cm2/s lies outside 0 to 1e+28"},
+         L"line 2 (row 2): the flux 2e+28 1/cm2/s lies outside 0 to 1e+28"},
     };
     for (const auto& b : bad) {
         sigma.reset();

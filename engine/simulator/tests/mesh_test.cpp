@@ -323,10 +323,11 @@ TEST_F(MeshTest, MeshFileFaults)
     } cases[] = {
         {"first", rowsText(first), L"the positions run from 0.001 to 1" + ends},
         {"last", meshText(60, 0.9), L"the positions run from 0 to 0.9" + ends},
-        {"beyond", rowsText(beyond), L"position 31, 1.5 um, lies outside the device, 0 to 1 um\n"},
+        {"beyond", "# z (um)\n" + rowsText(beyond),
+         L"line 33 (position 31), z = 1.5 um, lies outside the device, 0 to 1 um\n"},
         {"repeated", rowsText(repeated),
-         L"position 31, 0.491525 um, is not above position 30, 0.491525 um (positions "
-         L"increase)\n"},
+         L"line 32 (position 31), z = 0.491525 um, is not above line 31 (position 30), 0.491525 "
+         L"um (positions increase)\n"},
         {"short", meshText(49, 1.0), L"49 positions" + rule},
         {"long", meshText(20001, 1.0), L"more than 20000 positions" + rule},
     };
@@ -344,8 +345,9 @@ TEST_F(MeshTest, MeshFileFaults)
     sigma.reset();
     sim.setMeshFilename(writeFile("text", "0\nabc\n1\n").c_str());
     EXPECT_EQ(sim.meshInit(1.0), 0);
-    EXPECT_EQ(lastMessage(), L"[ERROR]   cannot read the mesh file " + path("text") +
-                                 L" as rows of numbers" + rule);
+    // The reader's own reason, alone: no second line about the row count.
+    EXPECT_EQ(lastMessage(), L"[ERROR]   invalid data at line 2 of data file '" + path("text") +
+                                 L"' (1 numbers expected)\n");
     sigma.reset();
     sim.setMeshFilename(path("missing.txt").c_str());
     EXPECT_EQ(sim.meshInit(1.0), 0);
@@ -422,6 +424,7 @@ TEST_F(MeshTest, GuessFileFaults)
 {
     addLayer(L"Si", 1.0, 0x20, 1e16);
     std::ostringstream bad;
+    bad << "# z\tV\tEFn\tEFp\n";
     for (int r = 0; r < 60; ++r) {
         const double z = r / 59.0;
         bad << z << "\t" << (r == 30 ? 25.0 : 0.0) << "\t0.5\t-0.25\n";
@@ -430,16 +433,19 @@ TEST_F(MeshTest, GuessFileFaults)
     EXPECT_EQ(sim.guessInit(1.0), 0);
     EXPECT_EQ(
         lastMessage(),
-        L"[ERROR]   invalid initial guess values (z V  EFn  EFp): 0.508475  25  0.5  -0.25\n");
+        L"[ERROR]   invalid initial guess values (z V  EFn  EFp): 0.508475  25  0.5  -0.25 in "
+        L"the initial guess file " +
+            path("bad.txt") +
+            L", line 32 (row 31): V (column 2) = 25 V lies outside -20 to 20 V (Numeric.Guess; "
+            L"a row holds z in um, V, EFn and EFp in V)\n");
     EXPECT_FALSE(sim.hasInitialGuess());
     EXPECT_FALSE(sim.hasCustomMesh());
 
     sigma.reset();
     sim.setInitialGuessFilename(writeFile("three.txt", "0\t0\t0\n1\t0\t0\n").c_str());
     EXPECT_EQ(sim.guessInit(1.0), 0);
-    EXPECT_EQ(lastMessage(), L"[ERROR]   cannot read the initial guess file " + path("three.txt") +
-                                 L" as rows of numbers (a mesh has 50 to 20000 positions, one "
-                                 L"row each)\n");
+    EXPECT_EQ(lastMessage(), L"[ERROR]   invalid data at line 1 of data file '" +
+                                 path("three.txt") + L"' (4 numbers expected)\n");
 
     sigma.reset();
     sim.setInitialGuessFilename(path("missing.txt").c_str());

@@ -138,4 +138,19 @@ TEST(RunEntryFolderWords, ReasonsNeverSaySuccess)
     EXPECT_FALSE(std::filesystem::exists(scratch.folder() / "a\\b\\c"));
 }
 
+// A link to nothing, as the folder itself or as one of the folders above
+// it, is named as a broken link with what it points to: no file stands
+// there to be moved away.
+TEST(RunEntryFolderWords, ABrokenLinkOnThePathIsNamedAsOne)
+{
+    TempFolder scratch;
+    const std::filesystem::path link = scratch.folder() / "out";
+    std::filesystem::create_symlink(scratch.folder() / "gone", link);
+    const std::wstring said = L"\"" + link.wstring() + L"\" is a broken link (to \"" +
+                              (scratch.folder() / "gone").wstring() + L"\", which does not exist)";
+    EXPECT_EQ(ekOutputFolder::make(link.wstring()), said);
+    EXPECT_EQ(ekOutputFolder::make(link.wstring() + L"/deeper/still"), said);
+    EXPECT_FALSE(std::filesystem::exists(scratch.folder() / "gone"));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -183,25 +184,45 @@ std::vector<ReaderCase> readerCases()
     };
 }
 
-// The file as written with other line ends, a byte-order mark or no end
-// after its last line.
+// The file as written with other line ends, a byte-order mark, no end
+// after its last line, or blanks and tabs before and after every line.
 struct LineForm {
     const char* end;
     bool bom;
     bool lastEnded;
+    const char* indent = "";
+    const char* trailing = "";
 };
 
 std::string reform(const std::string& lfText, const LineForm& form)
 {
     std::string text = form.bom ? "\xEF\xBB\xBF" : "";
+    bool lineStart = true;
     for (size_t at = 0; at < lfText.size(); ++at) {
+        if (lineStart) {
+            text += form.indent;
+            lineStart = false;
+        }
         if (lfText[at] != '\n') {
             text += lfText[at];
-        } else if (at + 1 < lfText.size() || form.lastEnded) {
+            continue;
+        }
+        text += form.trailing;
+        if (at + 1 < lfText.size() || form.lastEnded) {
             text += form.end;
         }
+        lineStart = true;
     }
     return text;
+}
+
+std::string visible(const char* blanks)
+{
+    std::string name;
+    for (const char* c = blanks; *c; ++c) {
+        name += *c == '\t' ? "TAB" : "SPACE";
+    }
+    return name;
 }
 
 std::string formName(const LineForm& form)
@@ -209,8 +230,25 @@ std::string formName(const LineForm& form)
     const std::string end = form.end == std::string("\n")     ? "LF"
                             : form.end == std::string("\r\n") ? "CRLF"
                                                               : "CR";
-    return end + (form.bom ? " with BOM" : "") + (form.lastEnded ? "" : ", last line without end");
+    std::string name =
+        end + (form.bom ? " with BOM" : "") + (form.lastEnded ? "" : ", last line without end");
+    if (*form.indent) {
+        name += ", lines begin with " + visible(form.indent);
+    }
+    if (*form.trailing) {
+        name += ", lines end with " + visible(form.trailing);
+    }
+    return name;
 }
+
+// Blanks and tabs around the text of a line, with the line ends and marks
+// they may come with.
+const LineForm BLANK_FORMS[] = {
+    {"\n", false, true, " ", ""},     {"\n", false, true, "\t", ""},
+    {"\r\n", true, true, "  \t", ""}, {"\r", false, false, " ", ""},
+    {"\n", false, true, "", "  "},    {"\r\n", false, true, "", " \t "},
+    {"\n", true, false, "\t ", "\t"},
+};
 
 class ReaderRuns : public testing::Test {
 protected:
@@ -294,9 +332,161 @@ TEST_P(EveryLineEnd, GivesTheResultsOfTheLfFile)
             }
         }
     }
+    for (const LineForm& form : BLANK_FORMS) {
+        SCOPED_TRACE(formName(form));
+        fs::remove_all(scratch.folder() / "out");
+        const std::string written = side ? writeCase(c, reform(c.text, form), device)
+                                         : writeCase(c, "", reform(device, form));
+        ASSERT_TRUE(run(written)) << log;
+        EXPECT_EQ(results(), reference) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, EveryLineEnd, testing::ValuesIn(readerCases()), NamedByPrint());
+
+// The forms a device file's path may take on the command line: from the
+// folder the driver runs in (a folder below the device's, or the device's
+// own) to the device in the scratch folder.
+struct PathForm {
+    const char* name;
+    const char* cwd;  // below the scratch folder; ".." is the scratch's parent
+    std::string (*path)(const fs::path& scratch);
+};
+
+void PrintTo(const PathForm& f, std::ostream* os) { *os << f.name; }
+
+const PathForm PATH_FORMS[] = {
+    {"BareName", "", [](const fs::path&) { return std::string("cell.kovra"); }},
+    {"DotSlash", "", [](const fs::path&) { return std::string("./cell.kovra"); }},
+    {"Subfolder", "..", [](const fs::path& s) { return (s.filename() / "cell.kovra").string(); }},
+    {"DotDot", "elsewhere", [](const fs::path&) { return std::string("../cell.kovra"); }},
+    {"Absolute", "elsewhere", [](const fs::path& s) { return (s / "cell.kovra").string(); }},
+    {"ThroughALinkedFolder", "elsewhere",
+     [](const fs::path&) { return std::string("link/cell.kovra"); }},
+};
+
+// Runs from another current folder, restored however the test ends.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : saved(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() { fs::current_path(saved); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    fs::path saved;
+};
+
+// Every reader's case, and a model script that requires a module lying
+// beside the device.
+std::vector<ReaderCase> pathCases()
+{
+    std::vector<ReaderCase> cases = readerCases();
+    cases.push_back(
+        {"Module",
+         "modulemobility.lua",
+         "local helper = require('kovra_mobility_helper')\n"
+         "function kov_mobility(z, thickness, T, N)\n"
+         "  return helper.mu(N), helper.mu(N) / 3, true\nend\n",
+         {{"layer1", "    Mobility.Model=\"modulemobility.lua\"\n"}, {"voltage", BIAS_SWEEP}}});
+    // Each file under the shortest name of its kind ("t.nk"): a name's
+    // length must not depend on how the device was named. The cases point
+    // into this list, which keeps its texts where they are.
+    static std::deque<std::string> shortNames;
+    for (ReaderCase& c : cases) {
+        const std::string name = c.file;
+        const std::string shortName = "t" + name.substr(name.rfind('.'));
+        for (auto& [where, text] : c.parts) {
+            for (size_t at = text.find('"' + name + '"'); at != std::string::npos;
+                 at = text.find('"' + name + '"', at)) {
+                text.replace(at + 1, name.size(), shortName);
+            }
+        }
+        if (c.key[0] != '\0') {
+            shortNames.push_back(shortName);
+            c.file = shortNames.back().c_str();
+        }
+    }
+    return cases;
+}
+
+using PathCase = std::tuple<ReaderCase, PathForm>;
+
+class EveryDevicePathForm : public ReaderRuns, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(EveryDevicePathForm, FindsTheSideFilesBesideTheDevice)
+{
+    const auto& [c, form] = GetParam();
+    const fs::path folder = scratch.folder();
+    scratch.write("kovra_mobility_helper.lua",
+                  "local M = {}\nfunction M.mu(N) return 1000 / (1 + N / 1e17) end\nreturn M\n");
+    const std::string device = writeCase(c, c.text, deviceText(c.parts));
+    fs::create_directories(folder / "elsewhere");
+    fs::create_directory_symlink(folder, folder / "elsewhere" / "link");
+    ASSERT_TRUE(run(device)) << log;
+    const std::map<std::string, std::string> reference = results();
+    ASSERT_FALSE(reference.empty());
+
+    fs::remove_all(folder / "out");
+    const fs::path cwd = std::string(form.cwd) == ".." ? folder.parent_path() : folder / form.cwd;
+    bool ok = false;
+    {
+        CurrentFolder there(cwd);
+        ok = run(form.path(folder));
+    }
+    ASSERT_TRUE(ok) << log;
+    EXPECT_EQ(results(), reference) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, EveryDevicePathForm,
+                         testing::Combine(testing::ValuesIn(pathCases()),
+                                          testing::ValuesIn(PATH_FORMS)),
+                         NamedByPrint());
+
+// A file saved as UTF-16 (as some Windows editors save text) is refused
+// as UTF-16, naming the file, not as a text holding NUL bytes.
+struct Utf16Form {
+    const char* name;
+    bool bigEndian;
+    bool bom;
+};
+
+std::string utf16(const std::string& text, const Utf16Form& form)
+{
+    std::string out;
+    if (form.bom) {
+        out = form.bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    }
+    for (const char c : text) {
+        out += form.bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    }
+    return out;
+}
+
+class Utf16Refusal : public ReaderRuns, public testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(Utf16Refusal, SaysUtf16AndNamesTheFile)
+{
+    const ReaderCase& c = GetParam();
+    const bool side = c.key[0] != '\0';
+    const std::string device = deviceText(c.parts);
+    for (const Utf16Form form : {Utf16Form{"little-endian with BOM", false, true},
+                                 Utf16Form{"big-endian with BOM", true, true},
+                                 Utf16Form{"little-endian without BOM", false, false}}) {
+        SCOPED_TRACE(form.name);
+        const std::string written = side ? writeCase(c, utf16(c.text, form), device)
+                                         : writeCase(c, "", utf16(device, form));
+        EXPECT_FALSE(run(written)) << log;
+        EXPECT_NE(log.find("UTF-16"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.file), std::string::npos) << log;
+        EXPECT_EQ(log.find("NUL"), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, Utf16Refusal, testing::ValuesIn(readerCases()), NamedByPrint());
 
 TEST(SideFileReaders, EveryKeyOfAFileHasACase)
 {

@@ -150,3 +150,44 @@ TEST_P(KovWholeFileRefusal, IsRefusedAtOnceWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Kinds, KovWholeFileRefusal, testing::ValuesIn(REFUSED), NamedByPrint());
 
 }  // namespace
+
+namespace {
+
+// Which texts read as UTF-16: the byte-order marks and ASCII written two
+// bytes a character, never UTF-8 or a text with a stray zero byte.
+TEST(Utf16Text, MarksAndZeroBytesBesideEveryCharacter)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool utf16;
+    } cases[] = {
+        {"little-endian mark", std::string("\xFF\xFE", 2), true},
+        {"big-endian mark", std::string("\xFE\xFF", 2), true},
+        {"little-endian ASCII",
+         std::string("0\0.\0"
+                     "5\0\n\0",
+                     8),
+         true},
+        {"big-endian ASCII",
+         std::string("\0"
+                     "0\0.\0"
+                     "5\0\n",
+                     8),
+         true},
+        {"UTF-8", "0.5\t1e16\n", false},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF"
+         "0.5\n",
+         false},
+        {"one stray zero byte", std::string("0.5\0\t1e16\n", 10), false},
+        {"a single byte", "7", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kov_isUtf16Text(c.bytes.data(), c.bytes.size()), c.utf16) << c.name;
+    }
+    EXPECT_FALSE(kov_isUtf16Text(nullptr, 4));
+}
+
+}  // namespace
