@@ -55,7 +55,7 @@ int create(lua_State* L)
     const float rate = top >= 6 ? finiteArg(L, 6, "create") : 0.001f;
     checkOpen(L, "create");
     return finishConstruction(
-        L, nrv_create(lua_tostring(L, 1), criterion, validation, optimizer, verbose, rate),
+        L, nrv_create(nameArg(L, 1, "create"), criterion, validation, optimizer, verbose, rate),
         "create");
 }
 
@@ -135,7 +135,7 @@ int add_layer(lua_State* L)
     const int top = lua_gettop(L);
     nrv_layer* layer = nrv_add_layer(n, intArg(L, 2, "add_layer"), intArg(L, 3, "add_layer"),
                                      top >= 4 ? finiteArg(L, 4, "add_layer") : 0.f,
-                                     top >= 5 ? lua_tostring(L, 5) : nullptr);
+                                     top >= 5 ? nameArg(L, 5, "add_layer") : nullptr);
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer: failed: '%s'", n->message);
     }
@@ -160,10 +160,11 @@ int add_layer_conv(lua_State* L)
     for (int k = 0; k < 6; ++k) {
         v[k] = intArg(L, k + 2, "add_layer_conv");
     }
-    nrv_layer* layer = nrv_add_layer_conv(
-        n, v[0], v[1], v[2], v[3], v[4], v[5], top >= 8 ? finiteArg(L, 8, "add_layer_conv") : 0.f,
-        top >= 9 ? lua_tostring(L, 9) : nullptr, top >= 10 ? intArg(L, 10, "add_layer_conv") : 1,
-        top >= 11 ? intArg(L, 11, "add_layer_conv") : 1);
+    nrv_layer* layer = nrv_add_layer_conv(n, v[0], v[1], v[2], v[3], v[4], v[5],
+                                          top >= 8 ? finiteArg(L, 8, "add_layer_conv") : 0.f,
+                                          top >= 9 ? nameArg(L, 9, "add_layer_conv") : nullptr,
+                                          top >= 10 ? intArg(L, 10, "add_layer_conv") : 1,
+                                          top >= 11 ? intArg(L, 11, "add_layer_conv") : 1);
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer_conv: failed: '%s'", n->message);
     }

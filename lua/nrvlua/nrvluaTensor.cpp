@@ -95,7 +95,7 @@ int tensor_create(lua_State* L)
     checkOptional(L, 4, NRVLUA_NUMBER);
     const int size = intArg(L, 1, "tensor_create");
     const int kind = intArg(L, 2, "tensor_create");
-    const char* name = lua_tostring(L, 3);
+    const char* name = nameArg(L, 3, "tensor_create");
     nrv_tensor* source = optionalTensorArg(L, 4, "tensor_create");
     checkOpen(L, "tensor_create");
     pushHandle(L, keepTensor(L, nrv_tensor_create(size, kind, name, source)));

@@ -166,8 +166,10 @@ bool unreachableValue(const nrv_network* n, bool withState, char* what, size_t s
                 for (size_t k = 0; k < values->size(); ++k) {
                     const float v = (*values)[k];
                     if (!std::isfinite(v)) {
-                        std::snprintf(what, size, "layer %zu %s%s value %zu is %g, not finite",
-                                      i + 1, param, array, k + 1, double(v));
+                        // nan without its sign bit: the same value to a script
+                        const char* text = std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf";
+                        std::snprintf(what, size, "layer %zu %s%s value %zu is %s, not finite",
+                                      i + 1, param, array, k + 1, text);
                         return true;
                     }
                 }

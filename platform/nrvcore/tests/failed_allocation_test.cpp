@@ -427,8 +427,8 @@ TEST_P(FailedAllocation, LeavesTheNetworkAsItWas)
         }
     }
     // The seam reaches the calls that must allocate: a pass, a run, a set.
-    const std::set<std::string> allocating = {"nrv_compile",   "nrv_propagate_forward",
-                                              "nrv_train",     "nrv_predict",
+    const std::set<std::string> allocating = {"nrv_compile",        "nrv_propagate_forward",
+                                              "nrv_train",          "nrv_predict",
                                               "nrv_set_train_data", "nrv_mnist_load_test"};
     if (allocating.count(call.name) > 0) {
         EXPECT_GT(failures, 0) << call.name << " made no allocation that could fail";
