@@ -442,6 +442,128 @@ std::string callName(const testing::TestParamInfo<Call>& info) { return info.par
 INSTANTIATE_TEST_SUITE_P(EveryNetworkFunction, FailedAllocation, testing::ValuesIn(calls()),
                          callName);
 
+// What a call may change in a tensor, as bytes (not its status, which a
+// failure sets).
+std::string tensorState(const nrv_tensor* t)
+{
+    std::string s(t->name);
+    appendValue(s, t->size);
+    appendBytes(s, t->data, size_t(t->size) * sizeof(float));
+    appendBytes(s, t->stats, sizeof t->stats);
+    appendValue(s, t->normMean);
+    appendValue(s, t->normStddev);
+    return s;
+}
+
+struct TensorCall {
+    const char* name;
+    // Runs the call on t, with a file holding another tensor of t's size.
+    std::function<void(nrv_tensor* t, FILE* other)> run;
+};
+
+// Every function of nrvcore.h that takes a tensor and no network;
+// nrv_tensor_destroy ends one and cannot fail.
+const std::vector<TensorCall>& tensorCalls()
+{
+    static const std::vector<TensorCall> table = {
+        {"nrv_tensor_create",
+         [](nrv_tensor* t, FILE*) { nrv_tensor_destroy(nrv_tensor_create(3, 0, "c", t)); }},
+        {"nrv_tensor_reset", [](nrv_tensor* t, FILE*) { nrv_tensor_reset(t, NRV_TENSOR_RAND, t); }},
+        {"nrv_tensor_set", [](nrv_tensor* t, FILE*) { nrv_tensor_set(t, 1, 5.f); }},
+        {"nrv_tensor_get", [](nrv_tensor* t, FILE*) { nrv_tensor_get(t, 1); }},
+        {"nrv_tensor_size", [](nrv_tensor* t, FILE*) { nrv_tensor_size(t); }},
+        {"nrv_tensor_copy", [](nrv_tensor* t, FILE*) { nrv_tensor_destroy(nrv_tensor_copy(t)); }},
+        {"nrv_tensor_stats", [](nrv_tensor* t, FILE*) { nrv_tensor_stats(t); }},
+        {"nrv_tensor_mean", [](nrv_tensor* t, FILE*) { nrv_tensor_mean(t); }},
+        {"nrv_tensor_stddev", [](nrv_tensor* t, FILE*) { nrv_tensor_stddev(t); }},
+        {"nrv_tensor_max", [](nrv_tensor* t, FILE*) { nrv_tensor_max(t); }},
+        {"nrv_tensor_min", [](nrv_tensor* t, FILE*) { nrv_tensor_min(t); }},
+        {"nrv_tensor_normalize", [](nrv_tensor* t, FILE*) { nrv_tensor_normalize(t, 1.f, 2.f); }},
+        {"nrv_tensor_denormalize", [](nrv_tensor* t, FILE*) { nrv_tensor_denormalize(t); }},
+        {"nrv_tensor_print", [](nrv_tensor* t, FILE*) { nrv_tensor_print(t, "t", 2); }},
+        {"nrv_tensor_save", [](nrv_tensor* t, FILE* f) { nrv_tensor_save(f, t, nullptr, 0); }},
+        {"nrv_tensor_load",
+         [](nrv_tensor* t, FILE* f) { nrv_tensor_load(f, nullptr, nullptr, 0, &t); }},
+        {"nrv_argmax", [](nrv_tensor* t, FILE*) { nrv_argmax(t); }},
+    };
+    return table;
+}
+
+TEST(FailedAllocationTest, TheTensorTableHoldsEveryFunctionThatTakesATensorAlone)
+{
+    const std::string here = __FILE__;
+    std::ifstream header(here.substr(0, here.rfind("/tests/")) + "/nrvcore.h");
+    std::stringstream text;
+    text << header.rdbuf();
+    const std::string all = text.str();
+    const std::regex declaration(R"((nrv_\w+)\(([^)]*)\);)");
+    std::set<std::string> expected;
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), declaration);
+         it != std::sregex_iterator(); ++it) {
+        const std::string parameters = (*it)[2];
+        if (parameters.find("nrv_tensor") != std::string::npos &&
+            parameters.find("nrv_network") == std::string::npos) {
+            expected.insert((*it)[1]);
+        }
+    }
+    std::set<std::string> inTable;
+    for (const TensorCall& c : tensorCalls()) {
+        inTable.insert(c.name);
+    }
+    ASSERT_GT(expected.size(), 10u) << "nrvcore.h not read";
+    EXPECT_EQ(inTable, expected);
+}
+
+TEST(FailedAllocationTest, TensorCallsLeaveTheTensorAsItWas)
+{
+    Library lib;
+    TempFolder folder("nrvcore-alloc-");
+    const std::string other = folder.file("other.nrt");
+    {
+        nrv_tensor* t = fromValues({7, 8, 9});
+        FILE* f = std::fopen(other.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(nrv_tensor_save(f, t, nullptr, 0), 1);
+        std::fclose(f);
+        nrv_tensor_destroy(t);
+    }
+    for (const TensorCall& call : tensorCalls()) {
+        int failures = 0;
+        for (long k = 1;; ++k) {
+            nrv_tensor* t = fromValues({1, 2, 3});
+            nrv_tensor_normalize(t, 2.f, 1.f);
+            const std::string before = tensorState(t);
+            const bool writes = std::string(call.name) == "nrv_tensor_save";
+            FILE* f = std::fopen(writes ? folder.file("save.nrt").c_str() : other.c_str(),
+                                 writes ? "wb" : "rb");
+            ASSERT_NE(f, nullptr);
+            failureHit = false;
+            failCountdown = k;
+            bool thrown = false;
+            try {
+                call.run(t, f);
+            } catch (const std::bad_alloc&) {
+                thrown = true;
+            }
+            failCountdown = 0;
+            const bool hit = failureHit;
+            std::fclose(f);
+            if (hit) {
+                ++failures;
+                EXPECT_EQ(tensorState(t), before) << call.name << ", allocation " << k;
+                EXPECT_TRUE(thrown || t->status == NRV_STATUS_FAILED) << call.name;
+            }
+            nrv_tensor_destroy(t);
+            if (!hit || testing::Test::HasFailure() || k > 1000) {
+                break;
+            }
+        }
+        if (std::string(call.name) == "nrv_tensor_load") {
+            EXPECT_GT(failures, 0) << "the load reads through a buffer it allocates";
+        }
+    }
+}
+
 // A network that cannot be made, or read whole, is freed: nothing of it
 // stays allocated.
 TEST(FailedAllocationTest, CreateAndLoadFreeWhatTheyMadeBeforeFailing)
