@@ -407,8 +407,9 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
     // not a finite number (a loss, an output, a weight) or runs out of
     // memory is refused whole and leaves the network as it found it,
     // weights, gradients, optimiser state, figures of the last run, random
-    // draws and last forward pass alike. Every copy and buffer is made before the
-    // first change, so that a failure to make one changes nothing.
+    // draws and last forward pass alike. Every copy and buffer is made
+    // before the first change, so that a failure to make one changes
+    // nothing.
     nrv::prepareTraining(n);  // before the snapshot, which must match what it restores
     nrv::ParameterState parameters;
     nrv::saveParameters(n, &parameters);
@@ -417,10 +418,9 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
     std::vector<uint32_t> order(static_cast<size_t>(trainCount));
     std::iota(order.begin(), order.end(), 0u);
     std::vector<float> x(size_t(batchSize) * set.inputSize), t(size_t(batchSize) * set.targetSize);
+    // The figures grow an epoch at a time (an epoch count may be far above
+    // the epochs patience lets run); a growth that fails is put back below.
     std::vector<float> costTrain, costValidation, accuracy;
-    costTrain.reserve(size_t(epochs));
-    costValidation.reserve(size_t(epochs));
-    accuracy.reserve(size_t(epochs));
     nrv::PassState pass;
     nrv::takePass(n, &pass);
     const nrv::Random random = m->random;
