@@ -335,21 +335,32 @@ const std::vector<Call>& calls()
     return table;
 }
 
-// The functions of the library's header whose first argument is a network.
-std::set<std::string> networkFunctionsOfHeader()
+// The functions the library's header declares whose parameter list passes
+// the test.
+std::set<std::string> functionsOfHeader(const std::function<bool(const std::string&)>& takes)
 {
-    const std::string here = __FILE__;
-    std::ifstream header(here.substr(0, here.rfind("/tests/")) + "/nrvcore.h");
+    std::ifstream header(KOVRA_SOURCE_DIR "/platform/nrvcore/nrvcore.h");
     std::stringstream text;
     text << header.rdbuf();
     const std::string all = text.str();
-    const std::regex declaration(R"((nrv_\w+)\((const )?nrv_network\*)");
+    const std::regex declaration(R"((nrv_\w+)\(([^)]*)\);)");
     std::set<std::string> names;
     for (auto it = std::sregex_iterator(all.begin(), all.end(), declaration);
          it != std::sregex_iterator(); ++it) {
-        names.insert((*it)[1]);
+        if (takes((*it)[2])) {
+            names.insert((*it)[1]);
+        }
     }
     return names;
+}
+
+// Those whose first argument is a network.
+std::set<std::string> networkFunctionsOfHeader()
+{
+    return functionsOfHeader([](const std::string& parameters) {
+        return parameters.rfind("nrv_network*", 0) == 0 ||
+               parameters.rfind("const nrv_network*", 0) == 0;
+    });
 }
 
 TEST(FailedAllocationTest, TheTableHoldsEveryFunctionThatTakesANetwork)
@@ -491,21 +502,10 @@ const std::vector<TensorCall>& tensorCalls()
 
 TEST(FailedAllocationTest, TheTensorTableHoldsEveryFunctionThatTakesATensorAlone)
 {
-    const std::string here = __FILE__;
-    std::ifstream header(here.substr(0, here.rfind("/tests/")) + "/nrvcore.h");
-    std::stringstream text;
-    text << header.rdbuf();
-    const std::string all = text.str();
-    const std::regex declaration(R"((nrv_\w+)\(([^)]*)\);)");
-    std::set<std::string> expected;
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), declaration);
-         it != std::sregex_iterator(); ++it) {
-        const std::string parameters = (*it)[2];
-        if (parameters.find("nrv_tensor") != std::string::npos &&
-            parameters.find("nrv_network") == std::string::npos) {
-            expected.insert((*it)[1]);
-        }
-    }
+    const std::set<std::string> expected = functionsOfHeader([](const std::string& parameters) {
+        return parameters.find("nrv_tensor") != std::string::npos &&
+               parameters.find("nrv_network") == std::string::npos;
+    });
     std::set<std::string> inTable;
     for (const TensorCall& c : tensorCalls()) {
         inTable.insert(c.name);
