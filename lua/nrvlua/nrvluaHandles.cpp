@@ -183,7 +183,14 @@ Handle enter(lua_State* L, Kind kind, void* object)
     }
     const Handle handle = nextHandle++;
     table.objects.emplace(handle, object);
-    table.handles.emplace(object, handle);
+    try {
+        table.handles.emplace(object, handle);
+    } catch (...) {
+        // Out of memory between the two: an entry in one table alone would
+        // have the close-down free an object its maker frees too.
+        table.objects.erase(handle);
+        throw;
+    }
     return handle;
 }
 

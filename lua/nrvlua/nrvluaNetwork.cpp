@@ -1,5 +1,6 @@
 // Network and layer functions of the module.
 #include <cstdio>
+#include <new>
 
 #include "nrvluaCheck.h"
 
@@ -13,8 +14,17 @@ constexpr size_t FAILURE_SIZE = 320;
 Handle enterNetwork(lua_State* L, nrv_network* n)
 {
     const Handle handle = enter(L, Kind::NETWORK, n);
-    for (int i = 0; handle != 0 && i < nrv_owned_tensor_count(n); ++i) {
-        enter(L, Kind::OWNED, nrv_owned_tensor(n, i));
+    try {
+        for (int i = 0; handle != 0 && i < nrv_owned_tensor_count(n); ++i) {
+            enter(L, Kind::OWNED, nrv_owned_tensor(n, i));
+        }
+    } catch (...) {
+        // Out of memory: none of it stays entered (the caller frees it).
+        for (int i = 0; i < nrv_owned_tensor_count(n); ++i) {
+            removeEntry(L, Kind::OWNED, nrv_owned_tensor(n, i));
+        }
+        removeEntry(L, Kind::NETWORK, n);
+        throw;
     }
     return handle;
 }
@@ -25,8 +35,13 @@ int finishConstruction(lua_State* L, nrv_network* n, const char* function)
     if (!n) {
         Lua_error(L, "nrvlua.%s: failed", function);
     }
-    const Handle handle =
-        (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED ? 0 : enterNetwork(L, n);
+    Handle handle = 0;
+    try {
+        handle = (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED ? 0 : enterNetwork(L, n);
+    } catch (...) {
+        nrv_destroy(n);  // no script holds it yet
+        throw;
+    }
     if (handle == 0) {
         char failure[FAILURE_SIZE] = {};
         std::snprintf(failure, sizeof failure, "nrvlua.%s: failed: '%s'", function,
@@ -139,7 +154,12 @@ int add_layer(lua_State* L)
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer: failed: '%s'", n->message);
     }
-    enter(L, Kind::LAYER, layer);
+    // add_layer hands out no layer handle: a layer the table has no room
+    // for is added all the same, as the library has made it.
+    try {
+        enter(L, Kind::LAYER, layer);
+    } catch (const std::bad_alloc&) {
+    }
     lua_pushvalue(L, 1);
     return 1;
 }

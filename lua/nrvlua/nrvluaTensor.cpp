@@ -16,7 +16,13 @@ constexpr size_t MAX_TABLE_SIZE = size_t(1) << 27;
 // destroyed) when the module's tables are gone.
 Handle keepTensor(lua_State* L, nrv_tensor* t)
 {
-    const Handle handle = enter(L, Kind::TENSOR, t);
+    Handle handle = 0;
+    try {
+        handle = enter(L, Kind::TENSOR, t);
+    } catch (...) {
+        nrv_tensor_destroy(t);  // out of memory: no script holds it yet
+        throw;
+    }
     if (t != nullptr && handle == 0) {
         nrv_tensor_destroy(t);
     }
