@@ -1,6 +1,5 @@
 // Network and layer functions of the module.
 #include <cstdio>
-#include <new>
 
 #include "nrvluaCheck.h"
 
@@ -148,18 +147,15 @@ int add_layer(lua_State* L)
     checkOptional(L, 5, NRVLUA_STRING);
     nrv_network* n = networkArg(L, 1, "add_layer");
     const int top = lua_gettop(L);
-    nrv_layer* layer = nrv_add_layer(n, intArg(L, 2, "add_layer"), intArg(L, 3, "add_layer"),
-                                     top >= 4 ? finiteArg(L, 4, "add_layer") : 0.f,
-                                     top >= 5 ? nameArg(L, 5, "add_layer") : nullptr);
+    const int size = intArg(L, 2, "add_layer"), activation = intArg(L, 3, "add_layer");
+    const float scale = top >= 4 ? finiteArg(L, 4, "add_layer") : 0.f;
+    const char* name = top >= 5 ? nameArg(L, 5, "add_layer") : nullptr;
+    makeRoom(L, Kind::LAYER);  // before the layer is added: entering it cannot fail
+    nrv_layer* layer = nrv_add_layer(n, size, activation, scale, name);
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer: failed: '%s'", n->message);
     }
-    // add_layer hands out no layer handle: a layer the table has no room
-    // for is added all the same, as the library has made it.
-    try {
-        enter(L, Kind::LAYER, layer);
-    } catch (const std::bad_alloc&) {
-    }
+    enter(L, Kind::LAYER, layer);
     lua_pushvalue(L, 1);
     return 1;
 }
@@ -180,11 +176,13 @@ int add_layer_conv(lua_State* L)
     for (int k = 0; k < 6; ++k) {
         v[k] = intArg(L, k + 2, "add_layer_conv");
     }
-    nrv_layer* layer = nrv_add_layer_conv(n, v[0], v[1], v[2], v[3], v[4], v[5],
-                                          top >= 8 ? finiteArg(L, 8, "add_layer_conv") : 0.f,
-                                          top >= 9 ? nameArg(L, 9, "add_layer_conv") : nullptr,
-                                          top >= 10 ? intArg(L, 10, "add_layer_conv") : 1,
-                                          top >= 11 ? intArg(L, 11, "add_layer_conv") : 1);
+    const float scale = top >= 8 ? finiteArg(L, 8, "add_layer_conv") : 0.f;
+    const char* name = top >= 9 ? nameArg(L, 9, "add_layer_conv") : nullptr;
+    const int stride = top >= 10 ? intArg(L, 10, "add_layer_conv") : 1;
+    const int padding = top >= 11 ? intArg(L, 11, "add_layer_conv") : 1;
+    makeRoom(L, Kind::LAYER);  // before the layer is added: entering it cannot fail
+    nrv_layer* layer =
+        nrv_add_layer_conv(n, v[0], v[1], v[2], v[3], v[4], v[5], scale, name, stride, padding);
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer_conv: failed: '%s'", n->message);
     }

@@ -12,9 +12,12 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -95,7 +98,10 @@ const Call CALLS[] = {
     {"tensor_copy", "kept = nrv.tensor_copy(t)"},
     {"tensor_from_table", "kept = nrv.tensor_from_table({4, 5})"},
     {"tensor_load", "kept = nrv.tensor_load(tensorFile)"},
-    {"add_layer", "kept = nrv.add_layer(open, 3, nrv.ACTIVATION_NONE)"},
+    {"add_layer", "kept = nrv.add_layer(open, 4, nrv.ACTIVATION_NONE)"},
+    {"add_layer_conv",
+     "kept = nrv.add_layer_conv(open, 1, 2, 2, 1, 1, nrv.ACTIVATION_NONE, 0, 'c', "
+     "1, 0)"},
 };
 
 // Runs code in L with the countdown armed at failAt (0: none) around the
@@ -111,6 +117,27 @@ std::string run(lua_State* L, const char* code, long failAt = 0)
 }
 
 class FailedAllocation : public ::testing::TestWithParam<Call> {};
+
+// The layer count of the network "open", from its summary (the module
+// has no call that counts layers).
+int layersOfOpen(lua_State* L)
+{
+    std::fflush(stdout);
+    const int saved = dup(1);
+    std::FILE* capture = std::tmpfile();
+    dup2(fileno(capture), 1);
+    run(L, "nrv.summary(open)");
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::rewind(capture);
+    int layers = -1;
+    if (std::fscanf(capture, "network o: %d layers", &layers) != 1) {
+        layers = -1;
+    }
+    std::fclose(capture);
+    return layers;
+}
 
 // A state that makes the script's objects, runs the call with its k-th
 // allocation failing for k = 1, 2, ... until it goes through (none when
@@ -129,16 +156,17 @@ long blocksLeftBy(const Call& call, bool failing, int* failures)
             break;
         }
         ++*failures;
-        // The call raises its failure; add_layer, which hands out no layer
-        // handle, may go through without one.
         const std::string failed = std::string("nrvlua.") + call.name + ": failed";
-        EXPECT_TRUE(error.find(failed) != std::string::npos ||
-                    (error.empty() && std::string(call.name) == "add_layer"))
+        EXPECT_NE(error.find(failed), std::string::npos)
             << call.name << ", allocation " << k << ": " << error;
     }
     if (!failing) {
         EXPECT_EQ(run(L, call.code), "");
     }
+    // A failed add_layer or add_layer_conv added no layer: the network
+    // holds the one layer of the call that went through.
+    const bool addsLayer = std::string(call.name).rfind("add_layer", 0) == 0;
+    EXPECT_EQ(layersOfOpen(L), addsLayer ? 1 : 0) << call.name;
     // The script's objects still work, and the close-down frees each once.
     EXPECT_EQ(run(L, "nrv.add_layer(open, 2, nrv.ACTIVATION_NONE) assert(nrv.tensor_size(t) == 3)"),
               "");
