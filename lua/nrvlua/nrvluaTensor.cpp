@@ -336,7 +336,13 @@ int tensor_load(lua_State* L)
         Lua_error(L, "nrvlua.tensor_load: cannot open file: '%s'", file);
     }
     uint64_t bytes = 0, records = 0;
-    nrv_tensor* t = nrv_tensor_load(f, &bytes, &records, 0, &into);
+    nrv_tensor* t = nullptr;
+    try {
+        t = nrv_tensor_load(f, &bytes, &records, 0, &into);
+    } catch (...) {
+        std::fclose(f);  // out of memory: the file is not left open
+        throw;
+    }
     std::fclose(f);
     if (t) {
         clearStatistics(t);

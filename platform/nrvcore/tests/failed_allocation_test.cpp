@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <new>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -343,12 +343,23 @@ std::set<std::string> functionsOfHeader(const std::function<bool(const std::stri
     std::stringstream text;
     text << header.rdbuf();
     const std::string all = text.str();
-    const std::regex declaration(R"((nrv_\w+)\(([^)]*)\);)");
+    // Each "nrv_name(parameters);": a declaration, not a call or a type.
     std::set<std::string> names;
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), declaration);
-         it != std::sregex_iterator(); ++it) {
-        if (takes((*it)[2])) {
-            names.insert((*it)[1]);
+    const auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (size_t at = all.find("nrv_"); at != std::string::npos; at = all.find("nrv_", at + 1)) {
+        if (at > 0 && isNameChar(all[at - 1])) {
+            continue;
+        }
+        size_t end = at;
+        while (end < all.size() && isNameChar(all[end])) {
+            ++end;
+        }
+        const size_t close = all.find(')', end);
+        if (end < all.size() && all[end] == '(' && close != std::string::npos &&
+            all.compare(close, 2, ");") == 0 && takes(all.substr(end + 1, close - end - 1))) {
+            names.insert(all.substr(at, end - at));
         }
     }
     return names;
