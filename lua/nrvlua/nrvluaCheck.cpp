@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -119,11 +120,26 @@ const char* fileArg(lua_State* L, int k, const char* function)
     if (!file || length == 0) {
         Lua_error(L, "nrvlua.%s: invalid argument #%d (empty filename)", function, k);
     }
+    // The system takes the name up to its first NUL: "a.nrv\0x" would
+    // write a.nrv, a file the script never named.
+    if (std::strlen(file) != length) {
+        Lua_error(L, "nrvlua.%s: invalid argument #%d (file name holding a NUL byte)", function, k);
+    }
     if (const char* kind = kov_otherFileKindA(file)) {
         Lua_error(L, "nrvlua.%s: invalid argument #%d ('%s' is %s, not a regular file)", function,
                   k, file, kind);
     }
     return file;
+}
+
+const char* nameArg(lua_State* L, int k, const char* function)
+{
+    size_t length = 0;
+    const char* name = lua_tolstring(L, k, &length);
+    if (name && std::strlen(name) != length) {
+        Lua_error(L, "nrvlua.%s: invalid argument #%d (name holding a NUL byte)", function, k);
+    }
+    return name;
 }
 
 float finiteArg(lua_State* L, int k, const char* function)

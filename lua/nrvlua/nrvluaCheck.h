@@ -56,7 +56,12 @@ nrv_tensor* optionalTensorArg(lua_State* L, int k, const char* function);
 // would block the call, and the script with it, until another program opens
 // its other end. Every function that reads or writes a file takes its name
 // through here. A path where nothing stands yet passes (a file to create).
+// A name holding a NUL byte is refused too: the library would take the
+// part before it, a file the script never named.
 const char* fileArg(lua_State* L, int k, const char* function);
+// The name of a network, layer or tensor (null when absent), refused when
+// it holds a NUL byte, which would cut it silently.
+const char* nameArg(lua_State* L, int k, const char* function);
 // A rate, scale or statistic the library computes with, as its float: a
 // value that is not finite there (inf, nan, or beyond the float range)
 // would turn every weight or element it touches into nan, so it raises

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "nrvcore.h"
@@ -26,6 +27,9 @@ constexpr int KIND_COUNT = 4;
 struct Table {
     std::unordered_map<Handle, void*> objects;
     std::unordered_map<const void*, Handle> handles;
+    // One entry's nodes made ahead by makeRoom, which enter then uses.
+    std::unordered_map<Handle, void*>::node_type spareObject;
+    std::unordered_map<const void*, Handle>::node_type spareHandle;
 };
 
 }  // namespace
@@ -182,9 +186,49 @@ Handle enter(lua_State* L, Kind kind, void* object)
         return known->second;
     }
     const Handle handle = nextHandle++;
+    if (!table.spareObject.empty() && !table.spareHandle.empty()) {
+        // Room was made: the nodes and the buckets are there, nothing is
+        // allocated.
+        table.spareObject.key() = handle;
+        table.spareObject.mapped() = object;
+        table.spareHandle.key() = object;
+        table.spareHandle.mapped() = handle;
+        table.objects.insert(std::move(table.spareObject));
+        table.handles.insert(std::move(table.spareHandle));
+        return handle;
+    }
     table.objects.emplace(handle, object);
-    table.handles.emplace(object, handle);
+    try {
+        table.handles.emplace(object, handle);
+    } catch (...) {
+        // Out of memory between the two: an entry in one table alone would
+        // have the close-down free an object its maker frees too.
+        table.objects.erase(handle);
+        throw;
+    }
     return handle;
+}
+
+void makeRoom(lua_State* L, Kind kind)
+{
+    Tables* tables = tablesOf(L);
+    if (tables == nullptr) {
+        return;
+    }
+    Table& table = tables->of(kind);
+    // Nodes made under keys no entry has (handle 0, a null object) and
+    // taken out again; then buckets enough that their insertion does not
+    // grow the tables.
+    if (table.spareObject.empty()) {
+        table.objects.emplace(Handle(0), nullptr);
+        table.spareObject = table.objects.extract(Handle(0));
+    }
+    if (table.spareHandle.empty()) {
+        table.handles.emplace(nullptr, Handle(0));
+        table.spareHandle = table.handles.extract(nullptr);
+    }
+    table.objects.reserve(table.objects.size() + 1);
+    table.handles.reserve(table.handles.size() + 1);
 }
 
 Handle handleOf(lua_State* L, Kind kind, const void* object)

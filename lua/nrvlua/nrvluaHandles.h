@@ -38,6 +38,11 @@ void* lookup(lua_State* L, Kind kind, Handle handle);
 // A new handle for object (or the one it already has); 0 when the tables
 // are gone.
 Handle enter(lua_State* L, Kind kind, void* object);
+// Makes room for one more entry of kind (it may run out of memory), so
+// that the next enter of that kind allocates nothing: a call that changes
+// an object the script holds (a layer added to its network) makes room
+// first, so that it cannot fail once the change is made.
+void makeRoom(lua_State* L, Kind kind);
 // The handle of an object entered before; 0 when it has none.
 Handle handleOf(lua_State* L, Kind kind, const void* object);
 // Forgets the object's handle: it names nothing from now on.

@@ -13,8 +13,17 @@ constexpr size_t FAILURE_SIZE = 320;
 Handle enterNetwork(lua_State* L, nrv_network* n)
 {
     const Handle handle = enter(L, Kind::NETWORK, n);
-    for (int i = 0; handle != 0 && i < nrv_owned_tensor_count(n); ++i) {
-        enter(L, Kind::OWNED, nrv_owned_tensor(n, i));
+    try {
+        for (int i = 0; handle != 0 && i < nrv_owned_tensor_count(n); ++i) {
+            enter(L, Kind::OWNED, nrv_owned_tensor(n, i));
+        }
+    } catch (...) {
+        // Out of memory: none of it stays entered (the caller frees it).
+        for (int i = 0; i < nrv_owned_tensor_count(n); ++i) {
+            removeEntry(L, Kind::OWNED, nrv_owned_tensor(n, i));
+        }
+        removeEntry(L, Kind::NETWORK, n);
+        throw;
     }
     return handle;
 }
@@ -25,8 +34,13 @@ int finishConstruction(lua_State* L, nrv_network* n, const char* function)
     if (!n) {
         Lua_error(L, "nrvlua.%s: failed", function);
     }
-    const Handle handle =
-        (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED ? 0 : enterNetwork(L, n);
+    Handle handle = 0;
+    try {
+        handle = (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED ? 0 : enterNetwork(L, n);
+    } catch (...) {
+        nrv_destroy(n);  // no script holds it yet
+        throw;
+    }
     if (handle == 0) {
         char failure[FAILURE_SIZE] = {};
         std::snprintf(failure, sizeof failure, "nrvlua.%s: failed: '%s'", function,
@@ -55,7 +69,7 @@ int create(lua_State* L)
     const float rate = top >= 6 ? finiteArg(L, 6, "create") : 0.001f;
     checkOpen(L, "create");
     return finishConstruction(
-        L, nrv_create(lua_tostring(L, 1), criterion, validation, optimizer, verbose, rate),
+        L, nrv_create(nameArg(L, 1, "create"), criterion, validation, optimizer, verbose, rate),
         "create");
 }
 
@@ -133,9 +147,11 @@ int add_layer(lua_State* L)
     checkOptional(L, 5, NRVLUA_STRING);
     nrv_network* n = networkArg(L, 1, "add_layer");
     const int top = lua_gettop(L);
-    nrv_layer* layer = nrv_add_layer(n, intArg(L, 2, "add_layer"), intArg(L, 3, "add_layer"),
-                                     top >= 4 ? finiteArg(L, 4, "add_layer") : 0.f,
-                                     top >= 5 ? lua_tostring(L, 5) : nullptr);
+    const int size = intArg(L, 2, "add_layer"), activation = intArg(L, 3, "add_layer");
+    const float scale = top >= 4 ? finiteArg(L, 4, "add_layer") : 0.f;
+    const char* name = top >= 5 ? nameArg(L, 5, "add_layer") : nullptr;
+    makeRoom(L, Kind::LAYER);  // before the layer is added: entering it cannot fail
+    nrv_layer* layer = nrv_add_layer(n, size, activation, scale, name);
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer: failed: '%s'", n->message);
     }
@@ -160,10 +176,13 @@ int add_layer_conv(lua_State* L)
     for (int k = 0; k < 6; ++k) {
         v[k] = intArg(L, k + 2, "add_layer_conv");
     }
-    nrv_layer* layer = nrv_add_layer_conv(
-        n, v[0], v[1], v[2], v[3], v[4], v[5], top >= 8 ? finiteArg(L, 8, "add_layer_conv") : 0.f,
-        top >= 9 ? lua_tostring(L, 9) : nullptr, top >= 10 ? intArg(L, 10, "add_layer_conv") : 1,
-        top >= 11 ? intArg(L, 11, "add_layer_conv") : 1);
+    const float scale = top >= 8 ? finiteArg(L, 8, "add_layer_conv") : 0.f;
+    const char* name = top >= 9 ? nameArg(L, 9, "add_layer_conv") : nullptr;
+    const int stride = top >= 10 ? intArg(L, 10, "add_layer_conv") : 1;
+    const int padding = top >= 11 ? intArg(L, 11, "add_layer_conv") : 1;
+    makeRoom(L, Kind::LAYER);  // before the layer is added: entering it cannot fail
+    nrv_layer* layer =
+        nrv_add_layer_conv(n, v[0], v[1], v[2], v[3], v[4], v[5], scale, name, stride, padding);
     if (!layer || (n->status & NRV_STATUS_MASK) == NRV_STATUS_FAILED) {
         Lua_error(L, "nrvlua.add_layer_conv: failed: '%s'", n->message);
     }

@@ -16,7 +16,13 @@ constexpr size_t MAX_TABLE_SIZE = size_t(1) << 27;
 // destroyed) when the module's tables are gone.
 Handle keepTensor(lua_State* L, nrv_tensor* t)
 {
-    const Handle handle = enter(L, Kind::TENSOR, t);
+    Handle handle = 0;
+    try {
+        handle = enter(L, Kind::TENSOR, t);
+    } catch (...) {
+        nrv_tensor_destroy(t);  // out of memory: no script holds it yet
+        throw;
+    }
     if (t != nullptr && handle == 0) {
         nrv_tensor_destroy(t);
     }
@@ -95,7 +101,7 @@ int tensor_create(lua_State* L)
     checkOptional(L, 4, NRVLUA_NUMBER);
     const int size = intArg(L, 1, "tensor_create");
     const int kind = intArg(L, 2, "tensor_create");
-    const char* name = lua_tostring(L, 3);
+    const char* name = nameArg(L, 3, "tensor_create");
     nrv_tensor* source = optionalTensorArg(L, 4, "tensor_create");
     checkOpen(L, "tensor_create");
     pushHandle(L, keepTensor(L, nrv_tensor_create(size, kind, name, source)));
@@ -330,7 +336,13 @@ int tensor_load(lua_State* L)
         Lua_error(L, "nrvlua.tensor_load: cannot open file: '%s'", file);
     }
     uint64_t bytes = 0, records = 0;
-    nrv_tensor* t = nrv_tensor_load(f, &bytes, &records, 0, &into);
+    nrv_tensor* t = nullptr;
+    try {
+        t = nrv_tensor_load(f, &bytes, &records, 0, &into);
+    } catch (...) {
+        std::fclose(f);  // out of memory: the file is not left open
+        throw;
+    }
     std::fclose(f);
     if (t) {
         clearStatistics(t);

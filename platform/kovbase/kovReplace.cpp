@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -68,11 +69,18 @@ bool isOurTemporary(const std::string& entry, const std::string& prefix)
 
 void ignoreResult(int) {}
 
-void setReason(char* reason, size_t size, const std::string& text)
+void setReason(char* reason, size_t size, const char* text)
 {
     if (reason != nullptr && size > 0) {
-        kov_copyA(reason, size, text.c_str());
+        kov_copyA(reason, size, text);
     }
+}
+
+// A text given as a string; a plain text above is copied without making
+// one, so that a failure is told even when memory has run out.
+void setReason(char* reason, size_t size, const std::string& text)
+{
+    setReason(reason, size, text.c_str());
 }
 
 // A name for the temporary: the prefix, six characters, the suffix.
@@ -401,7 +409,9 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, si
         mode = 0666 & ~mask;
     }
 
-    auto* replacement = new (std::nothrow) kov_Replacement;
+    // Owned here until it is handed out: running out of memory on the way
+    // (a path copied below) frees it.
+    std::unique_ptr<kov_Replacement> replacement(new (std::nothrow) kov_Replacement);
     if (replacement == nullptr) {
         setReason(reason, reasonSize, std::strerror(ENOMEM));
         return nullptr;
@@ -428,22 +438,21 @@ kov_Replacement* kov_replaceBeginA(const char* path, int flags, char* reason, si
     if (ok) {
         replacement->fd = fd;
         const cookie_io_functions_t functions = {nullptr, streamWrite, nullptr, streamClose};
-        replacement->stream = ::fopencookie(replacement, "w", functions);
+        replacement->stream = ::fopencookie(replacement.get(), "w", functions);
         ok = replacement->stream != nullptr;
     }
     if (!ok) {
         const int error = errno;
-        setReason(reason, reasonSize,
-                  "cannot write in folder '" + replacement->folder + "': " + std::strerror(error));
         if (fd >= 0) {
             ::close(fd);
         }
         removeTemporary(replacement->named);
-        delete replacement;
+        setReason(reason, reasonSize,
+                  "cannot write in folder '" + replacement->folder + "': " + std::strerror(error));
         errno = error;
         return nullptr;
     }
-    return replacement;
+    return replacement.release();
 }
 
 FILE* kov_replaceStream(const kov_Replacement* replacement)
@@ -469,12 +478,17 @@ int kov_replaceSeal(kov_Replacement* replacement, char* reason, size_t reasonSiz
         ok = false;
         error = errno;
     }
-    if (ok && replacement->named.empty() &&
-        !nameUnnamed(fd, replacement->folder, replacement->prefix, &replacement->named)) {
-        // No way to name it here (no /proc): copied to a named one.
-        ok = copyToNamed(fd, replacement->folder, replacement->prefix, replacement->mode,
-                         &replacement->named);
-        error = ok ? 0 : errno;
+    try {
+        if (ok && replacement->named.empty() &&
+            !nameUnnamed(fd, replacement->folder, replacement->prefix, &replacement->named)) {
+            // No way to name it here (no /proc): copied to a named one.
+            ok = copyToNamed(fd, replacement->folder, replacement->prefix, replacement->mode,
+                             &replacement->named);
+            error = ok ? 0 : errno;
+        }
+    } catch (...) {
+        kov_replaceAbandon(replacement);  // out of memory naming it: the old file stays
+        throw;
     }
     std::fclose(stream);
     replacement->stream = nullptr;

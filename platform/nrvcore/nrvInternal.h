@@ -222,6 +222,10 @@ bool knownCriterion(int criterion);
 
 // Optimisers.
 void updateParam(Param& p, int optimizer, float rate, int64_t step);
+// Why the optimiser's state of p is one no step of optimizer could have
+// left (a negative step size, a negative mean square), with the element at
+// *at; null when it is one a step could leave.
+const char* stateRefusal(int optimizer, const Param& p, size_t* at);
 bool knownOptimizer(int optimizer);
 
 // Makes every layer's gradient and optimiser state (Param::prepareTraining):
@@ -245,6 +249,10 @@ void takePass(nrv_network* n, PassState* saved);
 void restorePass(nrv_network* n, PassState* saved);
 void saveParameters(nrv_network* n, ParameterState* saved);
 void restoreParameters(nrv_network* n, const ParameterState& saved);
+// The gradients added up so far (a backward pass adds to them), which a
+// refused call puts back as well; sized as prepareTraining makes them.
+void saveGradients(const nrv_network* n, std::vector<float>* saved);
+void restoreGradients(nrv_network* n, const std::vector<float>& saved);
 // Weights, biases and the optimiser's state all finite numbers.
 bool parametersFinite(const nrv_network* n);
 bool gradientsFinite(const nrv_network* n);
@@ -252,8 +260,9 @@ bool gradientsFinite(const nrv_network* n);
 // pass to come) whose every output must be a finite number. The pass it
 // replaces goes to *before, so that a caller that refuses the new pass on
 // later grounds (its loss) can put it back; an output that is not finite
-// puts it back here and fails the network. Finite but large weights and
-// inputs overflow a float on the way (3e38 times 2).
+// puts it back here and fails the network. Running out of memory partway
+// puts it back too, and the exception goes on to the caller. Finite but large
+// weights and inputs overflow a float on the way (3e38 times 2).
 bool forwardFinite(nrv_network* n, const float* x, int batch, PassState* before);
 // The words of a refused pass, for the failure message.
 extern const char* const OUTPUT_NOT_FINITE;
@@ -276,6 +285,9 @@ bool settingsOk(nrv_network* n, int criterion, int validation, int optimizer, fl
 // Copies the last pass's output into the network's output tensor, so that
 // nrv_get_output answers the pass a caller asked for last.
 bool publishOutput(nrv_network* n);
+// publishOutput after forwardFinite: when the output tensor cannot take the
+// new output, the pass before goes back, so that output and pass agree.
+bool publishOrRestore(nrv_network* n, PassState* before);
 // One optimiser step; false (the weights and the optimiser's state as before
 // the step, the caller failing the network in its own words) when the step
 // would leave a weight, a bias or the optimiser's state non-finite.

@@ -5,6 +5,7 @@
 #include "nrvInternal.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -94,22 +95,26 @@ int loadSet(nrv_network* n, nrv_network_impl::DataSet& set, const char* images, 
         }
     }
 
-    set.samples = int(count);
-    set.inputSize = in;
-    set.targetSize = out;
-    set.inputs.resize(pixels.size());
+    // Made aside and swapped in whole: running out of memory midway leaves
+    // the set given before as it was.
+    nrv_network_impl::DataSet made;
+    made.samples = int(count);
+    made.inputSize = in;
+    made.targetSize = out;
+    made.inputs.resize(pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i) {
-        set.inputs[i] = pixels[i] * (1.f / 255.f);
+        made.inputs[i] = pixels[i] * (1.f / 255.f);
     }
     // One output learns the label itself (0 or 1); several learn one-hot classes.
-    set.targets.assign(size_t(count) * out, 0.f);
+    made.targets.assign(size_t(count) * out, 0.f);
     for (uint32_t s = 0; s < count; ++s) {
         if (out == 1) {
-            set.targets[s] = marks[s];
+            made.targets[s] = marks[s];
         } else {
-            set.targets[size_t(s) * out + marks[s]] = 1.f;
+            made.targets[size_t(s) * out + marks[s]] = 1.f;
         }
     }
+    std::swap(set, made);
     nrv::logLine(n, "network %s: %u samples read from %s", n->impl->name.c_str(), count, images);
     return int(count);
 }

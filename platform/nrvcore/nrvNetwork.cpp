@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace nrv {
 
@@ -25,6 +27,14 @@ bool layerRoom(nrv_network* n, const char* name)
         return fail(n, "a network holds at most %zu layers", MAX_LAYERS);
     }
     return nameOk(n, name, "layer");
+}
+
+// The network takes the layer over; running out of memory on the way
+// frees it and leaves the network's layers as they were.
+nrv_layer* appendLayer(nrv_network* n, std::unique_ptr<nrv_layer> layer)
+{
+    n->impl->layers.push_back(layer.get());
+    return layer.release();
 }
 }  // namespace
 
@@ -263,19 +273,56 @@ bool buildLayers(nrv_network* n)
     if (!affordable(n, floats)) {
         return false;
     }
-    for (nrv_layer* l : layers) {
-        if (l->kind == LayerKind::DENSE) {
-            l->weights.resize(size_t(l->outSize) * l->inSize);
-            l->bias.resize(size_t(l->outSize));
-        } else if (l->kind == LayerKind::CONV) {
-            l->weights.resize(size_t(l->filters) * l->channels * l->kernel * l->kernel);
-            l->bias.resize(size_t(l->filters));
+    try {
+        for (nrv_layer* l : layers) {
+            if (l->kind == LayerKind::DENSE) {
+                l->weights.resize(size_t(l->outSize) * l->inSize);
+                l->bias.resize(size_t(l->outSize));
+            } else if (l->kind == LayerKind::CONV) {
+                l->weights.resize(size_t(l->filters) * l->channels * l->kernel * l->kernel);
+                l->bias.resize(size_t(l->filters));
+            }
         }
+    } catch (...) {
+        // Out of memory partway: no layer keeps parameters of a network
+        // that is not compiled.
+        for (nrv_layer* l : layers) {
+            l->weights = {};
+            l->bias = {};
+        }
+        throw;
     }
     n->impl->compiled = true;
     return true;
 }
 
+namespace {
+// The settings and owned tensors of a new network; false when a tensor
+// cannot be made.
+bool setUp(nrv_network* n, const char* name, int criterion, int validation, int optimizer,
+           bool verbose, float rate)
+{
+    nrv_network_impl* m = n->impl;
+    m->name = name && std::strlen(name) <= nrv::MAX_NAME ? name : "";
+    m->criterion = criterion;
+    m->validation = validation;
+    m->optimizer = optimizer;
+    m->verbose = verbose;
+    m->rate = rate;
+    for (auto& t : m->owned) {
+        t = nrv::newTensor(0, "network");
+    }
+    for (auto* t : m->owned) {
+        if (!t) {
+            return false;
+        }
+    }
+    if (nrv::nameOk(n, name, "network")) {
+        nrv::settingsOk(n, criterion, validation, optimizer, rate);
+    }
+    return true;
+}
+}  // namespace
 }  // namespace nrv
 
 using nrv::fail;
@@ -292,24 +339,14 @@ nrv_network* nrv_create(const char* name, int criterion, int validation, int opt
         delete n;
         return nullptr;
     }
-    nrv_network_impl* m = n->impl;
-    m->name = name && std::strlen(name) <= nrv::MAX_NAME ? name : "";
-    m->criterion = criterion;
-    m->validation = validation;
-    m->optimizer = optimizer;
-    m->verbose = verbose;
-    m->rate = rate;
-    for (auto& t : m->owned) {
-        t = nrv::newTensor(0, "network");
-    }
-    for (auto* t : m->owned) {
-        if (!t) {
+    try {
+        if (!nrv::setUp(n, name, criterion, validation, optimizer, verbose, rate)) {
             nrv_destroy(n);
             return nullptr;
         }
-    }
-    if (nrv::nameOk(n, name, "network")) {
-        nrv::settingsOk(n, criterion, validation, optimizer, rate);
+    } catch (...) {
+        nrv_destroy(n);  // out of memory: nothing half made is left behind
+        throw;
     }
     return n;
 }
@@ -413,7 +450,7 @@ nrv_layer* nrv_add_layer(nrv_network* n, int size, int activation, float initSca
     if (first && activation != NRV_ACTIVATION_NONE) {
         return fail(n, "the input layer takes no activation"), nullptr;
     }
-    auto* l = new (std::nothrow) nrv_layer{};
+    std::unique_ptr<nrv_layer> l(new (std::nothrow) nrv_layer{});
     if (!l) {
         return fail(n, "%s", KOV_NO_MEMORY), nullptr;
     }
@@ -423,8 +460,7 @@ nrv_layer* nrv_add_layer(nrv_network* n, int size, int activation, float initSca
     l->initScale = initScale;
     l->inSize = first ? size : m->layers.back()->outSize;
     l->outSize = size;
-    m->layers.push_back(l);
-    return l;
+    return nrv::appendLayer(n, std::move(l));
 }
 
 nrv_layer* nrv_add_layer_conv(nrv_network* n, int channels, int height, int width, int filters,
@@ -470,7 +506,7 @@ nrv_layer* nrv_add_layer_conv(nrv_network* n, int channels, int height, int widt
     if (double(filters) * outHeight * outWidth > nrv::MAX_LAYER_SIZE) {
         return fail(n, "invalid convolution geometry"), nullptr;
     }
-    auto* l = new (std::nothrow) nrv_layer{};
+    std::unique_ptr<nrv_layer> l(new (std::nothrow) nrv_layer{});
     if (!l) {
         return fail(n, "%s", KOV_NO_MEMORY), nullptr;
     }
@@ -489,8 +525,7 @@ nrv_layer* nrv_add_layer_conv(nrv_network* n, int channels, int height, int widt
     l->outWidth = int(outWidth);
     l->inSize = int(inSize);
     l->outSize = int(long(filters) * outHeight * outWidth);
-    m->layers.push_back(l);
-    return l;
+    return nrv::appendLayer(n, std::move(l));
 }
 
 int nrv_get_layer_input_size(const nrv_layer* l) { return l->inSize; }
@@ -545,7 +580,7 @@ void nrv_propagate_forward(nrv_network* n, const nrv_tensor* input)
     }
     nrv::PassState before;
     if (nrv::forwardFinite(n, input->data, input->size / in, &before)) {
-        nrv::publishOutput(n);
+        nrv::publishOrRestore(n, &before);
     }
 }
 
@@ -556,7 +591,11 @@ float nrv_loss(nrv_network* n, const nrv_tensor* target)
     }
     nrv_network_impl* m = n->impl;
     const int out = nrv::outputSize(n);
-    if (m->batch <= 0) {
+    // The output layer must hold the whole pass the batch speaks of: the
+    // loss reads batch times its width from it.
+    const std::vector<float>& y = nrv::outputOf(n);
+    if (m->batch <= 0 || y.size() != size_t(m->batch) * size_t(out) ||
+        m->layers.back()->z.size() != y.size()) {
         return fail(n, "no forward pass to compare with"), 0.f;
     }
     if (target->size != m->batch * out) {
@@ -592,21 +631,17 @@ void nrv_propagate_backward(nrv_network* n)
     // leaves them as they were.
     nrv::prepareTraining(n);
     std::vector<float> before;
-    for (const nrv_layer* l : m->layers) {
-        before.insert(before.end(), l->weights.grad.begin(), l->weights.grad.end());
-        before.insert(before.end(), l->bias.grad.begin(), l->bias.grad.end());
+    nrv::saveGradients(n, &before);
+    try {
+        nrv::backward(n);
+    } catch (...) {
+        nrv::restoreGradients(n, before);  // out of memory with some layers' added to
+        throw;
     }
-    nrv::backward(n);
     if (nrv::gradientsFinite(n)) {
         return;
     }
-    auto at = before.cbegin();
-    for (nrv_layer* l : m->layers) {
-        for (std::vector<float>* g : {&l->weights.grad, &l->bias.grad}) {
-            std::copy(at, at + long(g->size()), g->begin());
-            at += long(g->size());
-        }
-    }
+    nrv::restoreGradients(n, before);
     fail(n, "the gradients would not be finite numbers; the network is kept as before the call");
 }
 

@@ -4,8 +4,11 @@
 
 #include "kovbase.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,13 +145,48 @@ int nrv_save(nrv_network* n, const char* file, bool withOptimizerState)
     return 1;
 }
 
-nrv_network* nrv_load(const char* file)
+namespace {
+
+// The first weight, bias or state value of a loaded network that no call
+// could have set: not finite, or outside what the optimiser's steps leave.
+// Written into what (layers and elements counted from 1); false when all
+// values pass.
+bool unreachableValue(const nrv_network* n, bool withState, char* what, size_t size)
 {
-    nrv_network* n =
-        nrv_create("", NRV_CRITERION_MSE, NRV_VALIDATION_LOSS, NRV_OPTIMIZER_SGD, false, 0.001f);
-    if (!n) {
-        return nullptr;
+    const nrv_network_impl* m = n->impl;
+    for (size_t i = 0; i < m->layers.size(); ++i) {
+        const nrv_layer* l = m->layers[i];
+        for (const nrv::Param* p : {&l->weights, &l->bias}) {
+            const char* param = p == &l->weights ? "weights" : "biases";
+            const std::pair<const char*, const std::vector<float>*> arrays[] = {
+                {"", &p->value},
+                {" first optimiser state", &p->m},
+                {" second optimiser state", &p->v}};
+            for (const auto& [array, values] : arrays) {
+                for (size_t k = 0; k < values->size(); ++k) {
+                    const float v = (*values)[k];
+                    if (!std::isfinite(v)) {
+                        // nan without its sign bit: the same value to a script
+                        const char* text = std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf";
+                        std::snprintf(what, size, "layer %zu %s%s value %zu is %s, not finite",
+                                      i + 1, param, array, k + 1, text);
+                        return true;
+                    }
+                }
+            }
+            size_t at = 0;
+            if (const char* why = withState ? nrv::stateRefusal(m->optimizer, *p, &at) : nullptr) {
+                std::snprintf(what, size, "layer %zu %s optimiser state value %zu: %s", i + 1,
+                              param, at + 1, why);
+                return true;
+            }
+        }
     }
+    return false;
+}
+
+nrv_network* readNetwork(nrv_network* n, const char* file)
+{
     std::unique_ptr<FILE, FileCloser> f(std::fopen(file, "rb"));
     if (!f) {
         return nrv::fail(n, "cannot open file '%s'", file), n;
@@ -201,6 +239,11 @@ nrv_network* nrv_load(const char* file)
     }
     if (step < 0) {
         return damaged("optimiser step count %lld below 0", static_cast<long long>(step));
+    }
+    // A save without the optimiser's state writes a step count of 0.
+    if (!withState && step != 0) {
+        return damaged("optimiser step count %lld without the optimiser's state",
+                       static_cast<long long>(step));
     }
     if (count < 2 || count > nrv::MAX_LAYERS) {
         return damaged("%u layers, where a network holds 2 to %zu", unsigned(count),
@@ -286,17 +329,30 @@ nrv_network* nrv_load(const char* file)
         return damaged("bytes after the last parameter");
     }
     // No operation of the library leaves a weight or a state value inf or
-    // nan, so a file that holds one is damaged.
-    for (const nrv_layer* l : m->layers) {
-        for (const nrv::Param* p : {&l->weights, &l->bias}) {
-            for (const auto* values : {&p->value, &p->m, &p->v}) {
-                if (!nrv::allFinite(*values)) {
-                    return nrv::fail(n, "'%s': damaged network file (a value is not finite)", file),
-                           n;
-                }
-            }
-        }
+    // nan, or a state its optimiser's steps cannot reach (training from a
+    // negative mean square fails for ever), so a file that holds one is
+    // damaged; the message says which value it is.
+    char what[160];
+    if (unreachableValue(n, withState != 0, what, sizeof what)) {
+        return damaged("%s", what);
     }
     m->step = withState ? step : 0;
     return n;
+}
+
+}  // namespace
+
+nrv_network* nrv_load(const char* file)
+{
+    nrv_network* n =
+        nrv_create("", NRV_CRITERION_MSE, NRV_VALIDATION_LOSS, NRV_OPTIMIZER_SGD, false, 0.001f);
+    if (!n) {
+        return nullptr;
+    }
+    try {
+        return readNetwork(n, file);
+    } catch (...) {
+        nrv_destroy(n);  // out of memory partway: no half-read network is left behind
+        throw;
+    }
 }

@@ -77,4 +77,27 @@ void updateParam(Param& p, int optimizer, float rate, int64_t step)
     }
 }
 
+const char* stateRefusal(int optimizer, const Param& p, size_t* at)
+{
+    // What each update above can leave in the state arrays: a square's
+    // running mean, a largest magnitude and a step size are never negative;
+    // the other values (first moments, Rprop's last gradient) take any sign.
+    const std::vector<float>* kept = nullptr;
+    const char* what = nullptr;
+    switch (optimizer) {
+    case NRV_OPTIMIZER_RMSPROP: kept = &p.v, what = "negative mean square of the gradient"; break;
+    case NRV_OPTIMIZER_RPROP: kept = &p.m, what = "negative step size"; break;
+    case NRV_OPTIMIZER_ADAM: kept = &p.v, what = "negative second moment"; break;
+    case NRV_OPTIMIZER_ADAMAX: kept = &p.v, what = "negative largest gradient"; break;
+    default: return nullptr;
+    }
+    for (size_t i = 0; i < kept->size(); ++i) {
+        if ((*kept)[i] < 0.f) {
+            *at = i;
+            return what;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace nrv

@@ -96,6 +96,26 @@ void restoreParameters(nrv_network* n, const ParameterState& saved)
     n->impl->step = saved.step;
 }
 
+void saveGradients(const nrv_network* n, std::vector<float>* saved)
+{
+    saved->clear();
+    for (const nrv_layer* l : n->impl->layers) {
+        saved->insert(saved->end(), l->weights.grad.begin(), l->weights.grad.end());
+        saved->insert(saved->end(), l->bias.grad.begin(), l->bias.grad.end());
+    }
+}
+
+void restoreGradients(nrv_network* n, const std::vector<float>& saved)
+{
+    auto at = saved.cbegin();
+    for (nrv_layer* l : n->impl->layers) {
+        for (std::vector<float>* g : {&l->weights.grad, &l->bias.grad}) {
+            std::copy(at, at + long(g->size()), g->begin());
+            at += long(g->size());
+        }
+    }
+}
+
 bool parametersFinite(const nrv_network* n)
 {
     for (const nrv_layer* l : n->impl->layers) {
@@ -123,12 +143,27 @@ bool gradientsFinite(const nrv_network* n)
 bool forwardFinite(nrv_network* n, const float* x, int batch, PassState* before)
 {
     takePass(n, before);
-    forward(n, x, batch, true);
+    try {
+        forward(n, x, batch, true);
+    } catch (...) {
+        // Out of memory partway: the layers hold a pass of no batch at all.
+        restorePass(n, before);
+        throw;
+    }
     if (allFinite(outputOf(n))) {
         return true;
     }
     restorePass(n, before);
     return fail(n, "%s; the network is kept as before the call", OUTPUT_NOT_FINITE);
+}
+
+bool publishOrRestore(nrv_network* n, PassState* before)
+{
+    if (publishOutput(n)) {
+        return true;
+    }
+    restorePass(n, before);
+    return false;
 }
 
 }  // namespace nrv

@@ -420,12 +420,14 @@ nrv_tensor* nrv_tensor_load(FILE* file, uint64_t* bytes, uint64_t* records, int 
 
     // Read into the caller's tensor when it has the right size; a short file
     // leaves that tensor as it was.
+    // The buffer first: running out of memory for it leaves no new tensor
+    // behind.
+    std::vector<float> values(static_cast<size_t>(size));
     nrv_tensor* target = (into && *into && (*into)->size == size) ? *into : nullptr;
     nrv_tensor* fresh = target ? nullptr : nrv::newTensor(size, name);
     if (!target && !fresh) {
         return nullptr;
     }
-    std::vector<float> values(static_cast<size_t>(size));
     // A record holding inf or nan is damaged: no operation of the library
     // makes one.
     if (std::fread(values.data(), sizeof(float), values.size(), file) != values.size() ||

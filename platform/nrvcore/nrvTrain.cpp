@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace nrv {
 namespace {
@@ -45,11 +46,15 @@ int allocate(nrv_network* n, DataSet& set, int samples, int inSize, int targetSi
     if (!affordable(n, double(samples) * (double(inSize) + double(targetSize)))) {
         return 0;
     }
-    set.samples = samples;
-    set.inputSize = inSize;
-    set.targetSize = targetSize;
-    set.inputs.assign(size_t(samples) * inSize, 0.f);
-    set.targets.assign(size_t(samples) * targetSize, 0.f);
+    // Made aside and swapped in whole: running out of memory midway leaves
+    // the set given before as it was.
+    DataSet made;
+    made.samples = samples;
+    made.inputSize = inSize;
+    made.targetSize = targetSize;
+    made.inputs.assign(size_t(samples) * inSize, 0.f);
+    made.targets.assign(size_t(samples) * targetSize, 0.f);
+    std::swap(set, made);
     return samples;
 }
 
@@ -68,11 +73,13 @@ int setData(nrv_network* n, DataSet& set, int count, const nrv_tensor* inputs,
                     long(count) * in, long(count) * out, inputs->size, targets->size),
                0;
     }
-    set.samples = count;
-    set.inputSize = in;
-    set.targetSize = out;
-    set.inputs.assign(inputs->data, inputs->data + inputs->size);
-    set.targets.assign(targets->data, targets->data + targets->size);
+    DataSet made;  // as in allocate: the old set stays until the new one is whole
+    made.samples = count;
+    made.inputSize = in;
+    made.targetSize = out;
+    made.inputs.assign(inputs->data, inputs->data + inputs->size);
+    made.targets.assign(targets->data, targets->data + targets->size);
+    std::swap(set, made);
     return count;
 }
 
@@ -103,16 +110,29 @@ nrv_tensor* sampleOutput(nrv_network* n, const DataSet& set, int sample, OwnedTe
     if (sample < 0 || sample >= set.samples) {
         return fail(n, "index out of range"), nullptr;
     }
+    // The sample's own tensor is sized first, so that nothing fails once
+    // the pass has replaced the one before.
+    // It holds no elements or the output's already, so going back to its
+    // size on a failure only shrinks it.
+    nrv_tensor* t = n->impl->owned[which];
+    const int oldSize = t->size;
+    if (!resizeTensor(t, outputSize(n))) {
+        return fail(n, "%s", KOV_NO_MEMORY), nullptr;
+    }
     PassState before;
-    if (!forwardFinite(n, set.inputs.data() + size_t(sample) * set.inputSize, 1, &before) ||
-        !publishOutput(n)) {
+    bool made = false;
+    try {
+        made = forwardFinite(n, set.inputs.data() + size_t(sample) * set.inputSize, 1, &before) &&
+               publishOrRestore(n, &before);
+    } catch (...) {
+        resizeTensor(t, oldSize);
+        throw;
+    }
+    if (!made) {
+        resizeTensor(t, oldSize);
         return nullptr;
     }
     const auto& y = outputOf(n);
-    nrv_tensor* t = n->impl->owned[which];
-    if (!resizeTensor(t, int(y.size()))) {
-        return fail(n, "%s", KOV_NO_MEMORY), nullptr;
-    }
     std::copy(y.begin(), y.end(), t->data);
     markWritten(t);
     return t;
@@ -174,6 +194,98 @@ float firstResult(const nrv_network* n)
     const auto& y = outputOf(n);
     const int out = outputSize(n);
     return out == 1 ? y[0] : float(argmaxOf(y.data(), out));
+}
+
+// The epochs of a training run whose snapshot nrv_train has taken;
+// refuse(epoch, reason) puts it back and fails the network.
+template <typename Refuse>
+float runEpochs(nrv_network* n, int epochs, int seed, float rate, int patience,
+                std::vector<uint32_t>& order, std::vector<float>& x, std::vector<float>& t,
+                const Refuse& refuse)
+{
+    nrv_network_impl* m = n->impl;
+    const auto& set = m->train;
+    const int trainCount = int(order.size());
+    const int validationCount = set.samples - trainCount;
+    const int batchSize = int(x.size()) / set.inputSize;
+    if (seed != 0) {
+        m->random.reseed(uint64_t(uint32_t(seed)));
+    }
+    m->bestEpoch = -1;
+    float best = 0.f;
+    const int out = set.targetSize;
+    char reason[160];
+
+    for (int epoch = 0; epoch < epochs; ++epoch) {
+        if (seed != 0) {
+            for (size_t i = order.size(); i > 1; --i) {
+                std::swap(order[i - 1], order[m->random.below(uint32_t(i))]);
+            }
+        }
+        double total = 0;
+        for (int start = 0; start < trainCount; start += batchSize) {
+            const int b = std::min(batchSize, trainCount - start);
+            for (int s = 0; s < b; ++s) {
+                const size_t k = order[size_t(start + s)];
+                std::copy_n(set.inputs.begin() + long(k * set.inputSize), set.inputSize,
+                            x.begin() + long(size_t(s) * set.inputSize));
+                std::copy_n(set.targets.begin() + long(k * out), out,
+                            t.begin() + long(size_t(s) * out));
+            }
+            nrv::zeroGradients(n);
+            nrv::forward(n, x.data(), b, false);
+            if (!nrv::allFinite(nrv::outputOf(n))) {
+                return refuse(epoch, nrv::OUTPUT_NOT_FINITE);
+            }
+            m->outputGradient.resize(size_t(b) * out);
+            const float loss = nrv::outputLoss(n, t.data(), m->outputGradient.data(), b);
+            if (!std::isfinite(loss) || !nrv::allFinite(m->outputGradient)) {
+                return refuse(epoch, "the loss is not a finite number");
+            }
+            total += double(loss) * b;
+            nrv::backward(n);
+            if (!nrv::update(n, rate)) {
+                std::snprintf(reason, sizeof reason,
+                              "the update with rate %g would make the weights non-finite",
+                              double(rate));
+                return refuse(epoch, reason);
+            }
+        }
+        const float costTrainNow = float(total / trainCount);
+        float costValidationNow, accuracyNow;
+        if (validationCount > 0) {
+            nrv::evaluate(n, set, trainCount, validationCount, costValidationNow, accuracyNow);
+        } else {
+            nrv::evaluate(n, set, 0, trainCount, costValidationNow, accuracyNow);
+        }
+        if (!std::isfinite(costTrainNow) || !std::isfinite(costValidationNow)) {
+            return refuse(epoch, "the cost is not a finite number");
+        }
+        m->costTrain.push_back(costTrainNow);
+        m->costValidation.push_back(costValidationNow);
+        m->accuracy.push_back(accuracyNow);
+        if (m->bestEpoch < 0 || costValidationNow < best) {
+            best = costValidationNow;
+            m->bestEpoch = epoch;
+        }
+        nrv::logLine(n, "epoch %d\tcost %.6g\tvalidation %.6g\taccuracy %.4f", epoch + 1,
+                     double(costTrainNow), double(costValidationNow), double(accuracyNow));
+        if (m->verbose) {
+            std::printf("%s: epoch %d cost %.6g validation %.6g accuracy %.2f%%\n", m->name.c_str(),
+                        epoch + 1, double(costTrainNow), double(costValidationNow),
+                        double(accuracyNow) * 100);
+            std::fflush(stdout);
+        }
+        if (patience > 0 && epoch - m->bestEpoch >= patience) {
+            break;
+        }
+    }
+    // The passes read the training buffers in place: nothing may point at
+    // them once training has ended (a later loss and backward step would).
+    m->batch = 0;
+    m->input = nullptr;
+    m->outputGradient.clear();
+    return m->costTrain.back();
 }
 
 }  // namespace
@@ -292,114 +404,52 @@ float nrv_train(nrv_network* n, int epochs, int batchSize, int seed, float rate,
     batchSize = std::min(batchSize, trainCount);
 
     // What the run changes, kept aside: a run that ends in a value that is
-    // not a finite number (a loss, an output, a weight) is refused whole and
-    // leaves the network as it found it, weights, optimiser state, figures
-    // of the last run, random draws and last forward pass alike.
+    // not a finite number (a loss, an output, a weight) or runs out of
+    // memory is refused whole and leaves the network as it found it,
+    // weights, gradients, optimiser state, figures of the last run, random
+    // draws and last forward pass alike. Every copy and buffer is made
+    // before the first change, so that a failure to make one changes
+    // nothing.
+    nrv::prepareTraining(n);  // before the snapshot, which must match what it restores
+    nrv::ParameterState parameters;
+    nrv::saveParameters(n, &parameters);
+    std::vector<float> gradients;
+    nrv::saveGradients(n, &gradients);
+    std::vector<uint32_t> order(static_cast<size_t>(trainCount));
+    std::iota(order.begin(), order.end(), 0u);
+    std::vector<float> x(size_t(batchSize) * set.inputSize), t(size_t(batchSize) * set.targetSize);
+    // The figures grow an epoch at a time (an epoch count may be far above
+    // the epochs patience lets run); a growth that fails is put back below.
+    std::vector<float> costTrain, costValidation, accuracy;
     nrv::PassState pass;
     nrv::takePass(n, &pass);
-    nrv::ParameterState parameters;
-    nrv::prepareTraining(n);  // before the snapshot, which must match what it restores
-    nrv::saveParameters(n, &parameters);
     const nrv::Random random = m->random;
-    std::vector<float> costTrain, costValidation, accuracy;
     costTrain.swap(m->costTrain);
     costValidation.swap(m->costValidation);
     accuracy.swap(m->accuracy);
     const int bestEpoch = m->bestEpoch;
-    const auto refuse = [&](int epoch, const char* reason) {
+    const auto restore = [&]() {
         nrv::restorePass(n, &pass);
         nrv::restoreParameters(n, parameters);
+        nrv::restoreGradients(n, gradients);
         m->random = random;
         m->costTrain.swap(costTrain);
         m->costValidation.swap(costValidation);
         m->accuracy.swap(accuracy);
         m->bestEpoch = bestEpoch;
+    };
+    const auto refuse = [&](int epoch, const char* reason) {
+        restore();
         fail(n, "training stopped at epoch %d: %s; the network is kept as before the training",
              epoch + 1, reason);
         return 0.f;
     };
-    if (seed != 0) {
-        m->random.reseed(uint64_t(uint32_t(seed)));
+    try {
+        return nrv::runEpochs(n, epochs, seed, rate, patience, order, x, t, refuse);
+    } catch (...) {
+        restore();
+        throw;
     }
-
-    std::vector<uint32_t> order(static_cast<size_t>(trainCount));
-    std::iota(order.begin(), order.end(), 0u);
-    std::vector<float> x(size_t(batchSize) * set.inputSize), t(size_t(batchSize) * set.targetSize);
-    m->bestEpoch = -1;
-    float best = 0.f;
-    const int out = set.targetSize;
-    char reason[160];
-
-    for (int epoch = 0; epoch < epochs; ++epoch) {
-        if (seed != 0) {
-            for (size_t i = order.size(); i > 1; --i) {
-                std::swap(order[i - 1], order[m->random.below(uint32_t(i))]);
-            }
-        }
-        double total = 0;
-        for (int start = 0; start < trainCount; start += batchSize) {
-            const int b = std::min(batchSize, trainCount - start);
-            for (int s = 0; s < b; ++s) {
-                const size_t k = order[size_t(start + s)];
-                std::copy_n(set.inputs.begin() + long(k * set.inputSize), set.inputSize,
-                            x.begin() + long(size_t(s) * set.inputSize));
-                std::copy_n(set.targets.begin() + long(k * out), out,
-                            t.begin() + long(size_t(s) * out));
-            }
-            nrv::zeroGradients(n);
-            nrv::forward(n, x.data(), b, false);
-            if (!nrv::allFinite(nrv::outputOf(n))) {
-                return refuse(epoch, nrv::OUTPUT_NOT_FINITE);
-            }
-            m->outputGradient.resize(size_t(b) * out);
-            const float loss = nrv::outputLoss(n, t.data(), m->outputGradient.data(), b);
-            if (!std::isfinite(loss) || !nrv::allFinite(m->outputGradient)) {
-                return refuse(epoch, "the loss is not a finite number");
-            }
-            total += double(loss) * b;
-            nrv::backward(n);
-            if (!nrv::update(n, rate)) {
-                std::snprintf(reason, sizeof reason,
-                              "the update with rate %g would make the weights non-finite",
-                              double(rate));
-                return refuse(epoch, reason);
-            }
-        }
-        const float costTrainNow = float(total / trainCount);
-        float costValidationNow, accuracyNow;
-        if (validationCount > 0) {
-            nrv::evaluate(n, set, trainCount, validationCount, costValidationNow, accuracyNow);
-        } else {
-            nrv::evaluate(n, set, 0, trainCount, costValidationNow, accuracyNow);
-        }
-        if (!std::isfinite(costTrainNow) || !std::isfinite(costValidationNow)) {
-            return refuse(epoch, "the cost is not a finite number");
-        }
-        m->costTrain.push_back(costTrainNow);
-        m->costValidation.push_back(costValidationNow);
-        m->accuracy.push_back(accuracyNow);
-        if (m->bestEpoch < 0 || costValidationNow < best) {
-            best = costValidationNow;
-            m->bestEpoch = epoch;
-        }
-        nrv::logLine(n, "epoch %d\tcost %.6g\tvalidation %.6g\taccuracy %.4f", epoch + 1,
-                     double(costTrainNow), double(costValidationNow), double(accuracyNow));
-        if (m->verbose) {
-            std::printf("%s: epoch %d cost %.6g validation %.6g accuracy %.2f%%\n", m->name.c_str(),
-                        epoch + 1, double(costTrainNow), double(costValidationNow),
-                        double(accuracyNow) * 100);
-            std::fflush(stdout);
-        }
-        if (patience > 0 && epoch - m->bestEpoch >= patience) {
-            break;
-        }
-    }
-    // The passes read the training buffers in place: nothing may point at
-    // them once training has ended (a later loss and backward step would).
-    m->batch = 0;
-    m->input = nullptr;
-    m->outputGradient.clear();
-    return m->costTrain.back();
 }
 
 float nrv_predict_byindex(nrv_network* n, int sample)
@@ -440,6 +490,9 @@ float nrv_predict(nrv_network* n, const nrv_tensor* input, const nrv_tensor* tar
     }
     // Output and loss are both checked before anything reaches the caller
     // or the network's output tensor: a refused prediction changes nothing.
+    // Everything the call allocates is made before the pass replaces the
+    // one before, so that running out of memory leaves that pass in place.
+    std::vector<float> scratch(target ? size_t(batch) * out : 0);
     nrv::PassState before;
     if (!nrv::forwardFinite(n, input->data, batch, &before)) {
         return 0.f;
@@ -447,7 +500,6 @@ float nrv_predict(nrv_network* n, const nrv_tensor* input, const nrv_tensor* tar
     const auto& y = nrv::outputOf(n);
     float result = 0.f;
     if (target) {
-        std::vector<float> scratch(y.size());
         result = nrv::outputLoss(n, target->data, scratch.data(), batch);
         if (!std::isfinite(result)) {
             nrv::restorePass(n, &before);
@@ -458,7 +510,7 @@ float nrv_predict(nrv_network* n, const nrv_tensor* input, const nrv_tensor* tar
     } else {
         result = nrv::firstResult(n);
     }
-    if (!nrv::publishOutput(n)) {
+    if (!nrv::publishOrRestore(n, &before)) {
         return 0.f;
     }
     if (output) {

@@ -45,6 +45,7 @@ check.truthy(n.load(good) ~= 0, "and loads back")
 local at = {name = 8, criterion = 13, validation = 17, optimizer = 21, verbose = 25, rate = 26,
             share = 30, state = 34, step = 35, count = 43}
 local layer1, layer2 = 47, 47 + 52
+local params = layer2 + 52
 local function field(layerAt, index) return layerAt + 8 + 4 * index end  -- activation is index 0
 local function scaleOf(layerAt) return layerAt + 48 end
 
@@ -87,7 +88,16 @@ local damaged = {
   {"initial scale nan", patched(scaleOf(layer2), float(0 / 0)),
    "layer 2: initial scale is not a number (nan)"},
   {"a byte after the end", saved .. "\0", "bytes after the last parameter"},
+  {"a weight of nan", patched(params, float(0 / 0)), "layer 2 weights value 1 is nan, not finite"},
+  {"a bias of inf", patched(params + 24, float(math.huge)), "layer 2 biases value 1 is inf, not finite"},
+  {"a negative second moment", patched(params + 20, float(-1)),
+   "layer 2 weights optimiser state value 2: negative second moment"},
+  {"a step count without the optimiser's state", patched(at.state, byte(0) .. int64(5)),
+   "optimiser step count 5 without the optimiser's state"},
 }
+-- The parameters follow the layers: each array's values, then (with the
+-- optimiser's state) its two state arrays, weights before biases.
+check.eq(#saved, params + 4 * 9, "the parameters are where the table says")
 check.eq(saved:sub(layer2 + 1, layer2 + 4), int32(1), "the second layer is where the table says (dense)")
 for _, case in ipairs(damaged) do
   local path = scratch .. ".bad"
@@ -98,6 +108,53 @@ for _, case in ipairs(damaged) do
                case[1] .. ": " .. tostring(err))
   os.remove(path)
 end
+
+-- The optimiser's state of each optimiser: a negative value where its
+-- steps only leave values of 0 or more (a square's running mean, a largest
+-- gradient, a step size) is refused, naming the value; one where a step
+-- leaves any sign (a first moment, Rprop's last gradient) loads and trains.
+local neverNegative = {
+  OPTIMIZER_RMSPROP = {2, "negative mean square of the gradient"},
+  OPTIMIZER_RPROP = {1, "negative step size"},
+  OPTIMIZER_ADAM = {2, "negative second moment"},
+  OPTIMIZER_ADAMAX = {2, "negative largest gradient"},
+}
+local x, y = n.tensor_from_table({0, 0, 0, 1, 1, 0, 1, 1}), n.tensor_from_table({0, 1, 1, 0})
+local optimizers = 0
+for name, optimizer in pairs(n) do
+  if name:find("^OPTIMIZER_") then
+    optimizers = optimizers + 1
+    local rule = neverNegative[name]
+    check.truthy(rule, name .. " has its rule in the table")
+    local trained = n.create("h", n.CRITERION_MSE, n.VALIDATION_LOSS, optimizer, false, 0.05)
+    n.add_layer(trained, 2, n.ACTIVATION_NONE)
+    n.add_layer(trained, 1, n.ACTIVATION_SIGMOID)
+    n.compile(trained)
+    n.set_train_data(trained, 4, x, y)
+    n.train(trained, 3, 2, 0, 0, 0)
+    check.eq(n.save(trained, good, true), 1, name .. ": the trained network saves")
+    local bytes = readFile(good)
+    for state = 1, 2 do
+      -- The first weight's value in state array 1 or 2 of layer 2.
+      local offset = params + 8 * state
+      writeFile(good, bytes:sub(1, offset) .. float(-1) .. bytes:sub(offset + 5))
+      local ok, result = pcall(n.load, good)
+      if rule and state == rule[1] then
+        check.truthy(not ok and tostring(result):find(
+          "damaged network file (layer 2 weights optimiser state value 1: " .. rule[2] .. ")", 1, true),
+          name .. " state " .. state .. ": " .. tostring(result))
+      else
+        check.truthy(ok, name .. " state " .. state .. " of -1 loads: " .. tostring(result))
+        if ok then
+          n.set_train_data(result, 4, x, y)
+          local cost = n.train(result, 2, 2, 0, 0, 0)
+          check.truthy(cost == cost and cost < math.huge, name .. " state " .. state .. " trains on")
+        end
+      end
+    end
+  end
+end
+check.eq(optimizers, 4, "the module's optimisers")
 
 -- A tensor file: "NRVT", version, size, the mean and deviation of a
 -- normalisation (both 0 when none), the name, the values.

@@ -188,6 +188,92 @@ TEST(ProductUnderLimit, LoadingTheMatrixLibraryFailsAsInsufficientMemoryAndIsTri
     EXPECT_EQ(answer.substr(answer.find('|') + 1), "ok") << answer;
 }
 
+// A call that runs out of memory partway leaves the network as it was:
+// weights, optimiser state, the last run's figures and the last forward
+// pass, which a loss then reads (a pass cut short made it read past its
+// output). The limit is scanned upwards, a megabyte at a time, from no room
+// at all until the call goes through, so that every point where the call
+// fails is met whatever the machine.
+const char OUT_OF_MEMORY_SCAN[] = R"(
+nrv = require 'nrvlua'
+local n = nrv.create('m', nrv.CRITERION_CCE, nrv.VALIDATION_ARGMAX, nrv.OPTIMIZER_ADAM)
+nrv.add_layer(n, 16, nrv.ACTIVATION_NONE)
+nrv.add_layer(n, 1024, nrv.ACTIVATION_RELU)
+nrv.add_layer(n, 10, nrv.ACTIVATION_SOFTMAX)
+nrv.compile(n)
+local function samples(count)
+  local x = nrv.tensor_create(count * 16, nrv.TENSOR_RAND, 'x')
+  local y = nrv.tensor_create(count * 10, nrv.TENSOR_ZERO, 'y')
+  for i = 0, count - 1 do nrv.tensor_set(y, i * 10 + i % 10, 1) end
+  return x, y
+end
+local smallX, smallY = samples(8)
+local bigX, bigY = samples(2048)
+nrv.set_train_data(n, 8, smallX, smallY)
+nrv.train(n, 2, 4, 1, 0, 0)
+nrv.set_train_data(n, 2048, bigX, bigY)
+nrv.propagate_forward(n, smallX)
+local file = os.tmpname()
+local function state()
+  nrv.save(n, file, true)
+  local f = io.open(file, 'rb')
+  local bytes = f:read('*a')
+  f:close()
+  return table.concat({bytes, nrv.argmax(nrv.get_output(n)),
+                       nrv.get_best_epoch(n), nrv.get_cost_train(n, 1), nrv.get_cost_train(n, 2),
+                       nrv.loss(n, smallY)}, '|')
+end
+local before = state()
+local failures, changed, other = 0, 0, ''
+for room = 0, 400 do
+  assert(limit(room))
+  local ok, err = pcall(function() CALL end)
+  limit(false)
+  if ok then break end
+  if tostring(err):find('insufficient memory', 1, true) then
+    failures = failures + 1
+  elseif not tostring(err):find('not enough memory', 1, true) then
+    other = tostring(err)
+  end
+  if state() ~= before then changed = changed + 1 end
+end
+os.remove(file)
+return failures .. ' failures, ' .. changed .. ' changed' .. other
+)";
+
+struct ScanCase {
+    const char* name;
+    const char* call;
+};
+const ScanCase SCANNED_CALLS[] = {
+    {"propagate_forward", "nrv.propagate_forward(n, bigX)"},
+    {"predict", "nrv.predict(n, bigX, bigY, 0)"},
+    {"train", "nrv.train(n, 1, 2048, 1, 0, 0)"},
+};
+
+class OutOfMemoryPartway : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(OutOfMemoryPartway, LeavesTheNetworkAsItWas)
+{
+#ifdef KOVRA_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit allows";
+#endif
+    std::string code = OUT_OF_MEMORY_SCAN;
+    code.replace(code.find("CALL"), 4, GetParam().call);
+    const std::string answer = runInChild(code);
+    int failures = -1, changed = -1;
+    ASSERT_EQ(std::sscanf(answer.c_str(), "%d failures, %d changed", &failures, &changed), 2)
+        << answer;
+    EXPECT_GT(failures, 0) << "the call never ran out of memory: " << answer;
+    EXPECT_EQ(answer, std::to_string(failures) + " failures, 0 changed");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCallThatAllocatesAPass, OutOfMemoryPartway,
+                         ::testing::ValuesIn(SCANNED_CALLS),
+                         [](const ::testing::TestParamInfo<ScanCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Loading the module and running products starts no thread of the matrix
 // library, unless the user asks for threads through its variable.
 TEST(ModuleFootprint, OneThreadUnlessTheUserAsksForMore)

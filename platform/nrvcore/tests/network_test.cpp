@@ -183,7 +183,7 @@ TEST(NetworkTest, DamagedNetworkFilesAreRefusedWithTheirReason)
         {"version.nrv", otherVersion, "unsupported network file version 9"},
         // The last bias as a NaN: no run of the library writes one.
         {"nan.nrv", bytes.substr(0, bytes.size() - 4) + std::string("\x00\x00\xc0\x7f", 4),
-         "damaged network file (a value is not finite)"},
+         "damaged network file (layer 3 biases value 1 is nan, not finite)"},
     };
     for (const auto& c : cases) {
         const std::string path = folder.write(c.name, c.content);
