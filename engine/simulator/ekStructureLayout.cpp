@@ -88,6 +88,12 @@ constexpr double GRADING_RATIO = 1.095;
 constexpr int REFERENCE_POINTS = 100;
 constexpr double REFINEMENT_MAX = 4.0;
 constexpr double MIN_FIRST_STEP = 5e-5;  // um
+// A Schottky contact's depletion edge lies a few Debye lengths of the
+// doping behind it: a quarter of that length, growing by 1.2, draws it
+// within 0.5 % of a fine mesh, and the accumulated electrons in front of a
+// barrier near flat band stay solvable from the equilibrium's start.
+constexpr double CONTACT_STEP = 0.25;
+constexpr double CONTACT_GRADING_RATIO = 1.2;
 
 std::vector<double> gradedFractions(int count, int intervals, double first, double ratio,
                                     bool atStart, bool atEnd)
@@ -209,22 +215,24 @@ bool ekStructureBuilder::gradeHeterointerfaces(std::vector<bool>* firstStepChang
         const double even = g.thickness / intervals;
         // More points than the default refine the close-in too, so that a
         // finer mesh halves the steps at the interface as well.
+        const bool hetero = heteroStart || heteroEnd;
         const double refinement =
             std::clamp(double(g.count) / REFERENCE_POINTS, 1.0, REFINEMENT_MAX);
         double first = even;
-        if (heteroStart || heteroEnd) {
+        if (hetero) {
             const double densest = std::max(v.NC, v.NV) * scale / norm.density;
             first = std::min(first, INTERFACE_STEP * std::sqrt(eps / densest) / refinement);
         }
         const double doping = v.dopant.N / norm.density;
         if ((contactStart || contactEnd) && doping > 0.0) {
-            first = std::min(first, INTERFACE_STEP * std::sqrt(eps / doping) / refinement);
+            first = std::min(first, CONTACT_STEP * std::sqrt(eps / doping));
         }
         first = std::min(even, std::max(first, MIN_FIRST_STEP / norm.length));
         if (!(first < even)) {
             continue;
         }
-        const double ratio = std::pow(GRADING_RATIO, 1.0 / refinement);
+        const double ratio =
+            hetero ? std::pow(GRADING_RATIO, 1.0 / refinement) : CONTACT_GRADING_RATIO;
         const std::vector<double> u =
             gradedFractions(g.count, intervals, first / g.thickness, ratio, atStart, atEnd);
         for (int k = 0; k < g.count; ++k) {
