@@ -425,6 +425,13 @@ std::string PlotRecipe_nonFiniteNote(size_t count)
                             " values are not finite numbers (inf, nan) and are not drawn";
 }
 
+std::string PlotRecipe_textsCutNote(size_t count)
+{
+    return (count == 1 ? std::string("1 text of the file (a title, unit or name) is")
+                       : std::to_string(count) + " texts of the file (titles, units, names) are") +
+           " longer than " + std::to_string(RESULT_TEXT_LIMIT) + " characters and shown cut";
+}
+
 std::string PlotRecipe_negativeNote(const std::string& column, size_t count)
 {
     return column + ": " +
@@ -488,6 +495,9 @@ PlotTab PlotRecipe_forTable(const ResultTable& table, PlotLight light)
     tab.notes.insert(tab.notes.begin(), figures.begin(), figures.end());
     if (table.nonFinite > 0) {
         tab.notes.push_back(PlotRecipe_nonFiniteNote(table.nonFinite));
+    }
+    if (table.textsCut > 0) {
+        tab.notes.push_back(PlotRecipe_textsCutNote(table.textsCut));
     }
     return tab;
 }
