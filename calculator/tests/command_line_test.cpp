@@ -221,6 +221,43 @@ TEST_F(CalcCommandLine, EveryKindOfLineEndEndsALine)
     }
 }
 
+// Every file the command line reads splits its lines by the same rule:
+// LF, CR LF and a lone CR each end one, in any mix. The self-test once ran
+// "2+2 ==> 4<CR>3*3 ==> 10<CR>" as one case, answered 4.
+TEST_F(CalcCommandLine, EveryReaderEndsALineAtEveryKindOfLineEnd)
+{
+    const struct {
+        const char* option;
+        const char* first;
+        const char* second;
+        int status;
+        const char* printed;
+    } readers[] = {
+        {"-run", "2+2", "3*3", 0, ">> 2+2\n   4\n>> 3*3\n   9\n"},
+        {"-test", "2+2 ==> 4", "3*3 ==> 10", 1,
+         "line 2: 3*3 ==> 10: answered 9\n2 cases, 1 passed, 1 failed\n"},
+    };
+    const struct {
+        const char* name;
+        const char* afterFirst;
+        const char* afterSecond;
+    } ends[] = {
+        {"LF", "\n", "\n"},          {"CR LF", "\r\n", "\r\n"},  {"CR", "\r", "\r"},
+        {"CR, none", "\r", ""},      {"CR then LF", "\r", "\n"}, {"LF then CR", "\n", "\r"},
+        {"CR LF, none", "\r\n", ""},
+    };
+    for (const auto& reader : readers) {
+        for (const auto& end : ends) {
+            const std::string text =
+                std::string(reader.first) + end.afterFirst + reader.second + end.afterSecond;
+            std::string out;
+            EXPECT_EQ(runProgram({reader.option, file("ends.txt", text)}, &out), reader.status)
+                << reader.option << ", " << end.name;
+            EXPECT_EQ(out, reader.printed) << reader.option << ", " << end.name;
+        }
+    }
+}
+
 // A folder's name after -run is an expression as any word is (it may be
 // "pi"); when it fails as one, the folder is named.
 TEST_F(CalcCommandLine, AFolderAfterRunIsNamedWhenItFailsAsAnExpression)
