@@ -446,6 +446,26 @@ TEST_F(CalcCommandLine, AFullDiskFailsTheRunWithAMessage)
                         "': File too large\n");
 }
 
+// The program itself ignores the signal of an oversized write: run from a
+// shell that keeps its default (which ends a program silently, status 153),
+// the full disk still fails the run with the message.
+TEST_F(CalcCommandLine, AFullDiskIsReportedWhenTheCallerKeepsTheSignalsDefault)
+{
+    const std::string output = folder.file("out.txt");
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_DFL);
+    rlimit full = before;
+    full.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    std::string out;
+    const int status = runProgram({"-run", "1+1", "-out", output}, &out);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "\n>> 1+1\n   2\n\n! Cannot write file '" + output + "': File too large\n");
+}
+
 // Opening the output empties it: when it is the input (by name, through a
 // symbolic or a hard link) the run is refused and the user's lines stay.
 TEST_F(CalcCommandLine, AnOutputThatIsTheInputIsRefusedAndTheInputKept)
