@@ -364,6 +364,12 @@ TEST_F(CalcCommandLine, ReadersStopAtTheirLimitsAndSaySo)
     const std::string flood = file("flood.txt", std::string(70000, '\n') + "2+2\n");
     const std::string empty = file("empty.txt", "");
     const std::string selfFlood = file("selfflood.txt", std::string(1100000, '\n') + "1 ==> 1\n");
+    // Lines evaluated, then the size limit: as the limit of lines, said,
+    // with the status of the last evaluation.
+    const std::string linesThenFlood =
+        file("linesflood.txt", "1+1\n2+2\n" + std::string(70000, '\n') + "3+3\n");
+    const std::string failedThenFlood =
+        file("failedflood.txt", "1+1\n2+\n" + std::string(70000, '\n') + "3+3\n");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -377,6 +383,15 @@ TEST_F(CalcCommandLine, ReadersStopAtTheirLimitsAndSaySo)
          1,
          "\n! Cannot open file '" + flood +
              "': it is larger than 64 KiB, the most a calculator file may hold\n"},
+        {{"-run", linesThenFlood},
+         0,
+         ">> 2+2\n   4\n\n! File '" + linesThenFlood +
+             "': it is larger than 64 KiB, the most a calculator file may hold; the lines beyond "
+             "that are left out\n"},
+        {{"-run", failedThenFlood},
+         1,
+         ">> 2+\n   " + std::string("incomplete expression: an operand is missing after '+'") +
+             "\n"},
         {{"-run", empty}, 1, "\n! Cannot open file '" + empty + "': it is empty\n"},
         {{"-test", empty}, 1, "the self-test file is empty\n0 cases, 0 passed, 0 failed\n"},
         {{"-test", selfFlood},
