@@ -487,7 +487,7 @@ struct Search {
         // step of 1 at x = 1 once passed for a root).
         const double level = roundingLevel(best);
         if (std::fabs(fBest) > level && !continuesOutward(ka, kb, aCloser) &&
-            !continuesOutward(ka, kb, !aCloser)) {
+            !continuesOutward(ka, kb, !aCloser) && !risesAwayFromBoth(ka, fa, kb, fb)) {
             *error = "solve: no root found: the function jumps across 0 at " + at(best) +
                      " (from " + numberText(fBest) + " to " + numberText(fOther) + ")";
             return false;
@@ -526,6 +526,43 @@ struct Search {
             previous = v;
         }
         return std::fabs(previous) >= 3.0 * std::fabs(atEnd);
+    }
+
+    // How f goes on one double beyond an end of a closed bracket, away from
+    // the other end: NONE where it has no value there (a pole or the end of
+    // its domain right beside the bracket), RISES where it keeps its sign
+    // and |f| grows (*rise: by how much), else FALLS (a sign change, |f|
+    // falling as a pole between the ends makes it, or f flat as beyond a
+    // step).
+    enum class Beyond { NONE, RISES, FALLS };
+    Beyond beyond(int64_t end, int way, double atEnd, double* rise)
+    {
+        double v = 0.0;
+        if (!function(fromOrderKey(keyStep(end, way, 1)), &v)) {
+            return Beyond::NONE;
+        }
+        *rise = std::fabs(v) - std::fabs(atEnd);
+        return negative(v) == negative(atEnd) && *rise > 0.0 ? Beyond::RISES : Beyond::FALLS;
+    }
+
+    // The bracket [a, b] of neighbouring doubles, both where f is defined:
+    // a root lies between them when |f| grows away from both, as beside any
+    // root, with the pole (if any) outside: on one side |f| rises by at
+    // least an eighth of its value at that end (a straight line through the
+    // two meets 0 within eight doubles), and on the other it rises too or f
+    // has no value (the pole itself is the next double). This holds a root
+    // one double from a pole, where |f| runs to infinity on one side within
+    // a few doubles; a pole between the ends makes |f| fall away from both,
+    // and a step stays flat or rises by a rounding only.
+    bool risesAwayFromBoth(int64_t ka, double fa, int64_t kb, double fb)
+    {
+        const int wayA = ka < kb ? -1 : 1;
+        double riseA = 0.0, riseB = 0.0;
+        const Beyond fromA = beyond(ka, wayA, fa, &riseA);
+        const Beyond fromB = beyond(kb, -wayA, fb, &riseB);
+        const bool steepA = fromA == Beyond::RISES && 8.0 * riseA >= std::fabs(fa);
+        const bool steepB = fromB == Beyond::RISES && 8.0 * riseB >= std::fabs(fb);
+        return (steepA && fromB != Beyond::FALLS) || (steepB && fromA != Beyond::FALLS);
     }
 
     // The way along the doubles from start in which |f| falls, or f meets 0

@@ -354,7 +354,7 @@ struct PoleSide {
 };
 
 const PoleSide poleSides[] = {{1.0, 1}, {1.0, -1}, {3.0, 1}, {3.0, -1}, {-2.5, 1}, {-2.5, -1}};
-const double doublesFromPole[] = {1.5, 2.0, 2.5, 3.5, 7.5, 20.5, 99.5};
+const double doublesFromPole[] = {1.02, 1.2, 1.5, 2.0, 2.5, 3.5, 7.5, 20.5, 99.5};
 // Where the search starts, as a multiple of the root's distance from the
 // pole (0.5: between them; 2: beyond the root; 1e6: far beyond).
 const double startAt[] = {0.5, 2.0, 30.0, 1e6};
