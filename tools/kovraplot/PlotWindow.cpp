@@ -62,38 +62,34 @@ QString withEndingOf(const QString& name, const QString& type)
     return (name.endsWith('.') ? name : name + '.') + ending;
 }
 
+// A named figure ("Voc = 0.58 V") as a row of the notes table: the name in
+// bold, the value beside it; empty for a note of words.
+QString figureRow(const std::string& line)
+{
+    const size_t equals = line.find(" = ");
+    if (equals == std::string::npos) {
+        return {};
+    }
+    return "<tr><td><b>" + fromUtf8(line.substr(0, equals)).toHtmlEscaped() + "</b></td><td>" +
+           fromUtf8(line.substr(equals + 3)).toHtmlEscaped() + "</td></tr>";
+}
+
 QWidget* notesPanel(const std::vector<std::string>& notes, QWidget* parent)
 {
     QString html = "<table cellspacing='4'>";
+    // A figure's value is never broken over lines ("0.\n036 A/cm2"): the
+    // panel is at least as wide as its widest figure, up to its most.
+    QString figures = html;
     for (const std::string& line : notes) {
-        const size_t equals = line.find(" = ");
-        if (equals == std::string::npos) {
-            html += "<tr><td colspan='2'>" + fromUtf8(line).toHtmlEscaped() + "</td></tr>";
-        } else {
-            html += "<tr><td><b>" + fromUtf8(line.substr(0, equals)).toHtmlEscaped() +
-                    "</b></td><td>" + fromUtf8(line.substr(equals + 3)).toHtmlEscaped() +
-                    "</td></tr>";
-        }
+        const QString row = figureRow(line);
+        html += row.isEmpty()
+                    ? "<tr><td colspan='2'>" + fromUtf8(line).toHtmlEscaped() + "</td></tr>"
+                    : row;
+        figures += row;
     }
     html += "</table>";
     auto* label = new QLabel(html, parent);
-    // A figure's value is never broken over lines ("0.\n036 A/cm2"): the
-    // panel is at least as wide as its widest figure, up to its most.
-    QString figures = "<table cellspacing='4'>";
-    for (const std::string& line : notes) {
-        const size_t equals = line.find(" = ");
-        if (equals != std::string::npos) {
-            figures += "<tr><td><b>" + fromUtf8(line.substr(0, equals)).toHtmlEscaped() +
-                       "</b></td><td>" + fromUtf8(line.substr(equals + 3)).toHtmlEscaped() +
-                       "</td></tr>";
-        }
-    }
-    QTextDocument widest;
-    widest.setDefaultFont(label->font());
-    widest.setHtml(figures + "</table>");
     constexpr int MARGIN = 8, MOST = 240;
-    label->setMinimumWidth(std::min(MOST, static_cast<int>(std::ceil(widest.idealWidth())) +
-                                              2 * MARGIN + 2 * label->frameWidth()));
     label->setObjectName("notes");
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
@@ -101,6 +97,11 @@ QWidget* notesPanel(const std::vector<std::string>& notes, QWidget* parent)
     label->setFrameShape(QFrame::StyledPanel);
     label->setMargin(MARGIN);
     label->setStyleSheet("QLabel#notes { background: white; }");
+    QTextDocument widest;
+    widest.setDefaultFont(label->font());
+    widest.setHtml(figures + "</table>");
+    label->setMinimumWidth(std::min(MOST, static_cast<int>(std::ceil(widest.idealWidth())) +
+                                              2 * MARGIN + 2 * label->frameWidth()));
     return label;
 }
 
