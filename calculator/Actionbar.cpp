@@ -116,7 +116,7 @@ void Actionbar_update()
     Ihandle* console = Console_get();
     const int selection = Console_hasSelection(console);
     const kov_Parser* parser = App_getParser();
-    Iup_setActive(KOV_Actionbar_Btn_Cut, selection && Console_caretOnLastLine(console));
+    Iup_setActive(KOV_Actionbar_Btn_Cut, selection && Console_editsPromptLine(console));
     Iup_setActive(KOV_Actionbar_Btn_Copy, selection);
     Iup_setActive(KOV_Actionbar_Btn_Paste, Console_canPaste(console));
     Iup_setActive(KOV_Actionbar_Btn_Run, parser != nullptr && !parser->busy);

@@ -309,10 +309,13 @@ int CalcCommandLine_run(int argc, char** argv)
                 break;
             }
         }
-        if (last == 1 && read.stop == CalcFileStop::LINES) {
-            // The limit of lines is no failure: the lines it takes were
-            // evaluated, and what was left out is said.
-            kov_printf("\n! File '%s': %s\n", input, read.reason.c_str());
+        if (last == 1 && (read.stop == CalcFileStop::LINES || read.stop == CalcFileStop::SIZE)) {
+            // A limit, of lines or of bytes, is no failure: the lines it
+            // takes were evaluated, the status is that of the last of them,
+            // and what was left out is said.
+            kov_printf(
+                "\n! File '%s': %s%s\n", input, read.reason.c_str(),
+                read.stop == CalcFileStop::SIZE ? "; the lines beyond that are left out" : "");
         } else if (last == 1 && !read.whole()) {
             // The lines before the one refused were evaluated; the rest of
             // the file is not. Said here, as every failure is: the output

@@ -433,6 +433,16 @@ int Console_caretOnLastLine(Ihandle* c)
     return c != nullptr && Editor_send(c, SCI_GETCURRENTPOS) >= lastLineStart(c) ? 1 : 0;
 }
 
+int Console_editsPromptLine(Ihandle* c)
+{
+    if (c == nullptr) {
+        return 0;
+    }
+    const sptr_t start = lastLineStart(c);
+    return Editor_send(c, SCI_GETCURRENTPOS) >= start || Editor_send(c, SCI_GETANCHOR) >= start ? 1
+                                                                                                : 0;
+}
+
 int Console_execute(const char* text, Ihandle* console, kov_Parser* parser, int interactive)
 {
     Ihandle* c = console != nullptr ? console : Console_get();
@@ -566,6 +576,12 @@ int Console_onKey(Ihandle* c, int key)
         return IUP_CONTINUE;
     }
     const sptr_t start = lastLineStart(c);
+    // A selection from the transcript down to the prompt line with the
+    // caret at its top (Select All leaves it so) is typed over as any
+    // selection reaching into the transcript: on its prompt line part.
+    if (!changesNoText(key) && !isWindowKey(key) && Console_editsPromptLine(c)) {
+        keepSelectionOnPromptLine(c);
+    }
     const sptr_t caret = Editor_send(c, SCI_GETCURRENTPOS);
     if (caret >= start) {
         if (!changesNoText(key)) {
@@ -574,8 +590,8 @@ int Console_onKey(Ihandle* c, int key)
         if (caret == start && key == K_LEFT) {
             return IUP_CONTINUE;
         }
-        if (caret == start && key == K_BS) {
-            return IUP_IGNORE;  // lines are never joined
+        if (caret == start && key == K_BS && !Console_hasSelection(c)) {
+            return IUP_IGNORE;  // lines are never joined (a selection is only deleted)
         }
         if (Editor_send(c, SCI_GETLINECOUNT) == 1 && caret == start + 1 && key == K_BS) {
             Console_clear(c);
@@ -696,12 +712,12 @@ int Console_hasSelection(Ihandle* c)
 
 int Console_canPaste(Ihandle* c)
 {
-    return c != nullptr && Console_caretOnLastLine(c) && Editor_send(c, SCI_CANPASTE) != 0 ? 1 : 0;
+    return c != nullptr && Console_editsPromptLine(c) && Editor_send(c, SCI_CANPASTE) != 0 ? 1 : 0;
 }
 
 void Console_cut(Ihandle* c)
 {
-    if (c == nullptr || !Console_caretOnLastLine(c)) {
+    if (c == nullptr || !Console_editsPromptLine(c)) {
         return;
     }
     keepSelectionOnPromptLine(c);
@@ -728,7 +744,7 @@ void Console_paste(Ihandle* c)
 
 void Console_pasteText(Ihandle* c, const char* text)
 {
-    if (c == nullptr || text == nullptr || !Console_caretOnLastLine(c)) {
+    if (c == nullptr || text == nullptr || !Console_editsPromptLine(c)) {
         return;
     }
     keepSelectionOnPromptLine(c);

@@ -121,6 +121,11 @@ void Console_replaceLine(Ihandle* console, const char* text);
 void Console_insertText(Ihandle* console, const char* text);
 void Console_appendText(Ihandle* console, const char* text);
 int Console_caretOnLastLine(Ihandle* console);
+// Whether typing, Cut or Paste would change the prompt line: the caret is
+// on it, or a selection reaches it from the transcript (Select All leaves
+// the caret at the start of the text). Only the selection's part on the
+// prompt line is changed.
+int Console_editsPromptLine(Ihandle* console);
 int Console_hasSelection(Ihandle* console);
 int Console_canPaste(Ihandle* console);
 void Console_cut(Ihandle* console);

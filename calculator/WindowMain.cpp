@@ -77,7 +77,7 @@ int onFileMenuOpen(Ihandle*)
 int onEditMenuOpen(Ihandle*)
 {
     Ihandle* console = Console_get();
-    Iup_setActive(KOV_EditCut, Console_hasSelection(console) && Console_caretOnLastLine(console));
+    Iup_setActive(KOV_EditCut, Console_hasSelection(console) && Console_editsPromptLine(console));
     Iup_setActive(KOV_EditCopy, Console_hasSelection(console));
     Iup_setActive(KOV_EditPaste, Console_canPaste(console));
     return IUP_DEFAULT;

@@ -7,10 +7,12 @@
 #include "CalcCommandLine.h"
 #include "WindowMain.h"
 #include "kovbase.h"
+#include "kovSignalFiles.h"
 
 int main(int argc, char** argv)
 {
     kov_MemoryCreate("KovraCalc");
+    kov_guardWritesAgainstSignals();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     int status = 1;

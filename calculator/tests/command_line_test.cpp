@@ -221,6 +221,43 @@ TEST_F(CalcCommandLine, EveryKindOfLineEndEndsALine)
     }
 }
 
+// Every file the command line reads splits its lines by the same rule:
+// LF, CR LF and a lone CR each end one, in any mix. The self-test once ran
+// "2+2 ==> 4<CR>3*3 ==> 10<CR>" as one case, answered 4.
+TEST_F(CalcCommandLine, EveryReaderEndsALineAtEveryKindOfLineEnd)
+{
+    const struct {
+        const char* option;
+        const char* first;
+        const char* second;
+        int status;
+        const char* printed;
+    } readers[] = {
+        {"-run", "2+2", "3*3", 0, ">> 2+2\n   4\n>> 3*3\n   9\n"},
+        {"-test", "2+2 ==> 4", "3*3 ==> 10", 1,
+         "line 2: 3*3 ==> 10: answered 9\n2 cases, 1 passed, 1 failed\n"},
+    };
+    const struct {
+        const char* name;
+        const char* afterFirst;
+        const char* afterSecond;
+    } ends[] = {
+        {"LF", "\n", "\n"},          {"CR LF", "\r\n", "\r\n"},  {"CR", "\r", "\r"},
+        {"CR, none", "\r", ""},      {"CR then LF", "\r", "\n"}, {"LF then CR", "\n", "\r"},
+        {"CR LF, none", "\r\n", ""},
+    };
+    for (const auto& reader : readers) {
+        for (const auto& end : ends) {
+            const std::string text =
+                std::string(reader.first) + end.afterFirst + reader.second + end.afterSecond;
+            std::string out;
+            EXPECT_EQ(runProgram({reader.option, file("ends.txt", text)}, &out), reader.status)
+                << reader.option << ", " << end.name;
+            EXPECT_EQ(out, reader.printed) << reader.option << ", " << end.name;
+        }
+    }
+}
+
 // A folder's name after -run is an expression as any word is (it may be
 // "pi"); when it fails as one, the folder is named.
 TEST_F(CalcCommandLine, AFolderAfterRunIsNamedWhenItFailsAsAnExpression)
@@ -327,6 +364,12 @@ TEST_F(CalcCommandLine, ReadersStopAtTheirLimitsAndSaySo)
     const std::string flood = file("flood.txt", std::string(70000, '\n') + "2+2\n");
     const std::string empty = file("empty.txt", "");
     const std::string selfFlood = file("selfflood.txt", std::string(1100000, '\n') + "1 ==> 1\n");
+    // Lines evaluated, then the size limit: as the limit of lines, said,
+    // with the status of the last evaluation.
+    const std::string linesThenFlood =
+        file("linesflood.txt", "1+1\n2+2\n" + std::string(70000, '\n') + "3+3\n");
+    const std::string failedThenFlood =
+        file("failedflood.txt", "1+1\n2+\n" + std::string(70000, '\n') + "3+3\n");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -340,6 +383,15 @@ TEST_F(CalcCommandLine, ReadersStopAtTheirLimitsAndSaySo)
          1,
          "\n! Cannot open file '" + flood +
              "': it is larger than 64 KiB, the most a calculator file may hold\n"},
+        {{"-run", linesThenFlood},
+         0,
+         ">> 2+2\n   4\n\n! File '" + linesThenFlood +
+             "': it is larger than 64 KiB, the most a calculator file may hold; the lines beyond "
+             "that are left out\n"},
+        {{"-run", failedThenFlood},
+         1,
+         ">> 2+\n   " + std::string("incomplete expression: an operand is missing after '+'") +
+             "\n"},
         {{"-run", empty}, 1, "\n! Cannot open file '" + empty + "': it is empty\n"},
         {{"-test", empty}, 1, "the self-test file is empty\n0 cases, 0 passed, 0 failed\n"},
         {{"-test", selfFlood},
@@ -407,6 +459,26 @@ TEST_F(CalcCommandLine, AFullDiskFailsTheRunWithAMessage)
     EXPECT_EQ(status2, 1);
     EXPECT_EQ(out2, ">> 1+1\n   2\n>> 2+2\n   4\n\n! Cannot write file '" + output +
                         "': File too large\n");
+}
+
+// The program itself ignores the signal of an oversized write: run from a
+// shell that keeps its default (which ends a program silently, status 153),
+// the full disk still fails the run with the message.
+TEST_F(CalcCommandLine, AFullDiskIsReportedWhenTheCallerKeepsTheSignalsDefault)
+{
+    const std::string output = folder.file("out.txt");
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_DFL);
+    rlimit full = before;
+    full.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    std::string out;
+    const int status = runProgram({"-run", "1+1", "-out", output}, &out);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "\n>> 1+1\n   2\n\n! Cannot write file '" + output + "': File too large\n");
 }
 
 // Opening the output empties it: when it is the input (by name, through a

@@ -556,4 +556,77 @@ TEST_F(ConsoleGuardTest, AnOverlongLineIsRefusedByEveryInsertion)
     }
 }
 
+// A selection from the transcript down to the prompt line with the caret at
+// its top, as Select All leaves it, is typed, cut and pasted over as any
+// selection reaching into the transcript: its part on the prompt line is
+// changed, the transcript kept. Select All once took the caret into the
+// transcript, where typing and pasting did nothing.
+TEST_F(ConsoleGuardTest, ChangesOverASelectionWithTheCaretInTheTranscriptTakeItsPromptPart)
+{
+    const struct {
+        const char* name;
+        void (*select)(Ihandle* console, long promptStart);
+        const char* kept;  // what stays of the prompt "5*5" after the change
+    } selections[] = {
+        {"Select All", [](Ihandle* c, long) { Editor_send(c, SCI_SELECTALL); }, ""},
+        {"Shift+Ctrl+Home from the prompt's end",
+         [](Ihandle* c, long) {
+             Editor_send(c, SCI_GOTOPOS, static_cast<uptr_t>(Editor_send(c, SCI_GETLENGTH)));
+             press(c, SHIFT | CTRL | Qt::Key_Home);
+         },
+         ""},
+        {"from inside the prompt up into the transcript",
+         [](Ihandle* c, long start) {
+             Editor_send(c, SCI_SETSEL, static_cast<uptr_t>(start + 1), 1);
+         },
+         "*5"},
+    };
+    const struct {
+        const char* name;
+        void (*change)(Ihandle* console);
+        const char* inserted;
+    } changes[] = {
+        {"typing x", [](Ihandle* c) { press(c, Qt::Key_X); }, "x"},
+        {"typing (", [](Ihandle* c) { press(c, SHIFT | Qt::Key_ParenLeft); }, "("},
+        {"Backspace", [](Ihandle* c) { press(c, Qt::Key_Backspace); }, ""},
+        {"Delete", [](Ihandle* c) { press(c, Qt::Key_Delete); }, ""},
+        {"Ctrl+V",
+         [](Ihandle* c) {
+             setClipboard("7");
+             press(c, CTRL | Qt::Key_V);
+         },
+         "7"},
+        {"Shift+Insert",
+         [](Ihandle* c) {
+             setClipboard("7");
+             press(c, SHIFT | Qt::Key_Insert);
+         },
+         "7"},
+        {"Ctrl+X",
+         [](Ihandle* c) {
+             setClipboard("");
+             press(c, CTRL | Qt::Key_X);
+         },
+         ""},
+        {"Edit > Paste",
+         [](Ihandle* c) {
+             setClipboard("7");
+             Console_paste(c);
+         },
+         "7"},
+    };
+    for (const auto& selection : selections) {
+        for (const auto& change : changes) {
+            startOver();
+            const long start = promptStart();
+            selection.select(console, start);
+            ASSERT_LT(Editor_send(console, SCI_GETCURRENTPOS), start) << selection.name;
+            change.change(console);
+            EXPECT_EQ(Console_text(console),
+                      std::string("3+3\n6\n") + change.inserted + selection.kept)
+                << selection.name << ", " << change.name;
+        }
+    }
+}
+
 }  // namespace

@@ -472,6 +472,7 @@ kov_GrammarNumber kov_grammarReadNumber(std::string_view text)
     if (i == 0 || (integerDigits == 0 && i == 1)) {
         return n;  // no digit: no number
     }
+    const size_t mantissaEnd = i;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
@@ -497,11 +498,17 @@ kov_GrammarNumber kov_grammarReadNumber(std::string_view text)
         n.error = "malformed number: " + std::string(text.substr(0, end));
         return n;
     }
-    // A number below the smallest double reads as 0 (or the nearest
-    // subnormal); one above the largest cannot be read at all.
+    // A number among the subnormals reads as the nearest of them; one
+    // beyond the doubles at either end cannot be read at all: above the
+    // largest it is no number, and below the smallest it would be a 0
+    // nobody wrote (the self-test refuses ~1e-999 alike).
     n.value = kov_strtod(literal.c_str(), nullptr);
     if (std::isinf(n.value)) {
         n.error = "overflow: the number " + literal + " is too large";
+    } else if (n.value == 0.0 &&
+               text.substr(0, mantissaEnd).find_first_of("123456789") != std::string_view::npos) {
+        n.error =
+            "underflow: the number " + literal + " is too small (the smallest double is 4.9e-324)";
     }
     return n;
 }

@@ -82,6 +82,8 @@ constexpr size_t SELF_TEST_SIZE_LIMIT = 1024 * 1024;
 
 // One line without its end; stops one byte past the limit, and at the
 // size limit (*read counts the bytes taken). False at the end of the file.
+// LF, CR LF and a lone CR each end a line, as in every other file the
+// calculator reads: a CR alone never joins two cases into one.
 bool readBoundedLine(std::istream& in, std::string* line, size_t* read)
 {
     line->clear();
@@ -91,6 +93,13 @@ bool readBoundedLine(std::istream& in, std::string* line, size_t* read)
         ++*read;
         any = true;
         if (c == '\n') {
+            break;
+        }
+        if (c == '\r') {
+            if (*read < SELF_TEST_SIZE_LIMIT && in.peek() == '\n') {
+                in.get(c);
+                ++*read;
+            }
             break;
         }
         line->push_back(c);

@@ -157,6 +157,11 @@ int kov_startProcessArgs(const char* folder, const std::vector<std::string>& arg
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
     sigaddset(&defaults, SIGCHLD);
+    // The caller may ignore SIGXFSZ to see its own writes fail; a child
+    // keeps the default (the engine sets its own).
+    sigaddset(&defaults, SIGXFSZ);
+    sigaddset(&defaults, SIGHUP);
+    sigaddset(&defaults, SIGQUIT);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setpgroup(&attributes, 0);

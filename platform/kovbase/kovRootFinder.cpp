@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -255,12 +256,23 @@ struct Search {
     {
         const double spacing = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
         const double widest = x != 0.0 ? 1e-6 * std::fabs(x) : 1e-6;
+        double fx = 0.0;
+        if (!function(x, &fx)) {
+            return false;
+        }
         for (double h = spacing; h < widest; h *= 16.0) {
             double fp = 0.0, fm = 0.0;
-            if (!function(x + h, &fp) || !function(x - h, &fm)) {
+            const bool okPlus = function(x + h, &fp), okMinus = function(x - h, &fm);
+            // The pole itself may be the next double: the slope on the
+            // other side alone.
+            const bool taken = okPlus && okMinus ? takeSlope(fp - fm, (x + h) - (x - h), result)
+                               : okPlus          ? takeSlope(fp - fx, (x + h) - x, result)
+                               : okMinus         ? takeSlope(fx - fm, x - (x - h), result)
+                                                 : false;
+            if (!okPlus && !okMinus) {
                 return false;
             }
-            if (takeSlope(fp - fm, (x + h) - (x - h), result)) {
+            if (taken) {
                 return true;
             }
         }
@@ -389,20 +401,37 @@ struct Search {
     // Every double from low to high is as much a root as any other (f reads
     // 0 on all of them): the one with the fewest digits is answered, 0 when
     // the range holds it (e^x - 1 reads 0 from -5.6e-17 to 1.1e-16, whose
-    // middle 2.8e-17 would be a root that only rounding made).
+    // middle 2.8e-17 would be a root that only rounding made), an integer
+    // when it holds one (ceil(x) - 3 reads 0 on (2, 3]: 3, not 2.5).
     static double simplestBetween(double low, double high, double middle)
     {
         if (low <= 0.0 && high >= 0.0) {
             return 0.0;
         }
-        for (int digits = 1; digits <= 17; ++digits) {
-            char text[40];
-            const auto r = std::to_chars(text, text + sizeof text, middle,
-                                         std::chars_format::scientific, digits - 1);
-            double rounded = middle;
-            std::from_chars(text, r.ptr, rounded);
-            if (rounded >= low && rounded <= high) {
-                return rounded;
+        if (high < 0.0) {
+            return -simplestBetween(-high, -low, -middle);
+        }
+        // The coarsest power of ten with a multiple in [low, high] gives the
+        // number of fewest digits, and of its multiples there (fewer than
+        // ten) the one nearest the middle is answered. A multiple is read
+        // from its decimal text, so the double answered is the one that
+        // text names.
+        const int top = static_cast<int>(std::floor(std::log10(high)));
+        for (int e = top; e >= top - 17; --e) {
+            const double unit = std::pow(10.0, e);
+            const double nearest = std::round(middle / unit);
+            for (int i = 0; i <= 24; ++i) {
+                const double k = nearest + ((i % 2) ? (i + 1) / 2 : -(i / 2));
+                if (k < 1.0) {
+                    continue;
+                }
+                char text[48];
+                std::snprintf(text, sizeof text, "%.0fe%d", k, e);
+                double candidate = 0.0;
+                std::from_chars(text, text + std::strlen(text), candidate);
+                if (candidate >= low && candidate <= high) {
+                    return candidate;
+                }
             }
         }
         return middle;
@@ -458,7 +487,7 @@ struct Search {
         // step of 1 at x = 1 once passed for a root).
         const double level = roundingLevel(best);
         if (std::fabs(fBest) > level && !continuesOutward(ka, kb, aCloser) &&
-            !continuesOutward(ka, kb, !aCloser)) {
+            !continuesOutward(ka, kb, !aCloser) && !risesAwayFromBoth(ka, fa, kb, fb)) {
             *error = "solve: no root found: the function jumps across 0 at " + at(best) +
                      " (from " + numberText(fBest) + " to " + numberText(fOther) + ")";
             return false;
@@ -497,6 +526,43 @@ struct Search {
             previous = v;
         }
         return std::fabs(previous) >= 3.0 * std::fabs(atEnd);
+    }
+
+    // How f goes on one double beyond an end of a closed bracket, away from
+    // the other end: NONE where it has no value there (a pole or the end of
+    // its domain right beside the bracket), RISES where it keeps its sign
+    // and |f| grows (*rise: by how much), else FALLS (a sign change, |f|
+    // falling as a pole between the ends makes it, or f flat as beyond a
+    // step).
+    enum class Beyond { NONE, RISES, FALLS };
+    Beyond beyond(int64_t end, int way, double atEnd, double* rise)
+    {
+        double v = 0.0;
+        if (!function(fromOrderKey(keyStep(end, way, 1)), &v)) {
+            return Beyond::NONE;
+        }
+        *rise = std::fabs(v) - std::fabs(atEnd);
+        return negative(v) == negative(atEnd) && *rise > 0.0 ? Beyond::RISES : Beyond::FALLS;
+    }
+
+    // The bracket [a, b] of neighbouring doubles, both where f is defined:
+    // a root lies between them when |f| grows away from both, as beside any
+    // root, with the pole (if any) outside: on one side |f| rises by at
+    // least an eighth of its value at that end (a straight line through the
+    // two meets 0 within eight doubles), and on the other it rises too or f
+    // has no value (the pole itself is the next double). This holds a root
+    // one double from a pole, where |f| runs to infinity on one side within
+    // a few doubles; a pole between the ends makes |f| fall away from both,
+    // and a step stays flat or rises by a rounding only.
+    bool risesAwayFromBoth(int64_t ka, double fa, int64_t kb, double fb)
+    {
+        const int wayA = ka < kb ? -1 : 1;
+        double riseA = 0.0, riseB = 0.0;
+        const Beyond fromA = beyond(ka, wayA, fa, &riseA);
+        const Beyond fromB = beyond(kb, -wayA, fb, &riseB);
+        const bool steepA = fromA == Beyond::RISES && 8.0 * riseA >= std::fabs(fa);
+        const bool steepB = fromB == Beyond::RISES && 8.0 * riseB >= std::fabs(fb);
+        return (steepA && fromB != Beyond::FALLS) || (steepB && fromA != Beyond::FALLS);
     }
 
     // The way along the doubles from start in which |f| falls, or f meets 0
@@ -599,8 +665,13 @@ struct Search {
             if (settled) {
                 return found;
             }
+            // A probe with no value marks the end of f's domain (or a
+            // pole) on the side the walk went: the least |f| lies short of
+            // it, often right at its edge (ln(x - 1) + 36.7 at 1 + 2^-52).
             if (!ok1 || !ok2) {
-                break;
+                const int64_t undefinedKey = !ok1 ? m1 : m2;
+                (after == high ? high : low) = undefinedKey;
+                continue;
             }
             if (std::fabs(v1) < best) {
                 best = std::fabs(v1), bestKey = m1;
@@ -621,6 +692,33 @@ struct Search {
             }
             if (settled) {
                 return found;
+            }
+        }
+        // The narrowing takes |f| as falling to one least value; beside a
+        // pole or the end of the domain it is not, and it may stop short of
+        // the least |f| or step over a sign change (1/(x - 3) + 1.1e15, 0 two
+        // doubles below 3). From the best point so far, strides that double
+        // while |f| falls, and start again at one double where it does not,
+        // go on until neither neighbour is closer to 0.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const int way : {-1, 1}) {
+                for (uint64_t stride = 1; stride != 0;) {
+                    const int64_t key = keyStep(bestKey, way, stride);
+                    double v = 0.0;
+                    const bool ok = key != bestKey && check(key, &v);
+                    if (settled) {
+                        return found;
+                    }
+                    if (!ok || !(std::fabs(v) < best)) {
+                        stride = stride == 1 ? 0 : 1;
+                        continue;
+                    }
+                    bestKey = key;
+                    best = std::fabs(v);
+                    moved = true;
+                    stride = stride > UINT64_MAX / 2 ? UINT64_MAX : 2 * stride;
+                }
             }
         }
         double fBest = fx;
@@ -730,9 +828,24 @@ bool newtonSearch(Search& search, double x0, int iterations, double tolerance, d
             return search.settleZero(next, root);
         }
         if (negative(fnext) != negative(fx)) {
-            return search.closeBracket(x, fx, next, fnext, root);
+            if (search.closeBracket(x, fx, next, fnext, root)) {
+                return true;
+            }
+            // A pole or a step lies between x and the step's end; a root may
+            // still lie on x's side of it, however close (1/(x - 1) + 6e15
+            // from 1 - 2^-53, whose Newton step lands beyond the pole). The
+            // steps go on short of the jump.
+            search.jumpMet = *error;
+            while (next != x && (!ok || negative(fnext) != negative(fx))) {
+                step *= 0.5;
+                next = x - step;
+                ok = search.f(next, &fnext);
+            }
+            if (ok && fnext == 0.0) {
+                return search.settleZero(next, root);
+            }
         }
-        if (std::fabs(fnext) >= std::fabs(fx) || next == x) {
+        if (!ok || std::fabs(fnext) >= std::fabs(fx) || next == x) {
             return search.finish(x, fx, slope, root);  // stalled
         }
         const bool tiny = std::fabs(step) <= tolerance * std::fabs(next);

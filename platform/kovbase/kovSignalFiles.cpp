@@ -3,6 +3,7 @@
 // a half-written path.
 #include "kovSignalFiles.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -56,5 +57,31 @@ void kov_removeListedForSignal()
             ::unlink(slot.path);
             slot.used = 0;
         }
+    }
+}
+
+namespace {
+
+extern "C" void removeListedAndEnd(int signal)
+{
+    kov_removeListedForSignal();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void kov_guardWritesAgainstSignals()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = removeListedAndEnd;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
     }
 }

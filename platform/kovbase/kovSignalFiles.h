@@ -14,5 +14,14 @@ void kov_unlistForSignal(const char* path);
 // for the handler that ends the program.
 void kov_removeListedForSignal();
 
+// Guards a program's writes against signals, at its start: a write past the
+// file-size limit fails with EFBIG, which the writer reports ("Cannot
+// write ... File too large"), instead of SIGXFSZ ending the program
+// silently; and SIGTERM, SIGINT, SIGHUP and SIGQUIT first remove the listed
+// files (a temporary named beside its file, waiting for the rename), then
+// end the program as they would have. A signal the caller ignores (nohup)
+// stays ignored.
+void kov_guardWritesAgainstSignals();
+
 constexpr int KOV_SIGNAL_FILES_MAX = 64;
 constexpr int KOV_SIGNAL_PATH_MAX = 4095;

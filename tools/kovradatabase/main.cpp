@@ -9,9 +9,11 @@
 #include "MaterialTable.h"
 #include "MaterialWindow.h"
 #include "kovbase.h"
+#include "kovSignalFiles.h"
 
 int main(int argc, char** argv)
 {
+    kov_guardWritesAgainstSignals();
     // Without a display Qt would abort the program after its advice to
     // reinstall it.
     std::string noDisplay;

@@ -130,6 +130,8 @@ PlotChartView* ChartFactory_create(const PlotChart& description, QWidget* parent
 
     auto* view = new PlotChartView(chart, x, y, numbers.x, numbers.y, std::move(lines), parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(360, 260);
+    // Two charts and the panel of figures side by side fit an 800x600
+    // screen; a smaller window scrolls the page.
+    view->setMinimumSize(CHART_MINIMUM_WIDTH, CHART_MINIMUM_HEIGHT);
     return view;
 }

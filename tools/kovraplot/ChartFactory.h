@@ -11,3 +11,7 @@
 #include "PlotRecipe.h"
 
 PlotChartView* ChartFactory_create(const PlotChart& chart, QWidget* parent = nullptr);
+
+// The least size of a chart, in pixels: its ticks and labels stay readable.
+constexpr int CHART_MINIMUM_WIDTH = 280;
+constexpr int CHART_MINIMUM_HEIGHT = 240;

@@ -94,8 +94,37 @@ PlotChartView::PlotChartView(QChart* chart, QCategoryAxis* x, QCategoryAxis* y,
     // The rubber band is drawn here rather than by the chart view, whose
     // zoom would leave the axes' ticks of the first view.
     setRubberBand(QChartView::NoRubberBand);
-    applyNumbers(xAxis, xNow, xTitle);
-    applyNumbers(yAxis, yNow, yTitle);
+    applyShown(false);
+    applyShown(true);
+}
+
+void PlotChartView::applyShown(bool vertical)
+{
+    QCategoryAxis* axis = vertical ? yAxis : xAxis;
+    const AxisNumbers& now = vertical ? yNow : xNow;
+    const QRectF area = chart()->plotArea();
+    const double length = vertical ? area.height() : area.width();
+    const double room = length > 0.0 ? length : 0.5 * (vertical ? height() : width());
+    const QFontMetricsF metrics(axis->labelsFont());
+    double widest = 0.0;
+    for (const std::string& label : now.labels) {
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(label)));
+    }
+    const double apart = vertical ? 2.0 * metrics.height() : 1.4 * widest + metrics.height();
+    const size_t fit = static_cast<size_t>(std::max(2.0, std::floor(room / apart) + 1));
+    AxisNumbers shown = now;
+    if (now.ticks.size() > fit) {
+        // Every step-th tick, counted from the first, so that a log axis
+        // keeps whole decades at an even spacing.
+        const size_t step = (now.ticks.size() + fit - 1) / fit;
+        shown.ticks.clear();
+        shown.labels.clear();
+        for (size_t i = 0; i < now.ticks.size(); i += step) {
+            shown.ticks.push_back(now.ticks[i]);
+            shown.labels.push_back(now.labels[i]);
+        }
+    }
+    applyNumbers(axis, shown, vertical ? yTitle : xTitle);
 }
 
 void PlotChartView::applyNumbers(QCategoryAxis* axis, const AxisNumbers& numbers,
@@ -126,7 +155,7 @@ void PlotChartView::apply(QCategoryAxis* axis, AxisNumbers& now, const AxisNumbe
         }
     }
     now = next;
-    applyNumbers(axis, now, vertical ? yTitle : xTitle);
+    applyShown(vertical);
 }
 
 void PlotChartView::showView(double xLow, double xHigh, double yLow, double yHigh)
@@ -287,6 +316,8 @@ void PlotChartView::mouseDoubleClickEvent(QMouseEvent* event)
 void PlotChartView::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
+    applyShown(false);
+    applyShown(true);
     // The chart cuts a title wider than its own room, measured without its
     // bold face, so the ellipsis it adds may fall off the edge: the title is
     // elided here, in its own font, to less than that room.

@@ -58,6 +58,11 @@ private:
     // The axis and the series' coordinates follow the new numbers (a zoom
     // into a tiny part of a linear axis counts in a smaller power of ten).
     void apply(QCategoryAxis* axis, AxisNumbers& now, const AxisNumbers& next, bool vertical);
+    // An axis's labels, as many as its length shows apart: the chart cuts
+    // a label closer to the next than about two lines (vertical) or its
+    // own width (horizontal) to "…" (a log axis of 20 decades on a chart
+    // 240 pixels high).
+    void applyShown(bool vertical);
 
     QCategoryAxis* xAxis;
     QCategoryAxis* yAxis;

@@ -140,23 +140,36 @@ std::string withDevice(const std::string& title, const ResultTable& table)
 // whose p side is the anode, at negative bias for one whose n side is. The
 // sign of J there is that of the photocurrent; 0 for a dark curve. A
 // current at 0 V delivers no power (V J = 0) and tells nothing alone: a
-// dark curve may show one (a leak, a solver's residue). Points whose |J|
-// is lost below the largest current (a dark curve written with J = 1e-15
-// at 0.01 V) do not count, unless the run is known to be lit
-// (leastShare 0): then every point that delivers power counts, however
-// small beside the forward current (Jsc 1.6e-6 A/cm2 of a weakly lit
-// silicon cell swept to 250 A/cm2 at 1 V).
+// dark curve may show one (a leak, a solver's residue). A point that
+// delivers power counts when a point nearer 0 V bears it out (a current of
+// the same sign, at least half as large: the photocurrent flows at 0 V
+// too), however weak beside the forward current (Jsc 1.6e-9 A/cm2 read
+// beside 0.49 A/cm2 at 0.7 V); alone, it counts only above the rounding of
+// the sweep's largest current (leastShare of it): a dark curve written
+// with J = -1e-15 at 0.01 V beside J = 0 at 0 V stays dark. When the run is
+// known to be lit (leastShare 0) every point that delivers power counts.
 int photocurrentSign(const PlotSeries& jv, double leastShare)
 {
+    const size_t n = std::min(jv.x.size(), jv.y.size());
     double largest = 0.0;
-    for (double j : jv.y) {
-        largest = std::max(largest, std::fabs(j));
+    for (size_t i = 0; i < n; ++i) {
+        largest = std::max(largest, std::fabs(jv.y[i]));
     }
+    const auto borneOut = [&](size_t i) {
+        for (size_t k = 0; k < n; ++k) {
+            if (k != i && std::fabs(jv.x[k]) < std::fabs(jv.x[i]) && !(jv.x[k] * jv.x[i] < 0.0) &&
+                std::signbit(jv.y[k]) == std::signbit(jv.y[i]) &&
+                std::fabs(jv.y[k]) >= 0.5 * std::fabs(jv.y[i])) {
+                return true;
+            }
+        }
+        return false;
+    };
     double photocurrent = 0.0;
-    for (size_t i = 0; i < jv.x.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const double v = jv.x[i], j = jv.y[i];
         const bool delivers = (v > 0.0 && j < 0.0) || (v < 0.0 && j > 0.0);
-        if (delivers && std::fabs(j) > largest * leastShare &&
+        if (delivers && (std::fabs(j) > largest * leastShare || borneOut(i)) &&
             std::fabs(j) > std::fabs(photocurrent)) {
             photocurrent = j;
         }
@@ -412,6 +425,13 @@ std::string PlotRecipe_nonFiniteNote(size_t count)
                             " values are not finite numbers (inf, nan) and are not drawn";
 }
 
+std::string PlotRecipe_textsCutNote(size_t count)
+{
+    return (count == 1 ? std::string("1 text of the file (a title, unit or name) is")
+                       : std::to_string(count) + " texts of the file (titles, units, names) are") +
+           " longer than " + std::to_string(RESULT_TEXT_LIMIT) + " characters and shown cut";
+}
+
 std::string PlotRecipe_negativeNote(const std::string& column, size_t count)
 {
     return column + ": " +
@@ -475,6 +495,9 @@ PlotTab PlotRecipe_forTable(const ResultTable& table, PlotLight light)
     tab.notes.insert(tab.notes.begin(), figures.begin(), figures.end());
     if (table.nonFinite > 0) {
         tab.notes.push_back(PlotRecipe_nonFiniteNote(table.nonFinite));
+    }
+    if (table.textsCut > 0) {
+        tab.notes.push_back(PlotRecipe_textsCutNote(table.textsCut));
     }
     return tab;
 }

@@ -68,6 +68,8 @@ PlotTab PlotRecipe_forTable(const ResultTable& table, PlotLight light = PlotLigh
 // The note for values of a file left out of its charts: "3 values are not
 // finite numbers (inf, nan) and are not drawn".
 std::string PlotRecipe_nonFiniteNote(size_t count);
+// The note for texts of the file cut to RESULT_TEXT_LIMIT characters.
+std::string PlotRecipe_textsCutNote(size_t count);
 
 // The note for a column's negative values left out of a log-scale chart:
 // "n: 3 negative values are not drawn on the log scale".

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QTextDocument>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -21,7 +23,10 @@
 #include <QSvgGenerator>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,28 +62,46 @@ QString withEndingOf(const QString& name, const QString& type)
     return (name.endsWith('.') ? name : name + '.') + ending;
 }
 
+// A named figure ("Voc = 0.58 V") as a row of the notes table: the name in
+// bold, the value beside it; empty for a note of words.
+QString figureRow(const std::string& line)
+{
+    const size_t equals = line.find(" = ");
+    if (equals == std::string::npos) {
+        return {};
+    }
+    return "<tr><td><b>" + fromUtf8(line.substr(0, equals)).toHtmlEscaped() + "</b></td><td>" +
+           fromUtf8(line.substr(equals + 3)).toHtmlEscaped() + "</td></tr>";
+}
+
 QWidget* notesPanel(const std::vector<std::string>& notes, QWidget* parent)
 {
     QString html = "<table cellspacing='4'>";
+    // A figure's value is never broken over lines ("0.\n036 A/cm2"): the
+    // panel is at least as wide as its widest figure, up to its most.
+    QString figures = html;
     for (const std::string& line : notes) {
-        const size_t equals = line.find(" = ");
-        if (equals == std::string::npos) {
-            html += "<tr><td colspan='2'>" + fromUtf8(line).toHtmlEscaped() + "</td></tr>";
-        } else {
-            html += "<tr><td><b>" + fromUtf8(line.substr(0, equals)).toHtmlEscaped() +
-                    "</b></td><td>" + fromUtf8(line.substr(equals + 3)).toHtmlEscaped() +
-                    "</td></tr>";
-        }
+        const QString row = figureRow(line);
+        html += row.isEmpty()
+                    ? "<tr><td colspan='2'>" + fromUtf8(line).toHtmlEscaped() + "</td></tr>"
+                    : row;
+        figures += row;
     }
     html += "</table>";
     auto* label = new QLabel(html, parent);
+    constexpr int MARGIN = 8, MOST = 240;
     label->setObjectName("notes");
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     label->setFrameShape(QFrame::StyledPanel);
-    label->setMargin(8);
+    label->setMargin(MARGIN);
     label->setStyleSheet("QLabel#notes { background: white; }");
+    QTextDocument widest;
+    widest.setDefaultFont(label->font());
+    widest.setHtml(figures + "</table>");
+    label->setMinimumWidth(std::min(MOST, static_cast<int>(std::ceil(widest.idealWidth())) +
+                                              2 * MARGIN + 2 * label->frameWidth()));
     return label;
 }
 
@@ -92,14 +115,29 @@ public:
     explicit PlotPage(PlotTab content) : tab(std::move(content))
     {
         setObjectName("page");
-        setAutoFillBackground(true);
-        QPalette shade = palette();
+        // The charts and the panel keep a size they can be read at: on a
+        // small screen (800x600) the page scrolls rather than running off
+        // the window's edge or squeezing the labels to "...".
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        drawing = new QWidget;
+        drawing->setObjectName("pageDrawing");
+        drawing->setAutoFillBackground(true);
+        QPalette shade = drawing->palette();
         shade.setColor(QPalette::Window, Qt::white);
-        setPalette(shade);
-        row = new QHBoxLayout(this);
+        drawing->setPalette(shade);
+        row = new QHBoxLayout(drawing);
         row->setContentsMargins(4, 4, 4, 4);
+        scroll->setWidget(drawing);
+        outer->addWidget(scroll);
         setToolTip(fromUtf8(tab.path));
     }
+
+    // The whole page as drawn, scrolled or not: what a saved picture shows.
+    QWidget* picture() const { return drawing; }
 
     // Makes the charts and the notes, once; the series and the notes are
     // dropped afterwards, the charts and the panel hold their own copies.
@@ -141,6 +179,7 @@ protected:
 
 private:
     PlotTab tab;
+    QWidget* drawing = nullptr;
     QHBoxLayout* row = nullptr;
     bool built = false;
 };
@@ -547,11 +586,13 @@ QStringList pictureFormats()
 
 bool PlotWindow::saveCurrent(const QString& path)
 {
-    QWidget* page = this->page(tabWidget->currentIndex());
-    if (page == nullptr) {
+    QWidget* shown = this->page(tabWidget->currentIndex());
+    if (shown == nullptr) {
         report("There is no plot to save.");
         return false;
     }
+    // The whole page, also where it is scrolled out of the window.
+    QWidget* page = static_cast<PlotPage*>(shown)->picture();
     // The name's ending is the format: a picture of another format under
     // that name would not open where the name promises it.
     const QString format = QFileInfo(path).suffix().toLower();

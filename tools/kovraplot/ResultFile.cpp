@@ -255,6 +255,49 @@ ResultColumn ResultFile_splitTitle(std::string_view title)
     return column;
 }
 
+std::vector<std::string*> ResultFile_texts(ResultTable& table)
+{
+    std::vector<std::string*> texts = {&table.tag, &table.deviceName, &table.state};
+    for (ResultColumn& column : table.columns) {
+        texts.insert(texts.end(), {&column.title, &column.name, &column.unit});
+    }
+    for (ResultFigure& figure : table.figures) {
+        texts.insert(texts.end(), {&figure.name, &figure.unit});
+    }
+    return texts;
+}
+
+namespace {
+
+// Cuts text to RESULT_TEXT_LIMIT characters (UTF-8 sequences kept whole)
+// and marks the cut with an ellipsis; true when it did.
+bool cutLongText(std::string& text)
+{
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+            continue;
+        }
+        if (characters == RESULT_TEXT_LIMIT) {
+            text.resize(i);
+            text += "\u2026";
+            return true;
+        }
+        ++characters;
+    }
+    return false;
+}
+
+// Every text of the table held to RESULT_TEXT_LIMIT characters.
+void cutLongTexts(ResultTable& table)
+{
+    for (std::string* text : ResultFile_texts(table)) {
+        table.textsCut += cutLongText(*text) ? 1 : 0;
+    }
+}
+
+}  // namespace
+
 bool ResultFile_parse(std::string_view text, const std::string& path, ResultTable& table,
                       std::string& error, const ResultLimits& limits)
 {
@@ -347,6 +390,7 @@ bool ResultFile_parse(std::string_view text, const std::string& path, ResultTabl
         return false;
     }
     if (rowCount == 0) {
+        cutLongTexts(table);
         return true;
     }
 
@@ -386,6 +430,7 @@ bool ResultFile_parse(std::string_view text, const std::string& path, ResultTabl
                 {table.columns[c].name, table.values[c][0], table.columns[c].unit});
         }
     }
+    cutLongTexts(table);
     return true;
 }
 

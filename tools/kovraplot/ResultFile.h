@@ -59,6 +59,9 @@ struct ResultTable {
     // Values that are not finite numbers ("inf", "nan", "1e999"): kept in
     // the columns, left out of the charts and counted for the reader.
     size_t nonFinite = 0;
+    // Texts of the file (titles, units, names, captions) longer than
+    // RESULT_TEXT_LIMIT characters: shown cut, and counted for the reader.
+    size_t textsCut = 0;
 
     size_t rowCount() const { return values.empty() ? 0 : values.front().size(); }
     // Index of the column of that name (case-sensitive, as the engine writes
@@ -68,6 +71,15 @@ struct ResultTable {
     const std::vector<double>* series(std::string_view name) const;
     const ResultFigure* figure(std::string_view name) const;
 };
+
+// The longest text of a result file shown whole, in characters: a title or
+// unit of thousands of characters is no title a run writes, and the charts
+// would lay it out at a cost that grows faster than its length.
+constexpr size_t RESULT_TEXT_LIMIT = 120;
+
+// Every text the file gave the table: the tag, the device name, the state,
+// each column's title, name and unit, each figure's name and unit.
+std::vector<std::string*> ResultFile_texts(ResultTable& table);
 
 // The kind named by a tag ("JV", "EN", ...), Unknown for others.
 ResultKind ResultFile_kindOfTag(std::string_view tag);

@@ -13,6 +13,7 @@
 #include "PlotCommandLine.h"
 #include "PlotWindow.h"
 #include "kovbase.h"
+#include "kovSignalFiles.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int answerWithoutWindow(const PlotCommand& command)
 
 int main(int argc, char** argv)
 {
+    kov_guardWritesAgainstSignals();
     // Help, version and a wrong command line need no display: they are
     // answered before Qt starts, which without a display would abort.
     const std::vector<std::string> args(argv + 1, argv + argc);

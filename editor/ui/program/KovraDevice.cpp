@@ -6,9 +6,11 @@
 #include "App.h"
 #include "WindowMain.h"
 #include "kovbase.h"
+#include "kovSignalFiles.h"
 
 int main(int argc, char** argv)
 {
+    kov_guardWritesAgainstSignals();
     // Without a display the windowing layer would abort the program.
     std::string noDisplay;
     if (!kov_displayAvailable(&noDisplay)) {

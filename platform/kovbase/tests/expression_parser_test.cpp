@@ -195,7 +195,16 @@ TEST(KovParser, NumbersAndSignsAreReadAsMeantOrRefusedInWords)
         // decimals out of reach, and cut short
         {"1e999", 0, "overflow: the number 1e999 is too large"},
         {"2*1.5E+400", 0, "overflow: the number 1.5E+400 is too large"},
-        {"1e-999", 1, "0"},  // below the smallest double: 0, as the hardware rounds
+        // below the smallest double: said, as the self-test says it of an
+        // expected ~1e-999; a subnormal and an exact 0 are read
+        {"1e-999", 0,
+         "underflow: the number 1e-999 is too small (the smallest double is 4.9e-324)"},
+        {"-2.5E-400", 0,
+         "underflow: the number 2.5E-400 is too small (the smallest double is 4.9e-324)"},
+        {"2e-324", 0,
+         "underflow: the number 2e-324 is too small (the smallest double is 4.9e-324)"},
+        {"0.000e-999", 1, "0"},
+        {"1e-310", 1, "1e-310"},
         {"1e", 0, "missing exponent digits in 1e"},
         {"2.5e+", 0, "missing exponent digits in 2.5e+"},
         {"3E-*2", 0, "missing exponent digits in 3E-"},

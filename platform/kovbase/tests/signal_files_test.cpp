@@ -2,6 +2,13 @@
 // taken off the list stays, and what cannot be listed says so.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "kovSignalFiles.h"
@@ -42,6 +49,50 @@ TEST(SignalFiles, WhatCannotBeListedIsRefused)
     kov_unlistForSignal(scratch.file("f7").c_str());
     EXPECT_TRUE(kov_listForSignal(scratch.file("in its place").c_str()));
     kov_removeListedForSignal();
+}
+
+// With the writes guarded, an ending signal removes the temporaries still
+// listed and ends the program as it would have; a write past the file-size
+// limit fails with EFBIG for the writer to report instead of ending it.
+// Each case runs in a forked child, whose end the test reads.
+TEST(SignalFiles, GuardedWritesFailOrEndWithoutLeavingTemporaries)
+{
+    TempFolder scratch;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        const std::string temporary = scratch.write(".out.txt.AbCdEf.kovtmp", "whole");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would dump one
+            kov_guardWritesAgainstSignals();
+            kov_listForSignal(temporary.c_str());
+            raise(signal);
+            _exit(0);  // not reached: the signal ends the child
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        EXPECT_FALSE(scratch.exists(".out.txt.AbCdEf.kovtmp")) << strsignal(signal);
+    }
+    const std::string target = scratch.file("big.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        kov_guardWritesAgainstSignals();
+        rlimit none{0, RLIM_INFINITY};
+        getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+        const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool failed = fd >= 0 && write(fd, "x", 1) == -1 && errno == EFBIG;
+        _exit(failed ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
 }  // namespace

@@ -143,6 +143,19 @@ const Refusal noRoots[] = {
     {"solve(ln(x)+745.2,x,1)", "solve: no root found"},
     {"solve(atan(x)-pi/2,x,10)", "solve: no root found: the function reads 0 from x = "},
     {"solve(1/x,x,1)", "solve: no root found"},
+    // f falls towards the end of its domain without reaching 0: the
+    // closest point is the last double where it is defined.
+    {"solve(ln(x-1)+36.7368005696771,x,2)",
+     "solve: no root found: the function comes closest to 0 at x = 1.0000000000000002, where it "
+     "is 0.69"},
+    {"solve(ln(3-x)+37,x,2)",
+     "solve: no root found: the function comes closest to 0 at x = 2.9999999999999996, where it "
+     "is 1.64"},
+    {"solve(ln(1-x)+40,x,0.5)",
+     "solve: no root found: the function comes closest to 0 at x = 0.9999999999999999, where it "
+     "is 3.26"},
+    {"solve(1e-3+sqrt(x+2),x,5)",
+     "solve: no root found: the function comes closest to 0 at x = -2, where it is 0.001"},
     // The sign changes across the pole, where f has no value.
     {"solve(1/(x-0.1),x,0.2)",
      "solve: no root found: the function changes sign from 72057594037927936 to "
@@ -302,6 +315,16 @@ const Root zeroRanges[] = {
     {"solve(ln(1+x),x,0.5)", 0.0, 0.0},
     {"solve(cos(x)-1,x,0.5)", 0.0, 0.0},
     {"solve((x-1)^2,x,2)", 1.0, 0.0},
+    // Ranges of equal roots that hold a number of fewer digits than their
+    // middle: the ends, an integer inside, a short decimal, large numbers.
+    {"solve(ceil(x)-3,x,0)", 3.0, 0.0},
+    {"solve(ceil(x)-1,x,0.3)", 1.0, 0.0},
+    {"solve(floor(x)-2,x,2.7)", 2.0, 0.0},
+    {"solve(floor(x)+3,x,-2.2)", -3.0, 0.0},
+    {"solve(floor(x*10)-17,x,1.72)", 1.7, 0.0},
+    {"solve(ceil(x*100)-1234,x,12.335)", 12.34, 0.0},
+    {"solve(floor(x/1e20)-7,x,7.5e20)", 7e20, 0.0},
+    {"solve(max(abs(x-2.5)-0.25,0),x,2.55)", 2.5, 0.0},
 };
 
 TEST(KovSolve, AnswersTheSimplestOfTheDoublesWhereFReadsZero)
@@ -312,6 +335,56 @@ TEST(KovSolve, AnswersTheSimplestOfTheDoublesWhereFReadsZero)
         char answer[KOV_PARSER_LINE] = "";
         ASSERT_EQ(kov_ParserRun(r.line, answer, parser), 1) << r.line << " -> " << answer;
         EXPECT_EQ(kov_strtod(answer, nullptr), r.root) << r.line << " -> " << answer;
+    }
+    kov_ParserDelete(&parser);
+}
+
+}  // namespace
+
+namespace {
+
+// 1/(x - p) - c with its root a given number of doubles from the pole p,
+// on either side of it, reached from starts between the root and the pole,
+// just beyond the root and far from both. Between two neighbouring doubles
+// where f is defined and changes sign, with |f| rising away from both, lies
+// a root however close the pole: the answer is one of those two doubles.
+struct PoleSide {
+    double pole;
+    int side;  // +1: the root above the pole, -1: below it
+};
+
+const PoleSide poleSides[] = {{1.0, 1}, {1.0, -1}, {3.0, 1}, {3.0, -1}, {-2.5, 1}, {-2.5, -1}};
+const double doublesFromPole[] = {1.02, 1.2, 1.5, 2.0, 2.5, 3.5, 7.5, 20.5, 99.5};
+// Where the search starts, as a multiple of the root's distance from the
+// pole (0.5: between them; 2: beyond the root; 1e6: far beyond).
+const double startAt[] = {0.5, 2.0, 30.0, 1e6};
+
+TEST(KovSolve, FindsARootAnyNumberOfDoublesFromAPole)
+{
+    kov_Parser* parser = kov_ParserCreate();
+    ASSERT_NE(parser, nullptr);
+    char answer[KOV_PARSER_LINE] = "";
+    ASSERT_EQ(kov_ParserRun("iter:1000", answer, parser), 1);
+    for (const PoleSide& ps : poleSides) {
+        const double p = ps.pole;
+        const double spacing =
+            ps.side > 0 ? std::nextafter(p, INFINITY) - p : p - std::nextafter(p, -INFINITY);
+        for (const double k : doublesFromPole) {
+            const double c = 1.0 / (ps.side * k * spacing);
+            // The root of f as computed: x - p is exact near p, so 1/(x - p)
+            // meets c at p + 1/c.
+            const long double root = static_cast<long double>(p) + 1.0L / c;
+            for (const double s : startAt) {
+                const double x0 = static_cast<double>(p + s * (root - p));
+                char line[KOV_PARSER_LINE];
+                std::snprintf(line, sizeof line, "solve(1/(x-(%.17g))%+.17g,x,%.17g)", p, -c, x0);
+                answer[0] = '\0';
+                EXPECT_EQ(kov_ParserRun(line, answer, parser), 1) << line << " -> " << answer;
+                const double got = kov_strtod(answer, nullptr);
+                EXPECT_LE(std::fabs(static_cast<long double>(got) - root), spacing)
+                    << line << " -> " << answer << ", root " << static_cast<double>(root);
+            }
+        }
     }
     kov_ParserDelete(&parser);
 }

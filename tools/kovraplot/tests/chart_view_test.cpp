@@ -21,7 +21,9 @@
 #include <memory>
 
 #include "ChartFactory.h"
+#include "ResultFile.h"
 #include "axisLabels.h"
+#include "resultFixtures.h"
 
 namespace {
 
@@ -378,6 +380,47 @@ TEST(ChartView, LongTitleIsElided)
         // Wide enough, the whole title; narrow, an elided one.
         if (width == 1400 || width == 300) {
             EXPECT_EQ(text == whole, width == 1400) << width << ": " << text.toStdString();
+        }
+    }
+}
+
+// At the least size a chart keeps (two side by side and the figures beside
+// them on an 800x600 screen), every tick label is shown whole: a log axis
+// of many decades once showed "…" for each of its labels. Every chart of
+// every kind of result file, with densities over 1 to 20 decades.
+TEST(ChartView, EveryLabelIsShownWholeAtTheLeastSize)
+{
+    app();
+    std::vector<std::string> files = {fixtures::JV, fixtures::CV, fixtures::QW,
+                                      fixtures::dist("EE"), fixtures::weaklyLitJv()};
+    for (const int decades : {1, 3, 6, 10, 14, 20}) {
+        std::string rows;
+        for (int point = 0; point <= 4; ++point) {
+            rows += std::to_string(0.25 * point);
+            for (int column = 1; column < 24; ++column) {
+                const bool density = column == 8 || column == 9;
+                char value[32];
+                std::snprintf(value, sizeof value, "\t%g",
+                              density ? std::pow(10.0, 1 + decades * point / 4.0) : 0.1 * point);
+                rows += value;
+            }
+            rows += "\n";
+        }
+        files.push_back(fixtures::header("EN") + fixtures::DIST_TITLES + rows);
+    }
+    for (const std::string& text : files) {
+        ResultTable table;
+        std::string error;
+        ASSERT_TRUE(ResultFile_parse(text, "/run/simulout_x.txt", table, error)) << error;
+        const PlotTab tab = PlotRecipe_forTable(table);
+        for (const PlotChart& chart : tab.charts) {
+            std::unique_ptr<PlotChartView> view(ChartFactory_create(chart));
+            view->resize(CHART_MINIMUM_WIDTH, CHART_MINIMUM_HEIGHT);
+            view->show();
+            app().processEvents();
+            for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+                expectLabelsMatchTheView(view.get(), orientation, tab.title + ": " + chart.title);
+            }
         }
     }
 }

@@ -111,6 +111,8 @@ TEST(PlotRecipe, DarkCurvesAreNamedAndShownWhole)
     const std::string darkCurves[] = {
         "-0.5\t-1e-9\n0\t0\n0.5\t1e-3\n1.0\t2.0\n",
         "0\t0\n0.01\t-1e-15\n0.5\t1e-3\n1.0\t2.0\n",
+        "0\t-1e-17\n0.01\t-1e-15\n0.5\t1e-3\n1.0\t2.0\n",
+        "0.01\t-1e-15\n0.5\t1e-3\n1.0\t2.0\n",
         "-1.0\t-2.0\n-0.5\t-1e-3\n0\t0\n0.5\t1e-9\n",  // n side at the anode
         "0\t1e-3\n0.5\t2e-3\n1.0\t2.0\n",              // forward only, J > 0 at 0 V
         "-1.0\t-2.0\n-0.5\t-2e-3\n0\t-1e-3\n",         // reverse only, J < 0 at 0 V
@@ -122,6 +124,24 @@ TEST(PlotRecipe, DarkCurvesAreNamedAndShownWhole)
         EXPECT_FALSE(tab.charts[0].yWindow) << rows;
     }
     EXPECT_EQ(PlotRecipe_forTable(parse(fixtures::JV)).title, "J-V (light)");
+}
+
+// A J-V file read alone is lit when its curve delivers power at all (V and
+// J of opposite signs), however weak the light beside the forward current
+// at the far end of the sweep, for either polarity of the cell.
+TEST(PlotRecipe, ACurveThatDeliversPowerIsLitHoweverWeak)
+{
+    const std::string titles = "# Voltage (V)\tJ (A/cm2)\n#\n";
+    const std::string litCurves[] = {
+        "0\t-1.6e-9\n0.1\t-1.2e-9\n0.2\t1e-9\n0.7\t0.49\n",
+        "0\t-1e-12\n0.05\t-5e-13\n0.3\t1e-6\n1.0\t250\n",
+        "-0.7\t-0.49\n-0.2\t-1e-9\n-0.1\t1.2e-9\n0\t1.6e-9\n",  // n side at the anode
+        "-1\t-2e-9\n0\t-2e-9\n0.4\t-1e-9\n0.6\t3e-3\n0.9\t40\n",
+    };
+    for (const std::string& rows : litCurves) {
+        const PlotTab tab = PlotRecipe_forTable(parse(fixtures::header("JV") + titles + rows));
+        EXPECT_EQ(tab.title, "J-V (light)") << rows;
+    }
 }
 
 // A J-V tab is named after the light of the run, as the run's files say,

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -130,6 +132,41 @@ TEST(PlotWindow, PlotListOpensATabPerResult)
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->text().contains("Voc")) << notes->text().toStdString();
     EXPECT_TRUE(notes->text().contains("0.584781 V"));
+}
+
+// On an 800x600 screen every kind of tab fits the window: two charts and
+// the panel of figures side by side, the figures whole ("0.0362648 A/cm²",
+// never "0.\n036" or cut at the window's edge), no page scrolled sideways.
+// The panel once ran off the right edge of the J-V tab.
+TEST(PlotWindow, EveryTabFitsAnEightHundredBySixHundredWindow)
+{
+    Fixture f;
+    const std::string list = f.write(
+        "simulplot.txt", f.write("simulout_dist_72.txt", fixtures::dist("EN")) + "\n" +
+                             f.write("simulout_dist_01.txt", fixtures::dist("EE")) + "\n" +
+                             f.write("simulout_cv.txt", fixtures::CV) + "\n" +
+                             f.write("simulout_qw.txt", fixtures::QW) + "\n" +
+                             f.write("simulout_jv.txt", fixtures::JV) + "\n" +
+                             f.write("simulout_photovoltaic.txt", fixtures::PHOTOVOLTAIC) + "\n");
+    ASSERT_EQ(f.window->openPlotList(q(list)), 6);
+    f.window->resize(800, 600);
+    f.window->show();
+    QTabWidget* tabs = f.window->tabs();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QWidget* page = f.window->page(i);
+        app().processEvents();
+        const std::string name = tabs->tabText(i).toStdString();
+        EXPECT_LE(f.window->width(), 800) << name;
+        for (QScrollArea* scroll : page->findChildren<QScrollArea*>()) {
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << name;
+        }
+        if (QLabel* notes = page->findChild<QLabel*>("notes")) {
+            const int right = notes->mapTo(page, QPoint(notes->width(), 0)).x();
+            EXPECT_LE(right, page->width()) << name;
+            EXPECT_GE(notes->width(), notes->minimumWidth()) << name;
+        }
+    }
 }
 
 TEST(PlotWindow, UnreadableFilesAreNamedAndTheRestOpens)

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "PlotList.h"
+#include "PlotRecipe.h"
 #include "ResultFile.h"
 #include "resultFixtures.h"
 #include "tempFolder.h"
@@ -114,6 +116,111 @@ TEST(ResultFile, SummaryFiguresInEitherLayout)
     ASSERT_NE(pc.figure("EQEmax"), nullptr);
     EXPECT_DOUBLE_EQ(pc.figure("EQEmax")->value, 0.901096);
     EXPECT_EQ(pc.figure("EQEmax")->unit, "@ 0.78 um");
+}
+
+size_t characters(const std::string& text)
+{
+    size_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+    }
+    return count;
+}
+
+// Whole UTF-8 sequences only: a cut never splits a character.
+bool wholeUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Any text a result file gives (a column title, a unit, the device name,
+// the state, a figure's name or unit, the tag) may be thousands of
+// characters long; the charts once laid out a 100 000-character unit until
+// the memory ran out. Every field of every line of every kind of file is
+// lengthened in turn: the file is refused with a message, or every text of
+// the table is held to the limit, whole characters only, and a note says so.
+TEST(ResultFile, EveryTextOfEveryKindIsHeldToALengthWithANote)
+{
+    struct Seed {
+        std::string text;
+        const char* name;
+    };
+    const Seed seeds[] = {
+        {fixtures::JV, "simulout_jv.txt"},
+        {fixtures::CV, "simulout_cv.txt"},
+        {fixtures::QW, "simulout_qw.txt"},
+        {fixtures::dist("EE"), "simulout_dist_0.txt"},
+        {fixtures::dist("EN"), "simulout_dist_1.txt"},
+        {fixtures::PHOTOVOLTAIC, "simulout_photovoltaic.txt"},
+        {"Eff\t14.3186\t%\nJsc\t0.029421\tA/cm2\n", "simulout_photovoltaic.txt"},
+        {"# Kovra <PV>\n# Solar cell\n# Saved: 2026-12-10 10:00:00\n#\n"
+         "# Eff (%)\tJsc (A/cm2)\n#\n14.3186\t0.029421\n",
+         "simulout_photovoltaic.txt"},
+        {fixtures::PHOTOCURRENT, "simulout_photocurrent.txt"},
+        {fixtures::JV, "other.txt"},
+    };
+    // Two-byte characters, so that a cut at a byte count would split one.
+    std::string longText;
+    for (int i = 0; i < 25000; ++i) {
+        longText += "x\u00e9y";
+    }
+    for (const Seed& seed : seeds) {
+        size_t cutCases = 0;
+        size_t lineStart = 0;
+        while (lineStart < seed.text.size()) {
+            const size_t lineEnd = seed.text.find('\n', lineStart);
+            // Each field's end (before a tab, a closing parenthesis or the
+            // line's end) and each blank inside a "name = value unit" line.
+            std::vector<size_t> places;
+            for (size_t i = lineStart; i <= lineEnd; ++i) {
+                const char c = seed.text[i];
+                if (c == '\t' || c == ')' || c == '\n' || c == ' ') {
+                    places.push_back(i);
+                }
+            }
+            for (const size_t place : places) {
+                std::string text = seed.text;
+                text.insert(place, longText);
+                ResultTable table;
+                std::string error;
+                if (!ResultFile_parse(text, std::string("/run/") + seed.name, table, error)) {
+                    EXPECT_EQ(error.rfind("/run/", 0), 0u) << error;
+                    continue;
+                }
+                for (std::string* t : ResultFile_texts(table)) {
+                    EXPECT_LE(characters(*t), RESULT_TEXT_LIMIT + 1) << seed.name;
+                    EXPECT_TRUE(wholeUtf8(*t)) << seed.name;
+                }
+                const PlotTab tab = PlotRecipe_forTable(table);
+                for (const PlotChart& chart : tab.charts) {
+                    for (const std::string* t : {&chart.title, &chart.xTitle, &chart.yTitle}) {
+                        EXPECT_LE(characters(*t), 4 * RESULT_TEXT_LIMIT) << seed.name;
+                    }
+                }
+                const bool noted =
+                    std::find(tab.notes.begin(), tab.notes.end(),
+                              PlotRecipe_textsCutNote(table.textsCut)) != tab.notes.end();
+                EXPECT_EQ(noted, table.textsCut > 0) << seed.name;
+                cutCases += table.textsCut > 0 ? 1 : 0;
+            }
+            lineStart = lineEnd + 1;
+        }
+        // Each kind has texts that are read: some lengthening reached one.
+        EXPECT_GT(cutCases, 0u) << seed.name;
+    }
 }
 
 TEST(ResultFile, HeaderVariantsAndLineEnds)
