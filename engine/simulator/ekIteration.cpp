@@ -234,7 +234,10 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 assembled.keep(lo, di, up, b, n);
             }
             solveLinear();
-            if (!solved && !noMemory && lineSearch) {
+            // The Newton step could not be solved, only a regularised one:
+            // its size says nothing of how far the solution is.
+            const bool onlyRegularised = !solved && !noMemory && lineSearch;
+            if (onlyRegularised) {
                 // A Jacobian singular to the precision of the numbers (a
                 // cold layer without carriers next to finely meshed ones)
                 // is made definite by a multiple of its diagonal: the
@@ -321,6 +324,11 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                     for (int i = 0; i < n; ++i) {
                         dx[i] *= length;
                         x[i] = xPrev[i] = base[i] + dx[i];
+                    }
+                    if (onlyRegularised) {
+                        // Not converged on such a step: the iteration goes on
+                        // until a Newton step can be solved and is small.
+                        error = std::max(error, t);
                     }
                 }
             }
