@@ -34,7 +34,8 @@ struct Start {
     ekBandMatrix band;
     ekBandMatrix* jacobian = &band;
     double* none = nullptr;
-    explicit Start(int n) : x(n), residual(n), previous(n), start(n), update(n), rhs(n), band(n, 5, 5)
+    explicit Start(int n)
+        : x(n), residual(n), previous(n), start(n), update(n), rhs(n), band(n, 5, 5)
     {
     }
 };
