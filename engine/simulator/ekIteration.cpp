@@ -233,6 +233,14 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
             if (lineSearch) {
                 assembled.keep(lo, di, up, b, n);
             }
+            // The assembled system with lambda times its diagonal added,
+            // solved from the iterate again.
+            auto solveRegularised = [&](double lambda) {
+                assembled.restore(lo, di, up, b, n, lambda);
+                std::copy(base.begin(), base.end(), x);
+                std::copy(base.begin(), base.end(), xPrev);
+                solveLinear();
+            };
             solveLinear();
             // The Newton step could not be solved, only a regularised one:
             // its size says nothing of how far the solution is.
@@ -244,10 +252,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 // smallest one whose system solves gives the step.
                 for (double lambda = REGULARISATION_FIRST; !solved && lambda <= REGULARISATION_LAST;
                      lambda *= REGULARISATION_GROWTH) {
-                    assembled.restore(lo, di, up, b, n, lambda);
-                    std::copy(base.begin(), base.end(), x);
-                    std::copy(base.begin(), base.end(), xPrev);
-                    solveLinear();
+                    solveRegularised(lambda);
                 }
             }
             if (solved && lineSearch) {
@@ -270,10 +275,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 for (double lambda = REGULARISATION_FIRST;
                      length < 0.0 && lambda <= REGULARISATION_LAST;
                      lambda *= REGULARISATION_GROWTH) {
-                    assembled.restore(lo, di, up, b, n, lambda);
-                    std::copy(base.begin(), base.end(), x);
-                    std::copy(base.begin(), base.end(), xPrev);
-                    solveLinear();
+                    solveRegularised(lambda);
                     if (!solved) {
                         break;
                     }
@@ -296,10 +298,7 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                     for (double lambda = SHORT_REGULARISATION_FIRST;
                          !better && lambda <= REGULARISATION_LAST;
                          lambda *= SHORT_REGULARISATION_GROWTH) {
-                        assembled.restore(lo, di, up, b, n, lambda);
-                        std::copy(base.begin(), base.end(), x);
-                        std::copy(base.begin(), base.end(), xPrev);
-                        solveLinear();
+                        solveRegularised(lambda);
                         if (!solved) {
                             break;
                         }
