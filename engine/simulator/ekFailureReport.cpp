@@ -4,6 +4,7 @@
 // what usually helps. A run that is tried again on a uniform mesh when
 // nothing converged holds its first report back, so that each failure is
 // said once.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -40,10 +41,18 @@ std::wstring listOf(const std::vector<std::wstring>& items)
 // The error of the last iteration is a damped update, at most 1 / damping:
 // the same figure whatever happened. The smallest error the convergence
 // test compared says how close the solve came, in the test's own measure,
-// so it never reads as below the tolerance of a solve that failed.
+// so it never reads as below the tolerance of a solve that failed. A figure
+// from a pass at a tighter tolerance than a later relaxation pass applied
+// is raised to that one: the later pass's test failed on every iterate, and
+// a point that fails on its current balance alone (whose measure is its
+// pass's tolerance times the imbalance) would otherwise quote the first
+// pass's figure, below the tolerance the report says was applied.
 double ekSimulator::reachedError() const
 {
-    return std::isfinite(iteration.bestError) ? iteration.bestError : param->lastError;
+    if (!std::isfinite(iteration.bestError)) {
+        return param->lastError;
+    }
+    return std::max(iteration.bestError, iteration.appliedTolerance);
 }
 
 // How far the last solve got: the relative error it stopped at against the

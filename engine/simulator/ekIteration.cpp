@@ -32,6 +32,11 @@ namespace {
 constexpr double REGULARISATION_FIRST = 1e-10;
 constexpr double REGULARISATION_LAST = 1e6;
 constexpr double REGULARISATION_GROWTH = 100.0;
+// A line search that takes less than this part of a descent step tries
+// steps regularised from the first multiple on, growing by the factor.
+constexpr double SHORT_STEP = 0.1;
+constexpr double SHORT_REGULARISATION_FIRST = 1e-3;
+constexpr double SHORT_REGULARISATION_GROWTH = 10.0;
 
 // A tridiagonal system as assembled, kept so that it can be solved again
 // with a multiple of its diagonal added (the line search assembles its
@@ -228,7 +233,28 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
             if (lineSearch) {
                 assembled.keep(lo, di, up, b, n);
             }
+            // The assembled system with lambda times its diagonal added,
+            // solved from the iterate again.
+            auto solveRegularised = [&](double lambda) {
+                assembled.restore(lo, di, up, b, n, lambda);
+                std::copy(base.begin(), base.end(), x);
+                std::copy(base.begin(), base.end(), xPrev);
+                solveLinear();
+            };
             solveLinear();
+            // The Newton step could not be solved, only a regularised one:
+            // its size says nothing of how far the solution is.
+            const bool onlyRegularised = !solved && !noMemory && lineSearch;
+            if (onlyRegularised) {
+                // A Jacobian singular to the precision of the numbers (a
+                // cold layer without carriers next to finely meshed ones)
+                // is made definite by a multiple of its diagonal: the
+                // smallest one whose system solves gives the step.
+                for (double lambda = REGULARISATION_FIRST; !solved && lambda <= REGULARISATION_LAST;
+                     lambda *= REGULARISATION_GROWTH) {
+                    solveRegularised(lambda);
+                }
+            }
             if (solved && lineSearch) {
                 // x holds the whole step; the search may take part of it.
                 double length = equilibriumStepLength(base.data(), dx, residual, x, other1, other2,
@@ -249,15 +275,45 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                 for (double lambda = REGULARISATION_FIRST;
                      length < 0.0 && lambda <= REGULARISATION_LAST;
                      lambda *= REGULARISATION_GROWTH) {
-                    assembled.restore(lo, di, up, b, n, lambda);
-                    std::copy(base.begin(), base.end(), x);
-                    std::copy(base.begin(), base.end(), xPrev);
-                    solveLinear();
+                    solveRegularised(lambda);
                     if (!solved) {
                         break;
                     }
                     length = equilibriumStepLength(base.data(), dx, residual, x, other1, other2, n,
                                                    lo, di, up);
+                }
+                // A descent step the search cuts short is one whose
+                // model fails: on a fine mesh next to accumulated carriers
+                // the Newton step moves the depleted bulk many thermal
+                // voltages and the accumulated points with it, whose energy
+                // rises at a tiny part of the step, so the iteration
+                // crawls. A multiple of the diagonal weighs each point's
+                // step by its own curvature; the smallest multiple whose
+                // step the search takes at least SHORT_STEP of is taken,
+                // else the Newton step as searched.
+                if (solved && length >= 0.0 && length < SHORT_STEP) {
+                    const std::vector<double> newtonStep(dx, dx + n);
+                    const double newtonLength = length;
+                    bool better = false;
+                    for (double lambda = SHORT_REGULARISATION_FIRST;
+                         !better && lambda <= REGULARISATION_LAST;
+                         lambda *= SHORT_REGULARISATION_GROWTH) {
+                        solveRegularised(lambda);
+                        if (!solved) {
+                            break;
+                        }
+                        const double tried = equilibriumStepLength(base.data(), dx, residual, x,
+                                                                   other1, other2, n, lo, di, up);
+                        if (tried >= SHORT_STEP) {
+                            length = tried;
+                            better = true;
+                        }
+                    }
+                    if (!better) {
+                        std::copy(newtonStep.begin(), newtonStep.end(), dx);
+                        length = newtonLength;
+                        solved = true;
+                    }
                 }
                 if (solved) {
                     error = std::max(error, newtonError);
@@ -267,6 +323,11 @@ int ekSimulator::solveSystem(int kind, double* x, double* residual, double* othe
                     for (int i = 0; i < n; ++i) {
                         dx[i] *= length;
                         x[i] = xPrev[i] = base[i] + dx[i];
+                    }
+                    if (onlyRegularised) {
+                        // Not converged on such a step: the iteration goes on
+                        // until a Newton step can be solved and is small.
+                        error = std::max(error, t);
                     }
                 }
             }

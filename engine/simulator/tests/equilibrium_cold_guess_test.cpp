@@ -33,6 +33,10 @@ const Stack STACKS[] = {
      "    Dopant.N=1e17\n    Mesh.Points=25\n"
      "[Layer2]\n    Material=\"CdTe\"\n    Thickness=2\n    Dopant.Type=\"P\"\n"
      "    Dopant.N=2e14\n    Mesh.Points=50\n"},
+    // Read as given, Layer3's step is above a fifth of the thinnest layer,
+    // so the run raises it to 100 points: a fine layer between coarser ones,
+    // whose cold flat starts once met a Newton system that could not be
+    // solved, and whose searched steps crawled.
     {"FiveLayerHeterostack", 1.0,
      "[Layer1]\n    Material=\"AlGaAs\"\n    Thickness=0.05\n    Composition.x=0.3\n"
      "    Dopant.Type=\"P\"\n    Dopant.N=2e18\n    Mesh.Points=10\n"

@@ -60,7 +60,9 @@ public:
 
     // Builds the stack at temperature T (K) and lays it on a per-layer
     // mesh; false (with the status line in sigma.message) when anything is
-    // refused.
+    // refused. Sim: the simulator class (a test's own, derived from
+    // ekSimulator, to drive the solver with an assembler of its own).
+    template <class Sim = ekSimulator>
     bool build(const std::vector<LayerSpec>& layers, const ContactSpec& anode = {},
                const ContactSpec& cathode = {}, double T = 300.0)
     {
@@ -93,7 +95,7 @@ public:
         }
         setBoundary(device->getAnode(), anode.boundary);
         setBoundary(device->getCathode(), cathode.boundary);
-        sim = std::make_unique<ekSimulator>(&sigma, &param);
+        sim = std::make_unique<Sim>(&sigma, &param);
         sim->calcNorm(T);
         sim->setOutputDir((folder.wstring() + L"/").c_str());
         param.mesh = nuParam::MESH_LAYER;
