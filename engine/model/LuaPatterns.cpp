@@ -464,8 +464,8 @@ size_t startIndex(lua_State* L, int arg, size_t ls)
     long long start = 1;
     if (!lua_isnoneornil(L, arg)) {
         const double value = luaL_checknumber(L, arg);
-        start = value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value)
-                                                               : INT32_MIN;
+        start =
+            value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : INT32_MIN;
     }
     if (start < 0) {
         start += static_cast<long long>(ls) + 1;

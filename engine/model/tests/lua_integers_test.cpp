@@ -38,8 +38,9 @@ const char* const EXTREMES[] = {
 // and texts with patterns that match (a found piece, the empty pattern, a
 // position capture, a replacement), so that a start position or a count
 // of replacements is seen at work.
-const char* const BASES[] = {"'aaa', 2, 3, 4", "T, 2, 3, 'v'",  "2, 3, 4, 5",
-                             "'abc', 'c', 1, true", "'abc', '', 1", "'abc', '()', 1", "'abc', 'b', 'x', 1"};
+const char* const BASES[] = {"'aaa', 2, 3, 4",      "T, 2, 3, 'v'", "2, 3, 4, 5",
+                             "'abc', 'c', 1, true", "'abc', '', 1", "'abc', '()', 1",
+                             "'abc', 'b', 'x', 1"};
 
 // Shows the results (or the error) and the table T afterwards.
 const char* const SHOW =
