@@ -156,6 +156,7 @@ int LuaEngineCore::requireModule(lua_State* L)
         if (readModuleText(candidate, text, absent, why)) {
             engine->files[key] = text;
             found = candidate;
+            engine->recordModuleFile(folder, relative + ".lua");
             break;
         }
         if (!absent) {
@@ -193,6 +194,16 @@ int LuaEngineCore::requireModule(lua_State* L)
     lua_pushvalue(L, -1);
     lua_setfield(L, 2, name.c_str());
     return 1;
+}
+
+void LuaEngineCore::recordModuleFile(const std::string& folder, const std::string& file)
+{
+    for (const ModuleFile& read : moduleFilesRead) {
+        if (read.folder == folder && read.file == file) {
+            return;
+        }
+    }
+    moduleFilesRead.push_back({folder, file});
 }
 
 // pcall and xpcall as scripts know them, except that the error of a bound

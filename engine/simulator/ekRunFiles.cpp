@@ -231,6 +231,18 @@ void ekRunFiles::hold(kov_Replacement* sealed, const std::string& path)
     pending.emplace_back(sealed, text);
 }
 
+bool ekRunFiles::isHeld(const std::string& path) const
+{
+    std::string text = path;
+    kov_normalizeSeparatorsA(text.data());
+    for (const auto& held : pending) {
+        if (held.second == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ekRunFiles::addInPlace(const std::string& path)
 {
     std::string text = path;

@@ -54,6 +54,8 @@ public:
     // A new file, sealed under its temporary: it replaces path when the
     // run's files are committed.
     void hold(kov_Replacement* sealed, const std::string& path);
+    // Whether the run holds a new file for path.
+    bool isHeld(const std::string& path) const;
     // A file the run keeps writing in place (the log, the exchange file).
     void addInPlace(const std::string& path);
 
