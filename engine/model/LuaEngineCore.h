@@ -152,6 +152,9 @@ public:
     // *error set to 1 (cannot open), 2 (no memory) or 3 (cannot read).
     const std::string* scriptText(const wchar_t* path, int* error);
 
+    // The 1-based line of the first NUL byte in text, 0 when it holds none.
+    static int nulByteLine(const std::string& text);
+
     // The engine that owns a state (through the registry entry), or null.
     static LuaEngineCore* fromState(lua_State* L);
 

@@ -174,6 +174,12 @@ int LuaEngineCore::requireModule(lua_State* L)
                           "as UTF-8 (or plain ASCII) text",
                           name.c_str(), found.c_str());
     }
+    if (const int line = nulByteLine(text)) {
+        return luaL_error(L,
+                          "module '%s' found as %s, whose line %d holds a NUL byte, which no Lua "
+                          "text holds",
+                          name.c_str(), found.c_str(), line);
+    }
     charge(L, static_cast<long long>(text.size()) / BYTES_PER_STEP);  // read and compiled
     const std::string chunkName = "@" + found;
     // Text only: bytecode is not checked by the loader.

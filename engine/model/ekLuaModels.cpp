@@ -236,6 +236,16 @@ ekLuaOutcome ek_runLuaModel(int id, LuaEngineCore* engine, nuSigma* sigma, const
         return ekLuaOutcome::Failed;
     }
 
+    // Lua would read the text whole, past a NUL byte; the engine hands it
+    // over as a C string, which ends there. A script is text: one holding
+    // a NUL byte is refused rather than run cut short.
+    const int nulLine = LuaEngineCore::nulByteLine(*text);
+    if (nulLine > 0) {
+        sigma->error(model.callPrefix + (L"line " + std::to_wstring(nulLine)) +
+                     L" holds a NUL byte, which no Lua text holds" + siteText(site, path));
+        return ekLuaOutcome::Failed;
+    }
+
     const int resultCount = model.resultCount;
     double slots[LuaEngineCore::MAX_OUTPUTS] = {};
     for (int i = 0; i < resultCount - 1; ++i) {

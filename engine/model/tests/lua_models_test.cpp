@@ -3,6 +3,7 @@
 // level models and the first-point rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -290,6 +291,44 @@ TEST_P(LuaModelFixtures, UnusableScriptGivesOwnValuesAndIsDropped)
     Values out;
     ASSERT_TRUE(h.evaluate(layer, 0.0, 0.01, out));
     EXPECT_EQ(layer.getScript(h.kind), nullptr);
+}
+
+TEST_P(LuaModelFixtures, AScriptOrModuleHoldingANulByteIsRefusedNamingItsFileAndLine)
+{
+    // Lua reads a text past a NUL byte; a script cut short there would run
+    // as another script. Either file is refused, named with its line.
+    const ModelHarness& h = GetParam();
+    luatest::ScratchDir dir;
+    std::ifstream in(luatest::fixtureDir() / h.fixture, std::ios::binary);
+    const std::string fixture((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(fixture.empty());
+    ASSERT_TRUE(engine.addPackagePath(dir.path().string().c_str()));
+    dir.write("nulmod.lua", std::string("x = 1\n-- two\n-- three \0 more\nerror('after')\n", 44));
+    struct Case {
+        const char* name;
+        std::string text;
+        std::wstring says;
+    };
+    const Case cases[] = {
+        {"nul_script.lua", std::string("-- models\n-- cut \0 here\n", 24) + fixture,
+         L"line 2 holds a NUL byte"},
+        {"nul_require.lua", "require 'nulmod'\n" + fixture,
+         L"nulmod.lua, whose line 3 holds a NUL byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring script = dir.write(c.name, c.text).wstring();
+        scenario("valid");
+        ASSERT_TRUE(layer.updateScript(h.kind, script.c_str(), true));
+        Values out;
+        EXPECT_FALSE(h.evaluate(layer, 0.0, 0.01, out));
+        EXPECT_TRUE(kov_startsWith(message(), h.prefix))
+            << std::string(message().begin(), message().end());
+        EXPECT_NE(message().find(c.says), std::wstring::npos)
+            << std::string(message().begin(), message().end());
+        EXPECT_NE(message().find(L"(script \"" + script + L"\")"), std::wstring::npos)
+            << std::string(message().begin(), message().end());
+    }
 }
 
 TEST_P(LuaModelFixtures, NothingHappensWhileTheChannelCarriesAnError)
