@@ -446,6 +446,31 @@ INSTANTIATE_TEST_SUITE_P(Readers, EveryDevicePathForm,
                                           testing::ValuesIn(PATH_FORMS)),
                          NamedByPrint());
 
+// A device file that is itself a link reads as the path it is given: its
+// side files, modules and output folder are those beside the link, not
+// beside the file the link leads to.
+class LinkedDeviceFile : public ReaderRuns, public testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(LinkedDeviceFile, FindsItsFilesBesideTheLink)
+{
+    const ReaderCase& c = GetParam();
+    const fs::path folder = scratch.folder();
+    fs::create_directories(folder / "work");
+    fs::create_directories(folder / "master");
+    scratch.write("work/kovra_mobility_helper.lua",
+                  "local M = {}\nfunction M.mu(N) return 1000 / (1 + N / 1e17) end\nreturn M\n");
+    if (c.key[0] != '\0') {
+        scratch.write(std::string("work/") + c.file, c.text);
+    }
+    scratch.write("master/cell.kovra", deviceText(c.parts));
+    fs::create_symlink(folder / "master" / "cell.kovra", folder / "work" / "cell.kovra");
+    ASSERT_TRUE(run((folder / "work" / "cell.kovra").string())) << log;
+    EXPECT_TRUE(fs::exists(folder / "work" / "out" / "simulinput.kovra"));
+    EXPECT_FALSE(fs::exists(folder / "master" / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LinkedDeviceFile, testing::ValuesIn(pathCases()), NamedByPrint());
+
 // A file saved as UTF-16 (as some Windows editors save text) is refused
 // as UTF-16, naming the file, not as a text holding NUL bytes.
 struct Utf16Form {
