@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -665,6 +667,16 @@ int LuaEngineCore::wrapCFunction(lua_State* L, int (*f)(lua_State*))
 }
 
 // ---- script files ---------------------------------------------------------
+
+int LuaEngineCore::nulByteLine(const std::string& text)
+{
+    const size_t nul = text.find('\0');
+    if (nul == std::string::npos) {
+        return 0;
+    }
+    return 1 +
+           static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n'));
+}
 
 const std::string* LuaEngineCore::scriptText(const wchar_t* path, int* error)
 {

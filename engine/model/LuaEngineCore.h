@@ -98,6 +98,16 @@ public:
     bool addPackagePath(const char* folder);
     const std::vector<std::string>& moduleFolders() const { return luaModuleFolders; }
 
+    // A module file require read: the module folder it was found in (with
+    // its separator) and its file below it ("sub/m.lua" for "sub.m").
+    struct ModuleFile {
+        std::string folder;
+        std::string file;
+    };
+    // Every module file read during this engine's life, in the order first
+    // read: what the run loaded, whatever spelling of require loaded it.
+    const std::vector<ModuleFile>& modulesRead() const { return moduleFilesRead; }
+
     // Runs the model script, then calls its global `function` with the
     // non-null inputs (in order) and fills the non-null result slots (in
     // order; at least two, the last being the graded indicator). *status
@@ -141,6 +151,9 @@ public:
     // later calls give the kept text, also when the file changed since. Null on failure, with
     // *error set to 1 (cannot open), 2 (no memory) or 3 (cannot read).
     const std::string* scriptText(const wchar_t* path, int* error);
+
+    // The 1-based line of the first NUL byte in text, 0 when it holds none.
+    static int nulByteLine(const std::string& text);
 
     // The engine that owns a state (through the registry entry), or null.
     static LuaEngineCore* fromState(lua_State* L);
@@ -212,9 +225,11 @@ private:
     static void onProcessorTick(int signal);
     static void startProcessorClock(LuaEngineCore* engine);
     static int requireModule(lua_State* L);
+    void recordModuleFile(const std::string& folder, const std::string& file);
     static int boundedPcall(lua_State* L);
     static int boundedXpcall(lua_State* L);
     std::vector<std::string> luaModuleFolders;
+    std::vector<ModuleFile> moduleFilesRead;
     // A call required a module: the next call starts with none loaded.
     bool modulesRequired = false;
 

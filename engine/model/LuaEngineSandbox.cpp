@@ -156,6 +156,7 @@ int LuaEngineCore::requireModule(lua_State* L)
         if (readModuleText(candidate, text, absent, why)) {
             engine->files[key] = text;
             found = candidate;
+            engine->recordModuleFile(folder, relative + ".lua");
             break;
         }
         if (!absent) {
@@ -172,6 +173,12 @@ int LuaEngineCore::requireModule(lua_State* L)
                           "module '%s' found as %s, which is UTF-16 text and not read: save it "
                           "as UTF-8 (or plain ASCII) text",
                           name.c_str(), found.c_str());
+    }
+    if (const int line = nulByteLine(text)) {
+        return luaL_error(L,
+                          "module '%s' found as %s, whose line %d holds a NUL byte, which no Lua "
+                          "text holds",
+                          name.c_str(), found.c_str(), line);
     }
     charge(L, static_cast<long long>(text.size()) / BYTES_PER_STEP);  // read and compiled
     const std::string chunkName = "@" + found;
@@ -193,6 +200,16 @@ int LuaEngineCore::requireModule(lua_State* L)
     lua_pushvalue(L, -1);
     lua_setfield(L, 2, name.c_str());
     return 1;
+}
+
+void LuaEngineCore::recordModuleFile(const std::string& folder, const std::string& file)
+{
+    for (const ModuleFile& read : moduleFilesRead) {
+        if (read.folder == folder && read.file == file) {
+            return;
+        }
+    }
+    moduleFilesRead.push_back({folder, file});
 }
 
 // pcall and xpcall as scripts know them, except that the error of a bound

@@ -457,7 +457,16 @@ const char* plainFind(MatchState* ms, const char* s, const char* needle, size_t 
 // negative, kept within the subject.
 size_t startIndex(lua_State* L, int arg, size_t ls)
 {
-    long long start = optInt(L, arg, 1);
+    // find and match read their start as a 32-bit integer the way the
+    // processor cuts a number: one beyond 32 bits (1e10, 2^31, an infinity,
+    // NaN) becomes the smallest integer, so the search starts at the first
+    // character, as under LuaJIT.
+    long long start = 1;
+    if (!lua_isnoneornil(L, arg)) {
+        const double value = luaL_checknumber(L, arg);
+        start =
+            value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : INT32_MIN;
+    }
     if (start < 0) {
         start += static_cast<long long>(ls) + 1;
     }

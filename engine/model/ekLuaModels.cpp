@@ -157,19 +157,40 @@ const ekLuaModel MODELS[EK_LUA_MODEL_COUNT] = {
 #undef EK_LEVEL_NAMES
 #undef EK_LEVEL_UNITS
 
-// The engine's message without its own "[ERROR]   " tag, at most 192
-// characters, so the model's prefix reads as one line.
+// The engine's message without its own "[ERROR]   " tag, as one line, so
+// that the model's prefix and the site after it frame it: the lines of a
+// multi-line error are joined (" / ", or a blank after a colon). The
+// engine cut a script's text after "at line N:" already and its own texts
+// (a bound met) are short; a script's text without a line
+// (error(text, 0)) is cut here, marked with "...".
 std::wstring engineMessage(const LuaEngineCore* engine)
 {
+    constexpr size_t TEXT_MAX = 480;
     std::wstring text = engine->getMessage();
     const size_t tag = text.find(nuSigma::ERROR_TAG);
     if (tag != std::wstring::npos) {
         text = text.substr(tag + nuSigma::ERROR_TAG.size());
     }
-    if (text.size() > 192) {
-        text.resize(192);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) {
+        text.pop_back();
     }
-    return text;
+    std::wstring joined;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\n' && text[i] != L'\r') {
+            joined += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && (text[i + 1] == L'\n' || text[i + 1] == L'\r' ||
+                                       text[i + 1] == L' ' || text[i + 1] == L'\t')) {
+            ++i;
+        }
+        joined += !joined.empty() && joined.back() == L':' ? L" " : L" / ";
+    }
+    if (joined.size() > TEXT_MAX) {
+        joined.resize(TEXT_MAX);
+        joined += L"...";
+    }
+    return joined;
 }
 
 bool inRange(const ekLuaRange& r, double value) { return value >= r.low && value <= r.high; }
@@ -233,6 +254,16 @@ ekLuaOutcome ek_runLuaModel(int id, LuaEngineCore* engine, nuSigma* sigma, const
         sigma->error(fileError == 2   ? model.noMemory
                      : fileError == 3 ? model.cannotRead
                                       : model.cannotOpen);
+        return ekLuaOutcome::Failed;
+    }
+
+    // Lua would read the text whole, past a NUL byte; the engine hands it
+    // over as a C string, which ends there. A script is text: one holding
+    // a NUL byte is refused rather than run cut short.
+    const int nulLine = LuaEngineCore::nulByteLine(*text);
+    if (nulLine > 0) {
+        sigma->error(model.callPrefix + (L"line " + std::to_wstring(nulLine)) +
+                     L" holds a NUL byte, which no Lua text holds" + siteText(site, path));
         return ekLuaOutcome::Failed;
     }
 

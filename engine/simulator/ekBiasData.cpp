@@ -122,8 +122,9 @@ bool ekSimulator::setBiasData(ElecDevice* dev, double Vstart, double Vend, doubl
             ~Release() { sigma->freeDbl(block); }
         } release{sigma, &rows};
         std::vector<int> lines;
-        const int count = fo_importAsciiLines(biasFile, &rows, 1, SWEEP_POINTS_MAX, L'\t', sigma,
-                                              ekLimits::SWEEP_FILE_BYTES_MAX, &lines);
+        const int count =
+            fo_importAsciiLines(biasFile, &rows, 1, SWEEP_POINTS_MAX, L'\t', sigma,
+                                ekLimits::SWEEP_FILE_BYTES_MAX, &lines, L"Voltage.Source");
         const auto place = [&](int i) { return ek_rowPlace(lines, i, L"voltage"); };
         if (count < 1 || count > SWEEP_POINTS_MAX) {
             return false;

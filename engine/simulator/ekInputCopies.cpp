@@ -208,24 +208,45 @@ std::wstring whyNoCopy(const std::wstring& target)
     return kov_toWide(run->whyNotOurs(disk));
 }
 
+// Whether the file at path holds exactly bytes.
+bool holdsSame(const std::wstring& path, const std::string& bytes)
+{
+    std::string there;
+    return kov_readWholeFileW(path.c_str(), COPY_BYTES_MAX, &there, nullptr) && there == bytes;
+}
+
 // Copies source to target through the safe replace: a planted link under
 // the copy's name is replaced, never followed, and a copy cut short by a
 // full disk never stands under the final name. The source is read whole
 // and at once, as every file of a run, so no FIFO, device or kernel file
 // is copied; one that cannot be read is said, and no copy stands for it.
 // A copy onto the file itself stands already. A file of the user's under
-// the copy's name is kept, with a warning: the copy is not written.
-bool copyWhole(const wchar_t* source, const std::wstring& target, nuSigma* sigma)
+// the copy's name is kept, with a warning: the copy is not written. The
+// device copy then names the input itself; a module, though, is found by
+// its name, so a run of the copies loads the user's file in its place,
+// which the warning says (a file that holds the module's very text needs
+// no word).
+bool copyWhole(const wchar_t* source, const std::wstring& target, nuSigma* sigma,
+               bool module = false)
 {
     if (isSameFile(source, target)) {
         return true;
     }
     const std::wstring notOurs = whyNoCopy(target);
     if (!notOurs.empty()) {
+        std::string text;
+        if (module && kov_readWholeFileW(source, COPY_BYTES_MAX, &text, nullptr) &&
+            holdsSame(target, text)) {
+            return true;
+        }
+        const std::wstring consequence =
+            module ? ek_format(L"a run of the copies loads that file, not the module \"%ls\" "
+                               L"this run loaded",
+                               source)
+                   : ek_format(L"the copies name \"%ls\" instead", source);
         sigma->update(ek_format(L"[WARNING] input copy \"%ls\" not written: a file of that name "
-                                L"stands there and is kept (%ls); the copies name \"%ls\" "
-                                L"instead\n",
-                                target.c_str(), notOurs.c_str(), source)
+                                L"stands there and is kept (%ls); %ls\n",
+                                target.c_str(), notOurs.c_str(), consequence.c_str())
                           .c_str(),
                       2);
         ek_resetSigma(sigma);
@@ -282,11 +303,11 @@ bool copyInput(const CopyTarget& to, const wchar_t* source, const wchar_t* suffi
     return true;
 }
 
-// Copies the modules a script loads into the output folder under their
-// names below the module folder, where a run of the copies finds them.
-void copyRequiredModules(const CopyTarget& to, const wchar_t* script)
+// Copies modules into the output folder under their names below the
+// module folder, where a run of the copies finds them.
+void copyModules(const CopyTarget& to, const std::vector<Module>& modules)
 {
-    for (const Module& module : modulesOf(script, to.moduleFolders)) {
+    for (const Module& module : modules) {
         const std::wstring target = to.folder + module.name;
         if (isSameFile(module.source.c_str(), target)) {
             continue;
@@ -295,7 +316,7 @@ void copyRequiredModules(const CopyTarget& to, const wchar_t* script)
         std::error_code error;
         const std::filesystem::path copy(kov_toUtf8(target));
         std::filesystem::create_directories(copy.parent_path(), error);
-        copyWhole(module.source.c_str(), target, to.sigma);
+        copyWhole(module.source.c_str(), target, to.sigma, true);
     }
 }
 
@@ -441,9 +462,6 @@ void ekSimulator::saveFiles(ekExcitation* excitation)
             return;
         }
         input.rename(name);
-        if (input.script) {
-            copyRequiredModules(target, source.c_str());
-        }
     });
     bool saved = false;
     std::unique_ptr<ekInput> writer(new (std::nothrow) ekInput(ekInput::SECTIONCOUNT));
@@ -473,4 +491,49 @@ void ekSimulator::saveFiles(ekExcitation* excitation)
         sigma->update(
             ek_format(L"[INFO]    input file saved to \"%ls\"\n", copyPath.c_str()).c_str(), 0);
     }
+}
+
+void ek_copyRunModules(ekSimulator* sim, const ElecDevice* device, ekExcitation* excitation)
+{
+    const ekRunFiles* run = ekRunFiles::active();
+    if (sim == nullptr || run == nullptr) {
+        return;
+    }
+    const wchar_t* inputFile = sim->getInputFile();
+    const CopyTarget target{
+        std::wstring(sim->getOutputDir(), std::min(std::wcslen(sim->getOutputDir()), FOLDER_MAX)),
+        inputFile, moduleFolders(device, inputFile), sim->getSigma()};
+    // Only beside copies this run wrote: a run of the copies themselves
+    // finds its modules where they are.
+    std::string copyPath = kov_toUtf8(target.folder + L"simulinput.kovra");
+    kov_normalizeSeparatorsA(copyPath.data());
+    if (!run->isHeld(copyPath)) {
+        return;
+    }
+    // First every module file the run's loader read, whatever spelling of
+    // require asked for it, from the folder it was found in; then those the
+    // scripts name plainly that no call of this run required (a branch not
+    // taken), found as the loader would find them.
+    std::vector<Module> modules;
+    const auto add = [&modules](const std::wstring& source, const std::wstring& name) {
+        const bool known = std::any_of(modules.begin(), modules.end(),
+                                       [&name](const Module& m) { return m.name == name; });
+        if (!known) {
+            modules.push_back({source, name});
+        }
+    };
+    const LuaEngineCore* engine = device != nullptr ? device->getLuaEngine() : nullptr;
+    if (engine != nullptr) {
+        for (const LuaEngineCore::ModuleFile& read : engine->modulesRead()) {
+            add(kov_toWide(read.folder + read.file), kov_toWide(read.file));
+        }
+    }
+    forEachInput(sim, device, nullptr, excitation, [&](const InputFile& input) {
+        if (input.script && input.source != nullptr && input.source[0] != 0) {
+            for (const Module& module : modulesOf(input.source, target.moduleFolders)) {
+                add(module.source, module.name);
+            }
+        }
+    });
+    copyModules(target, modules);
 }

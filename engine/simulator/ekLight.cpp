@@ -212,7 +212,7 @@ bool ekSimulator::setLightCustom(ElecDevice* dev, const wchar_t* file, unsigned 
     double* columns[2] = {wavelength, density};
     std::vector<int> lines;
     const int rows = fo_importAsciiLines(file, columns, 2, ROWS_MAX, L'\t', sigma,
-                                         ekLimits::SWEEP_FILE_BYTES_MAX, &lines);
+                                         ekLimits::SWEEP_FILE_BYTES_MAX, &lines, L"Light.Source");
     if (rows < 1 || rows > ROWS_MAX) {
         if (sigma->isOK()) {
             sigma->error(L"cannot read the custom light spectrum");

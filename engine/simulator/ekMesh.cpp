@@ -360,7 +360,7 @@ int ekSimulator::meshInit(double thickness)
     }
     std::vector<int> lines;
     const int rows = fo_importAsciiLines(MeshFilename, scratch.data, 1, FILE_ROWS_MAX, L'\t', sigma,
-                                         ekLimits::MESH_FILE_BYTES_MAX, &lines);
+                                         ekLimits::MESH_FILE_BYTES_MAX, &lines, L"Numeric.Mesh");
     // Every point of the mesh is a row of the file, and a mesh has 50 to
     // 20000 points: a shorter file cannot be a mesh.
     if (rows < ekLimits::DEVICE_POINTS_MIN || rows > FILE_ROWS_MAX) {
@@ -408,8 +408,9 @@ int ekSimulator::guessInit(double thickness)
         return 0;
     }
     std::vector<int> lines;
-    const int rows = fo_importAsciiLines(InitialGuessFilename, scratch.data, 4, FILE_ROWS_MAX,
-                                         L'\t', sigma, ekLimits::MESH_FILE_BYTES_MAX, &lines);
+    const int rows =
+        fo_importAsciiLines(InitialGuessFilename, scratch.data, 4, FILE_ROWS_MAX, L'\t', sigma,
+                            ekLimits::MESH_FILE_BYTES_MAX, &lines, L"Numeric.Guess");
     if (rows < ekLimits::DEVICE_POINTS_MIN || rows > FILE_ROWS_MAX) {
         refuseRows(sigma, L"initial guess file", InitialGuessFilename, rows);
         return 0;

@@ -345,6 +345,11 @@ bool finishFiles(ekRun& run)
         return true;
     }
     bool ok = true;
+    // The modules go with the copies once the run has loaded all it
+    // loads: a require a later point or a branch makes is among them.
+    if (!run.sigma->outputLost && !nu_stopRequested()) {
+        ek_copyRunModules(run.simulator, run.device, run.excitation);
+    }
     if (run.sigma->outputLost || nu_stopRequested()) {
         run.files->abandon();
         run.sigma->update(L"[INFO]    the files of this run are given up: the output folder "

@@ -98,6 +98,34 @@ bool ekRunFiles::isRunName(const std::string& name)
                        [&name](const char* pattern) { return matches(name, pattern); });
 }
 
+bool ekRunFiles::isModuleCopyName(const std::string& name)
+{
+    // What require loads below a module folder: folders and a file of
+    // letters, digits, '_' and '-', the file ending in ".lua".
+    constexpr size_t SUFFIX = 4;
+    if (name.size() <= SUFFIX || name.compare(name.size() - SUFFIX, SUFFIX, ".lua") != 0) {
+        return false;
+    }
+    bool segmentStart = true;
+    for (size_t i = 0; i + SUFFIX < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '/') {
+            if (segmentStart) {
+                return false;  // "/x.lua", "a//b.lua"
+            }
+            segmentStart = true;
+            continue;
+        }
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) {
+            return false;
+        }
+        segmentStart = false;
+    }
+    return !segmentStart;
+}
+
 ekRunFiles::ekRunFiles(std::string folder) : dir(std::move(folder))
 {
     kov_normalizeSeparatorsA(dir.data());
@@ -145,8 +173,11 @@ void ekRunFiles::readRecord()
         std::istringstream fields(line);
         Identity id;
         std::string name;
+        // Only a run's own names and the module copies runs make: a record
+        // written by hand (or by anyone who may write in the folder) never
+        // makes a run remove or replace another file.
         if (fields >> id.device >> id.inode && std::getline(fields >> std::ws, name) &&
-            !name.empty()) {
+            (isRunName(name) || isModuleCopyName(name))) {
             recorded.emplace_back(name, id);
         }
     }
@@ -229,6 +260,18 @@ void ekRunFiles::hold(kov_Replacement* sealed, const std::string& path)
     std::string text = path;
     kov_normalizeSeparatorsA(text.data());
     pending.emplace_back(sealed, text);
+}
+
+bool ekRunFiles::isHeld(const std::string& path) const
+{
+    std::string text = path;
+    kov_normalizeSeparatorsA(text.data());
+    for (const auto& held : pending) {
+        if (held.second == text) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ekRunFiles::addInPlace(const std::string& path)

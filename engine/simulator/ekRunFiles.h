@@ -32,6 +32,10 @@ public:
     // the results ("simulout_jv.txt", "simulout_dist_7.txt", ...) and the
     // input copies ("simulinput.kovra", "simulinput_bias.txt", ...).
     static bool isRunName(const std::string& name);
+    // Whether name (below the output folder) is one a copied Lua module
+    // takes ("helper.lua", "sub/extra.lua"): the one other kind of name a
+    // run may remove, when the folder's record says a run made that file.
+    static bool isModuleCopyName(const std::string& name);
 
     // folder: the output folder on the disk, with its trailing '/'. The
     // folder's record is read.
@@ -54,6 +58,8 @@ public:
     // A new file, sealed under its temporary: it replaces path when the
     // run's files are committed.
     void hold(kov_Replacement* sealed, const std::string& path);
+    // Whether the run holds a new file for path.
+    bool isHeld(const std::string& path) const;
     // A file the run keeps writing in place (the log, the exchange file).
     void addInPlace(const std::string& path);
 

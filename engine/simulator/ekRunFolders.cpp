@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ekFormat.h"
@@ -157,7 +158,32 @@ int ek_lockOutputFolder(const std::wstring& folder, nuSigma* sigma)
     std::string path = kov_toUtf8(withSeparator(folder));
     kov_normalizeSeparatorsA(path.data());
     path += LOCK_NAME;
-    const int lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (lock < 0 && (errno == EACCES || errno == EPERM)) {
+        // The lock file of another user in a folder both may write: a lock
+        // needs no write access to its file, so the run locks it as it
+        // stands (a regular file only; no FIFO is waited for).
+        const int error = errno;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            lock = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat opened {};
+            if (lock >= 0 && (::fstat(lock, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+                ::close(lock);
+                lock = -1;
+            }
+            if (lock < 0) {
+                sigma->error(L"cannot lock the output directory \"" + folder +
+                             L"\": its lock file \"" + kov_toWide(path) + L"\" belongs to user " +
+                             std::to_wstring(info.st_uid) +
+                             L" and this user may neither write nor read it (its owner may "
+                             L"remove it, or give the run another Command.OutDir)");
+                return -1;
+            }
+        } else {
+            errno = error;
+        }
+    }
     if (lock < 0) {
         sigma->error(L"cannot lock the output directory \"" + folder + L"\": " +
                      ekOutputFolder::whyNotMade(errno));

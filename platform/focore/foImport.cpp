@@ -62,14 +62,87 @@ std::vector<std::wstring> splitFields(const std::wstring& line, wchar_t separato
     return fields;
 }
 
+bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// A decimal number as people and our writers put it in a column: a sign,
+// digits with at most one point (at least one digit), an exponent. What
+// the library's reader takes besides (hexadecimal 0x10, inf, nan) is no
+// value a data file means.
+bool isDecimalNumber(const std::wstring& field)
+{
+    size_t i = 0;
+    if (i < field.size() && (field[i] == L'+' || field[i] == L'-')) {
+        ++i;
+    }
+    size_t digits = 0;
+    while (i < field.size() && isDigit(field[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < field.size() && field[i] == L'.') {
+        ++i;
+        while (i < field.size() && isDigit(field[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (i < field.size() && (field[i] == L'e' || field[i] == L'E')) {
+        ++i;
+        if (i < field.size() && (field[i] == L'+' || field[i] == L'-')) {
+            ++i;
+        }
+        const size_t exponent = i;
+        while (i < field.size() && isDigit(field[i])) {
+            ++i;
+        }
+        if (i == exponent) {
+            return false;
+        }
+    }
+    return i == field.size();
+}
+
 bool readNumber(const std::wstring& field, double* value)
 {
-    if (field.empty()) {
+    if (!isDecimalNumber(field)) {
         return false;
     }
     wchar_t* end = nullptr;
     *value = kov_wcstod(field.c_str(), &end);
     return end != nullptr && *end == L'\0' && end != field.c_str();
+}
+
+std::wstring numbersText(int count)
+{
+    return std::to_wstring(count) + (count == 1 ? L" number" : L" numbers");
+}
+
+// What is wrong with a row's fields ("" when they are exactly
+// columnCount numbers, then stored in row of columns).
+std::wstring rowProblem(const std::vector<std::wstring>& fields, double** columns, int columnCount,
+                        int row)
+{
+    for (size_t c = 0; c < fields.size(); ++c) {
+        const std::wstring column =
+            L"column " + std::to_wstring(c + 1) + L": \"" + fields[c] + L"\" is ";
+        double value = 0;
+        if (!readNumber(fields[c], &value)) {
+            return column + L"no number";
+        }
+        if (c >= static_cast<size_t>(columnCount)) {
+            return column + L"a number more than a row holds (" + numbersText(columnCount) +
+                   L" a row)";
+        }
+        columns[c][row] = value;
+    }
+    if (fields.size() < static_cast<size_t>(columnCount)) {
+        return numbersText(static_cast<int>(fields.size())) + L" where " +
+               numbersText(columnCount) + L" are expected";
+    }
+    return {};
 }
 
 }  // namespace
@@ -83,7 +156,8 @@ int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int r
 }
 
 int fo_importAsciiLines(const wchar_t* file, double** columns, int columnCount, int rowLimit,
-                        wchar_t separator, nuSigma* sigma, size_t maxBytes, std::vector<int>* lines)
+                        wchar_t separator, nuSigma* sigma, size_t maxBytes, std::vector<int>* lines,
+                        const wchar_t* key)
 {
     if (lines != nullptr) {
         lines->clear();
@@ -146,15 +220,17 @@ int fo_importAsciiLines(const wchar_t* file, double** columns, int columnCount, 
             result = rowLimit + 1;
             break;
         }
-        const std::vector<std::wstring> fields = splitFields(text, separator);
-        bool ok = fields.size() >= static_cast<size_t>(columnCount);
-        for (int c = 0; ok && c < columnCount; ++c) {
-            ok = readNumber(fields[static_cast<size_t>(c)], &columns[c][rows]);
-        }
-        if (!ok) {
+        // A '#' ends the row's data: what follows is a comment.
+        const size_t comment = text.find(L'#');
+        const std::vector<std::wstring> fields =
+            splitFields(comment == std::wstring::npos ? text : text.substr(0, comment), separator);
+        const std::wstring problem = rowProblem(fields, columns, columnCount, rows);
+        if (!problem.empty()) {
             report(sigma, L"invalid data at line " + std::to_wstring(lineNumber) +
-                              L" of data file '" + name + L"' (" + std::to_wstring(columnCount) +
-                              L" numbers expected)");
+                              L" of data file '" + name + L"'" +
+                              (key != nullptr && *key != 0 ? L" (" + std::wstring(key) + L")"
+                                                           : std::wstring()) +
+                              L", " + problem);
             result = -1;
             break;
         }

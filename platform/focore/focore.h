@@ -178,14 +178,19 @@ private:
 // the file into columns[c][i]). Fields are split at separator; a tab or a
 // space as separator accepts any run of tabs and spaces. Lines end with LF,
 // CR LF or a lone CR; a byte-order mark is dropped. Blank lines and lines
-// beginning with '#' (after blanks) are skipped; fields after the first
-// columnCount are ignored. Numbers are read locale-independently. The file
+// beginning with '#' (after blanks) are skipped, and a '#' after a row's
+// numbers ends its data. Every row holds exactly columnCount decimal
+// numbers (sign, digits, a point, an exponent; no hexadecimal, inf or
+// nan), read locale-independently; a row with fewer or more, or with a
+// field that is no such number, is refused naming the file, the line, the
+// column and the field's text. The file
 // must be a regular file of at most maxBytes bytes (kov_readWholeFileW: no
 // FIFO, device, folder or kernel file is read) and a text: a NUL byte
 // refuses it.
 // Returns the row count (1..rowLimit) on success, and on failure:
 //   -1           file refused or not read, bad arguments, a row with fewer
-//                than columnCount numbers, or a field that is no number;
+//                or more than columnCount numbers, or a field that is no
+//                number;
 //    0           no data row;
 //   rowLimit + 1 more rows than rowLimit (the first rowLimit are stored).
 // Every failure is reported as a level-1 line on sigma (when not null).
@@ -195,10 +200,12 @@ int fo_importAscii(const wchar_t* file, double** columns, int columnCount, int r
                    wchar_t separator, int reserved, nuSigma* sigma,
                    size_t maxBytes = FO_IMPORT_BYTES_MAX);
 // The same, with the file's line (1-based) of every row stored in *lines,
-// so that a reader refusing a value can name the line the user must mend.
+// so that a reader refusing a value can name the line the user must mend;
+// key (may be null) is the device key that names the file
+// ("Voltage.Source"), which a refusal names too.
 int fo_importAsciiLines(const wchar_t* file, double** columns, int columnCount, int rowLimit,
-                        wchar_t separator, nuSigma* sigma, size_t maxBytes,
-                        std::vector<int>* lines);
+                        wchar_t separator, nuSigma* sigma, size_t maxBytes, std::vector<int>* lines,
+                        const wchar_t* key = nullptr);
 
 // ---- folders ---------------------------------------------------------------
 constexpr size_t FO_PATH_SIZE = 1024;

@@ -34,8 +34,13 @@ const char* const EXTREMES[] = {
     "1e10", "-1e10", "1/0",    "-1/0", "0/0",   "-2^63-2^20",
 };
 
-// Argument lists into which one extreme is put: a text, a table, numbers.
-const char* const BASES[] = {"'aaa', 2, 3, 4", "T, 2, 3, 'v'", "2, 3, 4, 5"};
+// Argument lists into which one extreme is put: a text, a table, numbers,
+// and texts with patterns that match (a found piece, the empty pattern, a
+// position capture, a replacement), so that a start position or a count
+// of replacements is seen at work.
+const char* const BASES[] = {"'aaa', 2, 3, 4",      "T, 2, 3, 'v'", "2, 3, 4, 5",
+                             "'abc', 'c', 1, true", "'abc', '', 1", "'abc', '()', 1",
+                             "'abc', 'b', 'x', 1"};
 
 // Shows the results (or the error) and the table T afterwards.
 const char* const SHOW =

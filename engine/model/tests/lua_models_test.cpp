@@ -3,6 +3,7 @@
 // level models and the first-point rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "ekLevel.h"
 #include "ekLuaModels.h"
 #include "kovText.h"
+#include "kovbase.h"
 #include "luaTestSupport.h"
 #include "nuSigma.h"
 
@@ -290,6 +292,88 @@ TEST_P(LuaModelFixtures, UnusableScriptGivesOwnValuesAndIsDropped)
     Values out;
     ASSERT_TRUE(h.evaluate(layer, 0.0, 0.01, out));
     EXPECT_EQ(layer.getScript(h.kind), nullptr);
+}
+
+TEST_P(LuaModelFixtures, AScriptOrModuleHoldingANulByteIsRefusedNamingItsFileAndLine)
+{
+    // Lua reads a text past a NUL byte; a script cut short there would run
+    // as another script. Either file is refused, named with its line.
+    const ModelHarness& h = GetParam();
+    luatest::ScratchDir dir;
+    std::ifstream in(luatest::fixtureDir() / h.fixture, std::ios::binary);
+    const std::string fixture((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(fixture.empty());
+    ASSERT_TRUE(engine.addPackagePath(dir.path().string().c_str()));
+    dir.write("nulmod.lua", std::string("x = 1\n-- two\n-- three \0 more\nerror('after')\n", 44));
+    struct Case {
+        const char* name;
+        std::string text;
+        std::wstring says;
+    };
+    const Case cases[] = {
+        {"nul_script.lua", std::string("-- models\n-- cut \0 here\n", 24) + fixture,
+         L"line 2 holds a NUL byte"},
+        {"nul_require.lua", "require 'nulmod'\n" + fixture,
+         L"nulmod.lua, whose line 3 holds a NUL byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring script = dir.write(c.name, c.text).wstring();
+        scenario("valid");
+        ASSERT_TRUE(layer.updateScript(h.kind, script.c_str(), true));
+        Values out;
+        EXPECT_FALSE(h.evaluate(layer, 0.0, 0.01, out));
+        EXPECT_TRUE(kov_startsWith(message(), h.prefix))
+            << std::string(message().begin(), message().end());
+        EXPECT_NE(message().find(c.says), std::wstring::npos)
+            << std::string(message().begin(), message().end());
+        EXPECT_NE(message().find(L"(script \"" + script + L"\")"), std::wstring::npos)
+            << std::string(message().begin(), message().end());
+    }
+}
+
+// A script's failure reads as one line that keeps the engine's framing
+// whole: the model, the script's own text (cut when long), the layer, the
+// position and the script.
+TEST_P(LuaModelFixtures, AFailureIsOneWholeLineEndingWithTheSite)
+{
+    const ModelHarness& h = GetParam();
+    luatest::ScratchDir dir;
+    std::ifstream in(luatest::fixtureDir() / h.fixture, std::ios::binary);
+    const std::string fixture((std::istreambuf_iterator<char>(in)), {});
+    struct Case {
+        const char* name;
+        const char* failure;  // run before the model's code
+        const char* says;
+    };
+    const Case cases[] = {
+        {"long_error.lua", "error(('y'):rep(5000))\n", "yyyy"},
+        {"lines_error.lua", "error('first\\nsecond\\nthird')\n", "third"},
+        {"caught_loop.lua", "pcall(function() while true do end end)\n",
+         "do in a call only the work of its one point)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The endless loop takes the whole budget: once is enough.
+        if (std::string(c.name) == "caught_loop.lua" && h.kind != ekLayer::MODEL_MOBILITY) {
+            continue;
+        }
+        const std::wstring script = dir.write(c.name, std::string(c.failure) + fixture).wstring();
+        scenario("valid");
+        ASSERT_TRUE(layer.updateScript(h.kind, script.c_str(), true));
+        Values out;
+        EXPECT_FALSE(h.evaluate(layer, 0.0, 0.01, out));
+        const std::wstring text = message();
+        const std::string shown(text.begin(), text.end());
+        EXPECT_TRUE(kov_startsWith(text, h.prefix)) << shown;
+        EXPECT_NE(text.find(kov_toWide(c.says)), std::wstring::npos) << shown;
+        const std::wstring site = L" in [LayerX] at z = 0 um";
+        EXPECT_NE(text.find(site), std::wstring::npos) << shown;
+        const std::wstring end = L"(script \"" + script + L"\")\n";
+        ASSERT_GE(text.size(), end.size()) << shown;
+        EXPECT_EQ(text.substr(text.size() - end.size()), end) << shown;
+        EXPECT_EQ(text.find(L'\n'), text.size() - 1) << shown;
+    }
 }
 
 TEST_P(LuaModelFixtures, NothingHappensWhileTheChannelCarriesAnError)

@@ -347,7 +347,7 @@ TEST_F(MeshTest, MeshFileFaults)
     EXPECT_EQ(sim.meshInit(1.0), 0);
     // The reader's own reason, alone: no second line about the row count.
     EXPECT_EQ(lastMessage(), L"[ERROR]   invalid data at line 2 of data file '" + path("text") +
-                                 L"' (1 numbers expected)\n");
+                                 L"' (Numeric.Mesh), column 1: \"abc\" is no number\n");
     sigma.reset();
     sim.setMeshFilename(path("missing.txt").c_str());
     EXPECT_EQ(sim.meshInit(1.0), 0);
@@ -445,7 +445,8 @@ TEST_F(MeshTest, GuessFileFaults)
     sim.setInitialGuessFilename(writeFile("three.txt", "0\t0\t0\n1\t0\t0\n").c_str());
     EXPECT_EQ(sim.guessInit(1.0), 0);
     EXPECT_EQ(lastMessage(), L"[ERROR]   invalid data at line 1 of data file '" +
-                                 path("three.txt") + L"' (4 numbers expected)\n");
+                                 path("three.txt") +
+                                 L"' (Numeric.Guess), 3 numbers where 4 numbers are expected\n");
 
     sigma.reset();
     sim.setInitialGuessFilename(path("missing.txt").c_str());

@@ -301,3 +301,49 @@ TEST_F(RunFilesTest, AUsersFileUnderAModulesNameIsKeptAndSaid)
 }
 
 }  // namespace
+
+namespace {
+
+// Names a record of the folder (".simulrun", which anyone who may write in
+// the folder can write) may list for files that are no run's: none of them
+// is removed, whatever identity the record gives it.
+const char* const FOREIGN_NAMES[] = {
+    "other.txt", "notes.lua.bak", ".hidden.lua", "sub/../other2.txt", "sub/data.md",
+};
+
+TEST_F(RunFilesTest, ARecordNamingFilesNoRunMakesRemovesNoneOfThem)
+{
+    const std::string device = writeDevice(at("out"));
+    ASSERT_TRUE(run(device)) << log;
+    std::string record = "# Kovra run record\n";
+    for (const char* name : FOREIGN_NAMES) {
+        const fs::path file = scratch / "out" / name;
+        write((fs::path("out") / name).string(), "the user's\n");
+        struct stat info {};
+        ASSERT_EQ(::lstat(file.c_str(), &info), 0) << name;
+        record +=
+            std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " + name + "\n";
+    }
+    write("out/" + std::string(ekRunFiles::RECORD_NAME), record);
+    ASSERT_TRUE(run(device)) << log;
+    for (const char* name : FOREIGN_NAMES) {
+        EXPECT_TRUE(fs::exists(scratch / "out" / name)) << name;
+    }
+}
+
+// The names the record may keep: those of module copies, as require names
+// the files below a module folder, and nothing that leaves the folder or
+// hides.
+TEST(RunFileNames, ModuleCopyNamesAreWhatRequireLoadsAndNothingElse)
+{
+    for (const char* name : {"helper.lua", "sub/extra.lua", "a-b_c.lua", "x/y/z9.lua"}) {
+        EXPECT_TRUE(ekRunFiles::isModuleCopyName(name)) << name;
+    }
+    for (const char* name :
+         {"other.txt", ".lua", "../up.lua", "/etc/x.lua", "a//b.lua", ".hidden.lua", "sub/.x.lua",
+          "a b.lua", "sub/", "x.lua.bak", "x.LUA"}) {
+        EXPECT_FALSE(ekRunFiles::isModuleCopyName(name)) << name;
+    }
+}
+
+}  // namespace

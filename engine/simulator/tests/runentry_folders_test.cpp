@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
+#include "caseName.h"
 #include "ekOutputFolder.h"
 #include "ekRunFolders.h"
 #include "kovbase.h"
@@ -152,5 +154,71 @@ TEST(RunEntryFolderWords, ABrokenLinkOnThePathIsNamedAsOne)
     EXPECT_EQ(ekOutputFolder::make(link.wstring() + L"/deeper/still"), said);
     EXPECT_FALSE(std::filesystem::exists(scratch.folder() / "gone"));
 }
+
+}  // namespace
+
+namespace {
+
+// Another user's lock file in a folder both users may write: a lock needs
+// no write access to its file, so a run of this user locks it as it
+// stands; one it may not even read is refused, naming the lock file and
+// its owner, never as a folder that is not writable.
+struct ForeignLock {
+    const char* name;
+    mode_t mode;
+    bool locks;
+};
+
+const ForeignLock FOREIGN_LOCKS[] = {
+    {"readable lock file", 0644, true},
+    {"unreadable lock file", 0600, false},
+};
+
+class ForeignLockFile : public testing::TestWithParam<ForeignLock> {};
+
+TEST_P(ForeignLockFile, LocksOrNamesTheLockFileAndItsOwner)
+{
+    const ForeignLock& c = GetParam();
+    TempFolder scratch;
+    const std::filesystem::path shared = scratch.folder() / "shared";
+    std::filesystem::create_directory(shared);
+    shareWithUnprivileged(scratch.folder());
+    const std::filesystem::path lockFile = shared / ".simulock";
+    {
+        std::ofstream(lockFile.string()) << "";
+    }
+    ASSERT_EQ(::chmod(lockFile.c_str(), c.mode), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &info), 0);
+    if (::getuid() != 0) {
+        GTEST_SKIP() << "the lock file is this user's own: another user's needs root to make";
+    }
+    const std::optional<std::string> answer = runUnprivileged([&] {
+        nuSigma sigma;
+        testing::internal::CaptureStdout();
+        int lock = ek_lockOutputFolder(shared.wstring(), &sigma);
+        const std::string said = testing::internal::GetCapturedStdout();
+        const bool locked = lock >= 0;
+        ek_unlockOutputFolder(lock);
+        return std::string(locked ? "locked\n" : "refused\n") + said;
+    });
+    ASSERT_TRUE(answer.has_value());
+    if (c.locks) {
+        EXPECT_EQ(*answer, "locked\n");
+    } else {
+        EXPECT_EQ(answer->rfind("refused\n", 0), 0u) << *answer;
+        EXPECT_NE(answer->find("its lock file \"" + lockFile.string() + "\" belongs to user " +
+                               std::to_string(info.st_uid)),
+                  std::string::npos)
+            << *answer;
+        EXPECT_EQ(answer->find("not writable"), std::string::npos) << *answer;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForeignLockFile, testing::ValuesIn(FOREIGN_LOCKS),
+                         [](const testing::TestParamInfo<ForeignLock>& info) {
+                             return caseName(info.param.name);
+                         });
 
 }  // namespace

@@ -446,6 +446,31 @@ INSTANTIATE_TEST_SUITE_P(Readers, EveryDevicePathForm,
                                           testing::ValuesIn(PATH_FORMS)),
                          NamedByPrint());
 
+// A device file that is itself a link reads as the path it is given: its
+// side files, modules and output folder are those beside the link, not
+// beside the file the link leads to.
+class LinkedDeviceFile : public ReaderRuns, public testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(LinkedDeviceFile, FindsItsFilesBesideTheLink)
+{
+    const ReaderCase& c = GetParam();
+    const fs::path folder = scratch.folder();
+    fs::create_directories(folder / "work");
+    fs::create_directories(folder / "master");
+    scratch.write("work/kovra_mobility_helper.lua",
+                  "local M = {}\nfunction M.mu(N) return 1000 / (1 + N / 1e17) end\nreturn M\n");
+    if (c.key[0] != '\0') {
+        scratch.write(std::string("work/") + c.file, c.text);
+    }
+    scratch.write("master/cell.kovra", deviceText(c.parts));
+    fs::create_symlink(folder / "master" / "cell.kovra", folder / "work" / "cell.kovra");
+    ASSERT_TRUE(run((folder / "work" / "cell.kovra").string())) << log;
+    EXPECT_TRUE(fs::exists(folder / "work" / "out" / "simulinput.kovra"));
+    EXPECT_FALSE(fs::exists(folder / "master" / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LinkedDeviceFile, testing::ValuesIn(pathCases()), NamedByPrint());
+
 // A file saved as UTF-16 (as some Windows editors save text) is refused
 // as UTF-16, naming the file, not as a text holding NUL bytes.
 struct Utf16Form {
@@ -487,6 +512,132 @@ TEST_P(Utf16Refusal, SaysUtf16AndNamesTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, Utf16Refusal, testing::ValuesIn(readerCases()), NamedByPrint());
+
+// A row of a column data file (bias, spectrum, mesh, guess) holds exactly
+// its columns of decimal numbers; each form spoils the file's second data
+// row, and the refusal names the file, the line, the column, the text at
+// fault and the key.
+struct JunkForm {
+    const char* name;
+    // The spoiled row from the row; empty when the form does not apply.
+    std::function<std::string(const std::string&)> spoil;
+    const char* column;  // "last+1": one past the row's columns
+    const char* text;    // how the field the refusal quotes ends
+};
+
+size_t columnCount(const std::string& row)
+{
+    return static_cast<size_t>(std::count(row.begin(), row.end(), '\t')) + 1;
+}
+
+const JunkForm JUNK_FORMS[] = {
+    {"word after the numbers", [](const std::string& row) { return row + " garbage"; }, "last+1",
+     "garbage"},
+    {"number after the numbers", [](const std::string& row) { return row + "\t0.3"; }, "last+1",
+     "0.3"},
+    {"hexadecimal first number",
+     [](const std::string& row) {
+         return "0x10" + row.substr(row.find_first_of("\t") == std::string::npos ? row.size()
+                                                                                 : row.find('\t'));
+     },
+     "1", "0x10"},
+    {"infinity first number",
+     [](const std::string& row) {
+         return "inf" +
+                row.substr(row.find('\t') == std::string::npos ? row.size() : row.find('\t'));
+     },
+     "1", "inf"},
+    {"number glued to a word",
+     [](const std::string& row) {
+         const size_t tab = row.find('\t');
+         return tab == std::string::npos ? row + "V" : row.substr(0, tab) + "V" + row.substr(tab);
+     },
+     "1", "V"},
+    {"last column missing",
+     [](const std::string& row) {
+         return columnCount(row) < 2 ? std::string() : row.substr(0, row.rfind('\t'));
+     },
+     "", ""},
+};
+
+// The column data files among the readers: those read as numbers in
+// columns, named ".txt".
+std::vector<ReaderCase> columnReaderCases()
+{
+    std::vector<ReaderCase> cases;
+    for (const ReaderCase& c : readerCases()) {
+        const std::string file = c.file;
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0) {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+class JunkRows : public ReaderRuns, public testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(JunkRows, AreRefusedNamingFileLineColumnTextAndKey)
+{
+    const ReaderCase& c = GetParam();
+    const std::string device = deviceText(c.parts);
+    // The file's lines, and where its second data row stands.
+    std::vector<std::string> lines;
+    std::istringstream in(c.text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    size_t second = 0;
+    for (size_t i = 0, rows = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind('#', 0) != 0 && ++rows == 2) {
+            second = i;
+            break;
+        }
+    }
+    ASSERT_GT(second, 0u);
+    for (const JunkForm& form : JUNK_FORMS) {
+        SCOPED_TRACE(form.name);
+        const std::string spoiled = form.spoil(lines[second]);
+        if (spoiled.empty()) {
+            continue;
+        }
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            text += (i == second ? spoiled : lines[i]) + "\n";
+        }
+        EXPECT_FALSE(run(writeCase(c, text, device))) << log;
+        const std::string column = std::string(form.column) == "last+1"
+                                       ? std::to_string(columnCount(lines[second]) + 1)
+                                       : std::string(form.column);
+        const std::string where = "at line " + std::to_string(second + 1) + " of data file";
+        EXPECT_NE(log.find(where), std::string::npos) << log;
+        EXPECT_NE(log.find(c.file), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("(") + c.key + ")"), std::string::npos) << log;
+        if (!column.empty()) {
+            // The field quoted whole: the form's text ends it.
+            const size_t quoted = log.find("column " + column + ": \"");
+            ASSERT_NE(quoted, std::string::npos) << log;
+            EXPECT_NE(log.find(std::string(form.text) + "\" is ", quoted), std::string::npos)
+                << log;
+        }
+    }
+}
+
+TEST_P(JunkRows, ACommentAfterTheNumbersEndsTheRow)
+{
+    const ReaderCase& c = GetParam();
+    const std::string device = deviceText(c.parts);
+    ASSERT_TRUE(run(writeCase(c, c.text, device))) << log;
+    const auto reference = results();
+    std::string text;
+    std::istringstream in(c.text);
+    for (std::string line; std::getline(in, line);) {
+        text += line + (line.rfind('#', 0) == 0 ? "" : "\t# a note, 1 2 3") + "\n";
+    }
+    ASSERT_TRUE(run(writeCase(c, text, device))) << log;
+    EXPECT_EQ(results(), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, JunkRows, testing::ValuesIn(columnReaderCases()), NamedByPrint());
 
 TEST(SideFileReaders, EveryKeyOfAFileHasACase)
 {

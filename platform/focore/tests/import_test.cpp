@@ -35,8 +35,8 @@ TEST(FoImportAscii, FillsColumnsInFileOrder)
     const std::string path = folder.write("guess.txt",
                                           "# z\tV\tEFn\n"
                                           "\n"
-                                          "0\t0.5\t-1e-3\t99\r\n"
-                                          "  0.25 \t 0.4  -2e-3\n"  // blanks mixed with tabs
+                                          "0\t0.5\t-1e-3\t# 99\r\n"  // a note after
+                                          "  0.25 \t 0.4  -2e-3\n"   // blanks mixed with tabs
                                           "   # indented comment\n"
                                           "0.5\t0.3\t-3e-3");
     Columns columns(3, 10);
