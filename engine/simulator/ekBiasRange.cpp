@@ -151,7 +151,7 @@ int ekSimulator::doSweepBias(int from, int to, BiasWork& w, int* stored, bool ke
             continue;
         }
 
-        driver.storePoint();
+        driver.storePoint(target);
         const double J = getMeanCurrent();
         sweep->setData(1, target, J);
         sweep->setData(2, target, totals.chargePlus);
@@ -200,12 +200,17 @@ int ekSimulator::doSweepBias(int from, int to, BiasWork& w, int* stored, bool ke
     return total;
 }
 
-void ekBiasDriver::storePoint()
+void ekBiasDriver::storePoint(int row)
 {
+    sim.setSolutionFileNumber(row >= 0 ? ekSimulator::distNumberOfRow(row) : 0);
     if (sim.param->method == nuParam::METHOD_NEWTON) {
         sim.transportSaveNewton(w.x, ekSimulator::TAG_JV);
     } else {
         sim.transportSaveGummel(w.V, w.Fn, w.Fp, ekSimulator::TAG_JV);
+    }
+    sim.setSolutionFileNumber(0);
+    if (row >= 0) {
+        w.lastRow = row;
     }
     // At 0 V in the dark the device is at equilibrium: no current, and the
     // equilibrium charges.
