@@ -211,6 +211,14 @@ void ekBiasDriver::storePoint(int row)
     sim.setSolutionFileNumber(0);
     if (row >= 0) {
         w.lastRow = row;
+        // Only the sweep's own points count for the warning, which names
+        // the bias of the worst one.
+        if (sim.param->method == nuParam::METHOD_NEWTON) {
+            sim.interfaceResolution.record(sim.mesh, w.x, w.x + 1, w.x + 2, 3,
+                                           sim.Va * sim.norm.Vt);
+        } else {
+            sim.interfaceResolution.record(sim.mesh, w.V, w.Fn, w.Fp, 1, sim.Va * sim.norm.Vt);
+        }
     }
     // At 0 V in the dark the device is at equilibrium: no current, and the
     // equilibrium charges.

@@ -124,8 +124,8 @@ int ekSimulator::sweepBias(double /*Jinf*/, double /*Jsup*/, bool* jinfReached, 
     // The stored solution is still the equilibrium's, as its file 1 holds it.
     Va = 0.0;
     const std::vector<ekSweepSegment> plan = ekPlanSweep(shape);
-    driver.saveEquilibriumRowFiles(plan);
     interfaceResolution.clear();
+    driver.takeEquilibriumRows(plan);
     // Charges of the equilibrium, the reference of the 0 V point, split at
     // the plane the bias does not charge.
     totals.locateDepletionPlane(mesh, w.V, Points);
@@ -323,13 +323,14 @@ void ekBiasDriver::fillZeroRow(int z, bool dark)
     }
 }
 
-void ekBiasDriver::saveEquilibriumRowFiles(const std::vector<ekSweepSegment>& plan) const
+void ekBiasDriver::takeEquilibriumRows(const std::vector<ekSweepSegment>& plan) const
 {
-    if (!sim.sigma->saveFull) {
-        return;
-    }
     for (const ekSweepSegment& s : plan) {
-        if (s.kind == ekSweepStep::ZeroRowDark || s.kind == ekSweepStep::EquilibriumRow) {
+        if (s.kind != ekSweepStep::ZeroRowDark && s.kind != ekSweepStep::EquilibriumRow) {
+            continue;
+        }
+        sim.interfaceResolution.record(sim.mesh, w.V, w.Fn, w.Fp, 1, 0.0);
+        if (sim.sigma->saveFull) {
             sim.saveDist(nullptr, ekSimulator::TAG_EN, ekSimulator::distNumberOfRow(s.first),
                          ekSimulator::TAG_JV);
         }

@@ -189,7 +189,6 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
     }
     totals.finish(N);
     majorityFromTotal();
-    interfaceResolution.record(mesh, V, Fn, Fp, stride, Va * norm.Vt);
 }
 
 void ekSimulator::majorityFromTotal()

@@ -37,12 +37,11 @@ const SweepShape SHAPES[] = {
 
 std::string siliconJunction(const SweepShape& s)
 {
-    std::string text =
-        "# Kovra <SL>\n[Device]\n    Name=\"pn\"\n"
-        "[Layer1]\n    Material=\"Si\"\n    Thickness=0.2\n    Dopant.Type=\"N\"\n"
-        "    Dopant.N=1e18\n"
-        "[Layer2]\n    Material=\"Si\"\n    Thickness=2\n    Dopant.Type=\"P\"\n"
-        "    Dopant.N=1e16\n";
+    std::string text = "# Kovra <SL>\n[Device]\n    Name=\"pn\"\n"
+                       "[Layer1]\n    Material=\"Si\"\n    Thickness=0.2\n    Dopant.Type=\"N\"\n"
+                       "    Dopant.N=1e18\n"
+                       "[Layer2]\n    Material=\"Si\"\n    Thickness=2\n    Dopant.Type=\"P\"\n"
+                       "    Dopant.N=1e16\n";
     if (s.wavelengths) {
         text += "[Voltage]\n    Voltage.Source=\"None\"\n"
                 "[Light]\n    Light.Source=\"EQE\"\n    Light.Start=0.4\n    Light.End=0.6\n"
@@ -108,8 +107,7 @@ TEST_P(DistNumbering, EveryFileHoldsTheRowOfItsNumber)
             const double J = sweepRows[i][1];
             const size_t at = text.find("Current = ");
             ASSERT_NE(at, std::string::npos) << "file " << number;
-            EXPECT_NEAR(std::stod(text.substr(at + 10)), J,
-                        1e-5 * std::fabs(J) + 1e-15)
+            EXPECT_NEAR(std::stod(text.substr(at + 10)), J, 1e-5 * std::fabs(J) + 1e-15)
                 << "file " << number << " holds another current";
         }
     }

@@ -22,9 +22,9 @@ struct WavelengthRange {
 // wavelengths (to the largest, 10 um, where the rounding is largest), and
 // steps beyond the range by more than rounding.
 const WavelengthRange RANGES[] = {
-    {0.5, 0.6, 0.1, 2},   {0.1, 0.3, 0.2, 2},  {0.7, 0.9, 0.2, 2},    {1.1, 1.2, 0.1, 2},
-    {0.3, 0.7, 0.4, 2},   {9.9, 10.0, 0.1, 2}, {0.7, 0.9, 0.1, 3},    {0.4, 0.7, 0.1, 4},
-    {0.5, 0.6, 0.11, 0},  {9.9, 10.0, 0.1001, 0}, {0.1, 0.3, 0.2000001, 0},
+    {0.5, 0.6, 0.1, 2},  {0.1, 0.3, 0.2, 2},     {0.7, 0.9, 0.2, 2},       {1.1, 1.2, 0.1, 2},
+    {0.3, 0.7, 0.4, 2},  {9.9, 10.0, 0.1, 2},    {0.7, 0.9, 0.1, 3},       {0.4, 0.7, 0.1, 4},
+    {0.5, 0.6, 0.11, 0}, {9.9, 10.0, 0.1001, 0}, {0.1, 0.3, 0.2000001, 0},
 };
 
 std::string rangeName(const testing::TestParamInfo<WavelengthRange>& info)
