@@ -16,10 +16,8 @@ struct BiasSweepCase {
 };
 
 const BiasSweepCase SWEEPS[] = {
-    {"EndingAtZero", -0.5, 0.0, 0.1},
-    {"AcrossZero", -0.2, 0.2, 0.1},
-    {"BelowZero", -0.5, -0.1, 0.1},
-    {"AboveZero", 0.1, 0.3, 0.1},
+    {"EndingAtZero", -0.5, 0.0, 0.1},  {"AcrossZero", -0.2, 0.2, 0.1},
+    {"BelowZero", -0.5, -0.1, 0.1},    {"AboveZero", 0.1, 0.3, 0.1},
     {"StartingAtZero", 0.0, 0.2, 0.1},
 };
 

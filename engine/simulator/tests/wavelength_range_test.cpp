@@ -9,6 +9,7 @@
 
 #include "ElecSweep.h"
 #include "ekLimits.h"
+#include "runFixture.h"
 #include "simulatorFixture.h"
 
 namespace {
@@ -65,5 +66,30 @@ TEST_P(WavelengthRangeTest, StepOfTheWholeRangeFits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, WavelengthRangeTest, testing::ValuesIn(RANGES), rangeName);
+
+// Through the device-file reader and the engine alike: a silicon diode
+// swept over 0.5 and 0.6 um by 0.1 um runs and writes both wavelengths.
+class WavelengthRangeRun : public RunFixture {};
+
+TEST_F(WavelengthRangeRun, DeviceFileWithAStepOfTheWholeRangeRuns)
+{
+    const std::string device =
+        "# Kovra <SL>\n[Device]\n    Name=\"pn\"\n"
+        "[Layer1]\n    Material=\"Si\"\n    Thickness=0.2\n    Dopant.Type=\"N\"\n"
+        "    Dopant.N=1e18\n"
+        "[Layer2]\n    Material=\"Si\"\n    Thickness=2\n    Dopant.Type=\"P\"\n"
+        "    Dopant.N=1e16\n"
+        "[Voltage]\n    Voltage.Source=\"None\"\n"
+        "[Light]\n    Light.Source=\"EQE\"\n    Light.Start=0.5\n    Light.End=0.6\n"
+        "    Light.Step=0.1\n    Light.Flux=1e17\n"
+        "[Command]\n    Command.OutDir=\".\"\n";
+    warnings = true;
+    ASSERT_TRUE(run(write("d.kovra", device))) << log;
+    EXPECT_EQ(log.find("Light.Step"), std::string::npos) << log;
+    const auto wavelengths = rows(at("simulout_qw.txt"));
+    ASSERT_EQ(wavelengths.size(), 2u) << log;
+    EXPECT_NEAR(wavelengths[0][0], 0.5, 1e-9);
+    EXPECT_NEAR(wavelengths[1][0], 0.6, 1e-9);
+}
 
 }  // namespace
