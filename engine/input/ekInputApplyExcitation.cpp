@@ -201,7 +201,7 @@ void ekInputReader::warnNoLight(double start, double end, double step, double fl
     } else if (!(start <= end)) {
         lightNotGiven(L"Light.End",
                       L"accepted: at least the wavelength, " + nu_numberText(start) + L" um" + off);
-    } else if (!(step <= end - start)) {
+    } else if (!ekLimits::wavelengthStepFits(start, end, step)) {
         lightNotGiven(L"Light.Step", L"accepted: at most End - Start, " +
                                          nu_numberText(end - start) + L" um" + off);
     } else if (!(flux >= 0.0 && flux <= FLUX_MAX)) {

@@ -26,6 +26,16 @@ inline constexpr double BIAS_STEP_MIN = KOV_BIAS_STEP_MIN;
 inline constexpr double QE_FLUX_MIN = 1e15;
 inline constexpr double QE_FLUX_MAX = 1e22;
 
+// A wavelength step fits the range Start..End when it is at most End - Start
+// up to the rounding of that difference (0.6 - 0.5 is 0.0999...98 um, and a
+// step of 0.1 asks for exactly the two wavelengths).
+inline constexpr double WAVELENGTH_RANGE_TOLERANCE = 1e-9;
+inline constexpr bool wavelengthStepFits(double start, double end, double step)
+{
+    const double scale = end > 1.0 ? end : 1.0;
+    return step <= (end - start) + WAVELENGTH_RANGE_TOLERANCE * scale;
+}
+
 // A photon flux below this (1/cm2/s) counts as no light: the generation it
 // gives is lost in the rounding of the dark solution.
 inline constexpr double NO_LIGHT_FLUX = 1000.0;

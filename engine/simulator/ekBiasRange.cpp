@@ -151,7 +151,7 @@ int ekSimulator::doSweepBias(int from, int to, BiasWork& w, int* stored, bool ke
             continue;
         }
 
-        driver.storePoint();
+        driver.storePoint(target);
         const double J = getMeanCurrent();
         sweep->setData(1, target, J);
         sweep->setData(2, target, totals.chargePlus);
@@ -200,12 +200,25 @@ int ekSimulator::doSweepBias(int from, int to, BiasWork& w, int* stored, bool ke
     return total;
 }
 
-void ekBiasDriver::storePoint()
+void ekBiasDriver::storePoint(int row)
 {
+    sim.setSolutionFileNumber(row >= 0 ? ekSimulator::distNumberOfRow(row) : 0);
     if (sim.param->method == nuParam::METHOD_NEWTON) {
         sim.transportSaveNewton(w.x, ekSimulator::TAG_JV);
     } else {
         sim.transportSaveGummel(w.V, w.Fn, w.Fp, ekSimulator::TAG_JV);
+    }
+    sim.setSolutionFileNumber(0);
+    if (row >= 0) {
+        w.lastRow = row;
+        // Only the sweep's own points count for the warning, which names
+        // the bias of the worst one.
+        if (sim.param->method == nuParam::METHOD_NEWTON) {
+            sim.interfaceResolution.record(sim.mesh, w.x, w.x + 1, w.x + 2, 3,
+                                           sim.Va * sim.norm.Vt);
+        } else {
+            sim.interfaceResolution.record(sim.mesh, w.V, w.Fn, w.Fp, 1, sim.Va * sim.norm.Vt);
+        }
     }
     // At 0 V in the dark the device is at equilibrium: no current, and the
     // equilibrium charges.

@@ -121,7 +121,11 @@ int ekSimulator::sweepBias(double /*Jinf*/, double /*Jsup*/, bool* jinfReached, 
     }
     ekBiasDriver driver(*this, w);
     driver.keepEquilibrium();
+    // The stored solution is still the equilibrium's, as its file 1 holds it.
+    Va = 0.0;
+    const std::vector<ekSweepSegment> plan = ekPlanSweep(shape);
     interfaceResolution.clear();
+    driver.takeEquilibriumRows(plan);
     // Charges of the equilibrium, the reference of the 0 V point, split at
     // the plane the bias does not charge.
     totals.locateDepletionPlane(mesh, w.V, Points);
@@ -129,7 +133,7 @@ int ekSimulator::sweepBias(double /*Jinf*/, double /*Jsup*/, bool* jinfReached, 
     storeSolution(w.V, w.Fn, w.Fp);
     totals.keepAsEquilibrium();
     prevPoint = 1;
-    driver.run(ekPlanSweep(shape), shape, tolerance, damping);
+    driver.run(plan, shape, tolerance, damping);
     driver.refinePV();
     driver.finish(driver.stored(), &result);
     freeBiasWork(w);
@@ -254,7 +258,7 @@ void ekBiasDriver::solveDerivatives(double delta)
         }
         converged = sim.prevPoint != 0;
         if (converged) {
-            storePoint();
+            storePoint(-1);
             double* keep = side == 0 ? minus : plus;
             keep[0] = sim.getMeanCurrent();
             keep[1] = sim.totals.chargePlus;
@@ -316,6 +320,20 @@ void ekBiasDriver::fillZeroRow(int z, bool dark)
     if (!(sweep->getMask(z) & ElecSweep::MASK_COMPUTED)) {
         sweep->setMask(z, ElecSweep::MASK_COMPUTED);
         ++storedPoints;
+    }
+}
+
+void ekBiasDriver::takeEquilibriumRows(const std::vector<ekSweepSegment>& plan) const
+{
+    for (const ekSweepSegment& s : plan) {
+        if (s.kind != ekSweepStep::ZeroRowDark && s.kind != ekSweepStep::EquilibriumRow) {
+            continue;
+        }
+        sim.interfaceResolution.record(sim.mesh, w.V, w.Fn, w.Fp, 1, 0.0);
+        if (sim.sigma->saveFull) {
+            sim.saveDist(nullptr, ekSimulator::TAG_EN, ekSimulator::distNumberOfRow(s.first),
+                         ekSimulator::TAG_JV);
+        }
     }
 }
 
@@ -414,13 +432,13 @@ void ekBiasDriver::finish(int stored, int* result)
                 L"[VOLTAGE] J-V characteristic simulated: duration: " + seconds + L" sec.\n";
             sigma->update(line.c_str(), 0);
         }
-        // With full saving the last stored point already has its file (the
-        // latest automatic number); the writer then only announces it. The
-        // file is headed with the bias of the state it holds, which is not
-        // that of a last solve that failed.
+        // The solution kept is that of the row stored last (whatever order
+        // the halves of the sweep ran in); its file carries that row's
+        // number and is headed with its bias, not that of a last solve that
+        // failed.
         sim.Va = sim.solutionBias;
         sim.saveDist(L"[SEND]EN:", ekSimulator::TAG_EN,
-                     sigma->saveFull ? std::max(sim.FileIndex, 1) : stored + 1,
+                     w.lastRow >= 0 ? ekSimulator::distNumberOfRow(w.lastRow) : stored + 1,
                      ekSimulator::TAG_JV);
         *result = sim.itersMax;
         return;

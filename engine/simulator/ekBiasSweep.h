@@ -45,8 +45,16 @@ public:
 
     // ---- a range (ekBiasRange.cpp) ----
     // Stores the converged point: per-point quantities, J, Q+ and Q- (at
-    // 0 V in the dark those of the equilibrium).
-    void storePoint();
+    // 0 V in the dark those of the equilibrium). row: the sweep row the
+    // point is, -1 for a solve that is none (a derivative point); with full
+    // saving a row's distribution file is written under the row's number.
+    void storePoint(int row);
+    // The rows the plan fills in with the equilibrium (0 V in the dark),
+    // taken while the work arrays and the stored solution are still the
+    // equilibrium, as no solve of their own ever stores them: their
+    // interface resolution and, with full saving, their distribution files
+    // (the same as the equilibrium's file 1).
+    void takeEquilibriumRows(const std::vector<ekSweepSegment>& plan) const;
 
     // ---- photovoltaic figures (ekPVRefine.cpp) ----
     // After the stored point `index` went through the photovoltaic

@@ -71,6 +71,9 @@ struct ekSimulator::BiasWork : ekSolutionWork {
     double currentLast = 0.0;
     double currentBefore = 0.0;
     int history = 0;  // how many of the two hold a point of this range
+    // The sweep row whose solution was stored last (-1: none yet); the last
+    // distribution file of the sweep carries its number.
+    int lastRow = -1;
 
     bool allocFailed = false;
     bool lightOn = false;

@@ -9,7 +9,7 @@ void ekSimulator::transportSaveGummel(double* V, double* Fn, double* Fp, int swe
         return;
     }
     storeSolution(V, Fn, Fp);
-    if (sigma->saveFull) {
-        saveDist(nullptr, TAG_EN, -1, sweepFlags);
+    if (sigma->saveFull && SolutionFileNumber > 0) {
+        saveDist(nullptr, TAG_EN, SolutionFileNumber, sweepFlags);
     }
 }

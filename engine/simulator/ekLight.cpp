@@ -3,6 +3,7 @@
 // the light spectrum record (wavelength, incident flux, absorbed flux, flux
 // after the anode, EQE, IQE) before the mesh is built; the structure set-up
 // and the sweeps turn it into generation.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 #include <cwchar>
@@ -276,7 +277,8 @@ bool ekSimulator::setLightEQE(ElecDevice* dev, double start, double end, double 
         return false;
     }
     if (!(start >= WAVELENGTH_MIN && start <= WAVELENGTH_MAX && end >= WAVELENGTH_MIN &&
-          end <= WAVELENGTH_MAX && step >= STEP_MIN && step <= end - start)) {
+          end <= WAVELENGTH_MAX && step >= STEP_MIN &&
+          ekLimits::wavelengthStepFits(start, end, step))) {
         sigma->error(L"invalid wavelength range (valid range: [0.1 ; 10] um ; min "
                      L"step: 1e-6 um)");
         return false;
@@ -302,6 +304,12 @@ bool ekSimulator::setLightEQE(ElecDevice* dev, double start, double end, double 
     for (int i = 0; i < points; ++i) {
         pairs[2 * i] = start + i * step;
         pairs[2 * i + 1] = flux;
+    }
+    // A step that divides the range ends on End itself, not on End plus
+    // the rounding of the sum (which could pass the largest wavelength).
+    if (points > 1 && std::fabs(pairs[2 * (points - 1)] - end) <=
+                          ekLimits::WAVELENGTH_RANGE_TOLERANCE * std::max(end, 1.0)) {
+        pairs[2 * (points - 1)] = end;
     }
     lightState.wavelength = start;
     lightState.fromSpectrumFile = false;

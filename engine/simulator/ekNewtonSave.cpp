@@ -189,7 +189,6 @@ void ekSimulator::storeSolution(const double* V, const double* Fn, const double*
     }
     totals.finish(N);
     majorityFromTotal();
-    interfaceResolution.record(mesh, V, Fn, Fp, stride, Va * norm.Vt);
 }
 
 void ekSimulator::majorityFromTotal()
@@ -239,7 +238,7 @@ void ekSimulator::transportSaveNewton(double* x, int fileFlag)
         return;
     }
     storeSolution(x, x + 1, x + 2, 3);
-    if (sigma != nullptr && sigma->saveFull) {
-        saveDist(nullptr, TAG_EN, -1, fileFlag);
+    if (sigma != nullptr && sigma->saveFull && SolutionFileNumber > 0) {
+        saveDist(nullptr, TAG_EN, SolutionFileNumber, fileFlag);
     }
 }

@@ -369,7 +369,9 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
 
         light->setData(2, i, absorbed);
         sim.lightState.wavelength = wavelength;
+        sim.setSolutionFileNumber(ekSimulator::distNumberOfRow(i));
         saveCurrent();
+        sim.setSolutionFileNumber(0);
         const double E = PHOTON_EV_UM / wavelength / sim.norm.Vt;
         const double dJ = std::fabs(sim.totals.meanCurrent - out.Jdark);
 
@@ -442,7 +444,9 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
                 sendPoints(sim.sigma, i);
             }
             sim.lightState.wavelength = i > 0 ? light->getData(0, i - 1) : wavelength;
+            sim.setSolutionFileNumber(i > 0 ? ekSimulator::distNumberOfRow(i - 1) : 0);
             saveState(w.Veq, w.Fneq, w.Fpeq);
+            sim.setSolutionFileNumber(0);
         }
     }
 }

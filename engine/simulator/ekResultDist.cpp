@@ -1,5 +1,6 @@
 // The distribution file: every quantity of the present solution on the
 // mesh, one row per point, in physical units.
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -75,6 +76,13 @@ std::wstring rowFault(const double* values)
 
 }  // namespace
 
+std::wstring ekSimulator::distPath(int number) const
+{
+    wchar_t digits[32];
+    std::swprintf(digits, 32, output.distFormat, number);
+    return ekResult::path(output.folder, (std::wstring(L"_dist_") + digits + L".txt").c_str());
+}
+
 bool ekSimulator::saveDist(const wchar_t* prefix, int tagFlags, int fileNumber, int sweepFlags)
 {
     if (isBlocked()) {
@@ -99,11 +107,12 @@ bool ekSimulator::saveDist(const wchar_t* prefix, int tagFlags, int fileNumber, 
         number = ++FileIndex;
     } else if (sigma->saveFull && prefix != nullptr && number <= FileIndex) {
         written = true;
+    } else if (sigma->saveFull && prefix == nullptr) {
+        // A sweep row's file, written by the iteration under the row's
+        // number: the end of the sweep only announces it.
+        FileIndex = std::max(FileIndex, number);
     }
-    wchar_t digits[32];
-    std::swprintf(digits, 32, output.distFormat, number);
-    const std::wstring path =
-        ekResult::path(output.folder, (std::wstring(L"_dist_") + digits + L".txt").c_str());
+    const std::wstring path = distPath(number);
 
     if (!written) {
         if (!ekResult::deviceValid(device, deviceLength * norm.length, Points, sigma)) {

@@ -23,6 +23,16 @@ public:
     int getFileIndex() const { return FileIndex; }
     int getFileIndexEN() const { return FileIndexEN; }
     void setFileIndexEN(int index) { FileIndexEN = index; }
+    // Distribution files are numbered after the state they hold: 1 is the
+    // equilibrium, sweep row `row` (counted from 0) is row + 2, whatever
+    // order the sweep solved its rows in.
+    static int distNumberOfRow(int row) { return row + 2; }
+    // With full saving, the number of the file the next stored solution is
+    // written to; 0 for a solve that is no row of the sweep (a starting or
+    // derivative point, the dark state under a wavelength sweep), which is
+    // not written.
+    void setSolutionFileNumber(int number) { SolutionFileNumber = number; }
+    int getSolutionFileNumber() const { return SolutionFileNumber; }
     const wchar_t* getFilenameEE() const { return FilenameEE; }
     const wchar_t* getFilenameEN() const { return FilenameEN; }
     const wchar_t* getFilenameJV() const { return FilenameJV; }
@@ -40,4 +50,5 @@ protected:
     wchar_t FilenameQW[NAME_SIZE] = {};
     int FileIndex = 0;
     int FileIndexEN = 0;
+    int SolutionFileNumber = 0;
 };

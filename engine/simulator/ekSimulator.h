@@ -405,6 +405,8 @@ public:
     // takes the next automatic one. prefix (may be null) is the report line
     // that announces the file; sweepFlags 0x4000 marks a wavelength point.
     bool saveDist(const wchar_t* prefix, int tagFlags, int fileNumber, int sweepFlags);
+    // The path of distribution file `number` in the output folder.
+    std::wstring distPath(int number) const;
     // J-V (1), C-V (2) or quantum-efficiency (3) file from the sweep records.
     bool saveSweep(int kind, const wchar_t* prefix);
     bool savePotential(int tagFlags);

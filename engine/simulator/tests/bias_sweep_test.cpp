@@ -207,14 +207,16 @@ TEST_F(BiasSweep, FullSavingWritesADistributionPerSolvedPoint)
     sigma.setSaveFull(true);
     sim.setDistFormat(3);
     ASSERT_GT(run(0.0, 0.2, 0.1), 0);
-    // The equilibrium is file 1; the 0 V point needs no solve; the points
-    // at 0.1 and 0.2 V are files 2 and 3, and the last one is announced,
-    // not written again.
-    for (const char* name : {"simulout_dist_1.txt", "simulout_dist_2.txt", "simulout_dist_3.txt"}) {
+    // The equilibrium is file 1 and sweep point k is file k + 2: the 0 V
+    // point, the equilibrium without a solve of its own, is file 2; the
+    // points at 0.1 and 0.2 V are files 3 and 4, and the last one is
+    // announced, not written again.
+    for (const char* name : {"simulout_dist_1.txt", "simulout_dist_2.txt", "simulout_dist_3.txt",
+                             "simulout_dist_4.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(scratch / name)) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(scratch / "simulout_dist_4.txt"));
-    EXPECT_EQ(std::filesystem::path(sim.getFilenameEN()).filename(), "simulout_dist_3.txt");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "simulout_dist_5.txt"));
+    EXPECT_EQ(std::filesystem::path(sim.getFilenameEN()).filename(), "simulout_dist_4.txt");
 }
 
 TEST_F(BiasFixture, TotalCurrentIsTheSameAtEveryPoint)

@@ -199,7 +199,9 @@ TEST_F(Conservation, EveryPointOfTheDistributionShowsTheTerminalCurrent)
         ++checked;
     }
     EXPECT_GE(checked, 6);
-    EXPECT_EQ(matched, 6);
+    // Each of the six rows has its file, and the equilibrium (file 1) is
+    // at 0 V too.
+    EXPECT_EQ(matched, 7);
 }
 
 // The terminal current of edges that agree is their current whatever their
