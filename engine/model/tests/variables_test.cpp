@@ -91,9 +91,11 @@ TEST_P(ConstantReferenceTest, ReferenceIsTheExactConstant)
     EXPECT_EQ(numberOf(name.c_str()), constant.value);
     std::wstring result;
     ASSERT_TRUE(parse(L"$" + name + L" - " + name, &result));
-    EXPECT_EQ(kov_wcstod(result.c_str(), nullptr), 0.0) << std::string(result.begin(), result.end());
+    EXPECT_EQ(kov_wcstod(result.c_str(), nullptr), 0.0)
+        << std::string(result.begin(), result.end());
     ASSERT_TRUE(parse(L"$" + name + L" / " + name, &result));
-    EXPECT_EQ(kov_wcstod(result.c_str(), nullptr), 1.0) << std::string(result.begin(), result.end());
+    EXPECT_EQ(kov_wcstod(result.c_str(), nullptr), 1.0)
+        << std::string(result.begin(), result.end());
     ASSERT_TRUE(define(L"twice", L"2*$" + name));
     EXPECT_EQ(numberOf(L"twice"), 2 * constant.value);
 }
