@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "ekLimits.h"
+#include "ekQuietWarnings.h"
 #include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekInputReader.h"
@@ -49,7 +50,7 @@ bool ekInputReader::applyNumeric()
     if (wordOf(s, L"Numeric.SaveFull", &meaning)) {
         if (meaning == "Yes") {
             sigma->setSaveFull(true);
-            if (verbose && !sigma->isNoWarn()) {
+            if (verbose && !ek_quietWarningDropped(sigma, ekQuietWarning::FullSaving)) {
                 sigma->update(L"[WARNING] setting Numeric.SaveFull to 'Yes' implies saving full "
                               L"output data for every applied voltage and excitation "
                               L"wavelength\n",

@@ -232,7 +232,6 @@ private:
     // For a refusal the model has already reported. Returns false.
     bool failReported(int lineIndex);
     void info(const std::wstring& text) const;  // verbose only
-    void warn(const std::wstring& text) const;  // level 2, subject to no-warnings
     // 0-based index of the first header of a section position, -1 when the
     // file has none.
     int headerLine(int position) const;

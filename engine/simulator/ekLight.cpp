@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ekLimits.h"
+#include "ekQuietWarnings.h"
 #include "ElecDevice.h"
 #include "ElecSweep.h"
 #include "ekContact.h"
@@ -344,7 +345,8 @@ bool ekSimulator::setLightMono(ElecDevice* dev, double wavelength, double flux, 
         lightState.totals.transmitted = F * T;
         absorbedFraction = 1.0 - T;
     }
-    if (!sigma->isNoWarn() && ekExcitation::isMonoLight(kind) &&
+    if (!ek_quietWarningDropped(sigma, ekQuietWarning::AlmostNoMonochromaticFlux) &&
+        ekExcitation::isMonoLight(kind) &&
         norm.photonFlux * lightState.totals.transmitted < ekLimits::NO_LIGHT_FLUX) {
         if (norm.photonFlux * lightState.totals.incident > ekLimits::NO_LIGHT_FLUX) {
             sigma->update(L"[WARNING] monochromatic light flux decreases to almost zero (due to "
