@@ -143,6 +143,9 @@ private:
     // A per-layer mesh's raise of a coarse layer's point count
     // (ekMeshPointsRule.h), said with the line of the layer's Mesh.Points.
     void applyMeshPointsRule();
+    // A uniform mesh whose most points still break the thinnest-layer rule
+    // is refused at the key that chose it, with what would help.
+    bool uniformMeshFits(const wchar_t* section);
     // Command.OutDir other than ".": resolved, made when missing.
     bool outputFolder(const std::wstring& name);
 

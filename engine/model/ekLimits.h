@@ -63,10 +63,6 @@ inline constexpr size_t DEVICE_FILE_BYTES_MAX = 16 * 1024 * 1024;
 inline constexpr size_t SWEEP_FILE_BYTES_MAX = 4 * 1024 * 1024;  // bias and spectrum files
 inline constexpr size_t MESH_FILE_BYTES_MAX = 16 * 1024 * 1024;  // mesh and initial-guess files
 
-// Growths of a mesh too coarse for its thinnest layer before a solve
-// gives up on it.
-inline constexpr int MESH_REFINEMENTS = 10;
-
 // A junction zone reaches this many times the depleted width into each
 // layer, so that the start of the equilibrium solve covers the tails; the
 // structure set-up draws the zone and the starting potential undoes it.

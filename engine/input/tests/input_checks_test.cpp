@@ -861,3 +861,39 @@ TEST(SourceNeeds, ARefusalNamesOnlyTheMissingKey)
         }
     }
 }
+
+// A uniform mesh that even its most points leave too coarse for the
+// thinnest layer is refused while the file is read, at the key that chose
+// it (the count when given, else the mesh word), with what would help.
+TEST(InputRefusedValue, AUniformMeshTooCoarseEvenAtItsMostNamesItsKey)
+{
+    const std::string thin = "[Layer2]\n    Thickness=0.0005\n    Dopant.N=1e18\n";
+    const struct {
+        const char* numeric;
+        int line;  // 0-based
+        const char* written;
+    } cases[] = {
+        {"    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=100\n", 10, "Numeric.Points = \"100\""},
+        {"    Numeric.Mesh=\"Uniform\"\n", 9, "Numeric.Mesh = \"Uniform\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numeric);
+        TempFolder scratch;
+        DeviceRun run;
+        EXPECT_FALSE(run.load(deviceFile(scratch, LAYER + thin + "[Numeric]\n" + c.numeric)));
+        const std::string said = run.message();
+        const std::string start = "[ERROR]   invalid value at line " + std::to_string(c.line + 1) +
+                                  ": " + c.written + ": ";
+        EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+        EXPECT_NE(said.find("Numeric.Mesh=\"Layer\""), std::string::npos) << said;
+        EXPECT_NE(said.find("0.0005 um"), std::string::npos) << said;
+        EXPECT_EQ(run.line, c.line);
+    }
+    // One the ladder can resolve is read as given: the run grows it.
+    TempFolder scratch;
+    DeviceRun run;
+    EXPECT_TRUE(run.load(deviceFile(
+        scratch, LAYER + "[Layer2]\n    Thickness=0.02\n    Dopant.N=1e18\n" +
+                     "[Numeric]\n    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=50\n")))
+        << run.message();
+}

@@ -36,12 +36,9 @@ bool isEngineSource(const fs::directory_entry& entry)
 const char* kindName(ekQuietWarning kind)
 {
     switch (kind) {
-    case ekQuietWarning::AlmostNoMonochromaticFlux:
-        return "AlmostNoMonochromaticFlux";
-    case ekQuietWarning::InconsistentMobility:
-        return "InconsistentMobility";
-    case ekQuietWarning::FullSaving:
-        return "FullSaving";
+    case ekQuietWarning::AlmostNoMonochromaticFlux: return "AlmostNoMonochromaticFlux";
+    case ekQuietWarning::InconsistentMobility: return "InconsistentMobility";
+    case ekQuietWarning::FullSaving: return "FullSaving";
     }
     return "?";
 }
