@@ -229,6 +229,18 @@ bool ekInputReader::applyLight()
         if (!hasEnd || !hasStep) {
             end = start + 0.1;
             step = 0.01;
+            // End and Step are taken only as a pair: one alone gives way to
+            // the defaults, and a value the run drops is said.
+            if (hasEnd) {
+                unusedValue(s, L"Light.End",
+                            L"without Light.Step the light's band ends at the wavelength + 0.1 "
+                            L"um, with a step of 0.01 um");
+            }
+            if (hasStep) {
+                unusedValue(s, L"Light.Step",
+                            L"without Light.End the light's band ends at the wavelength + 0.1 "
+                            L"um, with a step of 0.01 um");
+            }
         }
     }
 

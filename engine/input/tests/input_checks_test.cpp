@@ -503,6 +503,20 @@ const Change CHANGES[] = {
          "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.6\n    Light.Flux=0\n",
      "[WARNING] at line 13: Light.Flux = \"0\" gives no light (a photon flux below 1000 1/cm2/s "
      "counts as no light): the run has no light\n"},
+    // End and Step are a pair: one alone beside a single wavelength gives way
+    // to the defaults, and is said so.
+    {"end alone beside a single wavelength",
+     LAYER + SWEEP +
+         "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.6\n    Light.Flux=1e17\n"
+         "    Light.End=0.5\n",
+     "[WARNING] at line 14: Light.End = \"0.5\" is not used (without Light.Step the light's band "
+     "ends at the wavelength + 0.1 um, with a step of 0.01 um)\n"},
+    {"step alone beside a single wavelength",
+     LAYER + SWEEP +
+         "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.6\n    Light.Flux=1e17\n"
+         "    Light.Step=0.5\n",
+     "[WARNING] at line 14: Light.Step = \"0.5\" is not used (without Light.End the light's band "
+     "ends at the wavelength + 0.1 um, with a step of 0.01 um)\n"},
     {"flux without a wavelength", LAYER + SWEEP + "[Light]\n    Light.Flux=1e17\n",
      "[WARNING] at line 11: Light.Flux = \"1e17\" gives no light (monochromatic light needs both "
      "Light.Wavelength and Light.Flux, or Light.Source): the run has no light\n"},
