@@ -143,6 +143,10 @@ private:
     // A per-layer mesh's raise of a coarse layer's point count
     // (ekMeshPointsRule.h), said with the line of the layer's Mesh.Points.
     void applyMeshPointsRule();
+    // Why a wavelength sweep's step is too fine (below the least step, or
+    // more wavelengths than a sweep holds): the accepted values; empty when
+    // it is not.
+    static std::wstring sweepStepTooFine(double start, double end, double step);
     // A uniform mesh whose most points still break the thinnest-layer rule
     // is refused at the key that chose it, with what would help.
     bool uniformMeshFits(const wchar_t* section);

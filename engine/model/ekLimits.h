@@ -26,6 +26,10 @@ inline constexpr double BIAS_STEP_MIN = KOV_BIAS_STEP_MIN;
 inline constexpr double QE_FLUX_MIN = 1e15;
 inline constexpr double QE_FLUX_MAX = 1e22;
 
+// The smallest wavelength step of a sweep or a spectrum file (um): finer
+// steps are no longer told apart in the result files.
+inline constexpr double LIGHT_STEP_MIN = 1e-6;
+
 // A photon flux below this (1/cm2/s) counts as no light: the generation it
 // gives is lost in the rounding of the dark solution.
 inline constexpr double NO_LIGHT_FLUX = 1000.0;

@@ -30,7 +30,7 @@ constexpr double THIN_CONTACT = 1e-5;      // um: a thinner contact absorbs noth
 constexpr double WAVELENGTH_MIN = 0.1;     // um
 constexpr double WAVELENGTH_MAX = 10.0;
 constexpr double FLUX_MAX = 1e28;
-constexpr double STEP_MIN = 1e-6;  // um
+constexpr double STEP_MIN = ekLimits::LIGHT_STEP_MIN;  // um
 constexpr int ROWS_MAX = ElecSweep::MAX_POINTS;
 
 double photonPower(double wavelength, double flux)

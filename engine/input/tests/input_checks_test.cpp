@@ -56,6 +56,18 @@ const Refusal REFUSALS[] = {
      "[ERROR]   invalid value at line 7: Voltage.Source = \"bias.txt\" (accepted: Sweep, None, or "
      "an existing bias file; looked for {dir}/bias.txt)\n",
      6},
+    {"wavelength step giving more wavelengths than a sweep holds",
+     LAYER + "[Light]\n    Light.Source=\"EQE\"\n    Light.Start=0.1\n    Light.End=10\n"
+             "    Light.Step=0.001\n    Light.Flux=1e16\n",
+     "[ERROR]   invalid value at line 10: Light.Step = \"0.001\" (accepted: from 0.0019804 um, "
+     "End - Start over 4999: a wavelength sweep takes at most 5000 wavelengths)\n",
+     9},
+    {"wavelength step below the least",
+     LAYER + "[Light]\n    Light.Source=\"EQE\"\n    Light.Start=0.4\n    Light.End=0.4000001\n"
+             "    Light.Step=5e-8\n    Light.Flux=1e16\n",
+     "[ERROR]   invalid value at line 10: Light.Step = \"5e-8\" (accepted: from 1e-06 um: a finer "
+     "step is no longer told apart in the result files)\n",
+     9},
     {"layer after a gap", LAYER + "[Layer3]\n    Thickness=1\n    Dopant.N=1e16\n",
      "[ERROR]   invalid device at line 6: [Layer3] without [Layer2] (layers are numbered from "
      "Layer1 without gaps)\n",
