@@ -275,8 +275,10 @@ bool ekSimulator::setLightEQE(ElecDevice* dev, double start, double end, double 
     }
     if (!(start >= WAVELENGTH_MIN && start <= WAVELENGTH_MAX && end >= WAVELENGTH_MIN &&
           end <= WAVELENGTH_MAX && step >= STEP_MIN && step <= end - start)) {
-        sigma->error(L"invalid wavelength range (valid range: [0.1 ; 10] um ; min "
-                     L"step: 1e-6 um)");
+        sigma->error(L"invalid wavelength range: Light.Start = " + nu_numberText(start) +
+                     L", Light.End = " + nu_numberText(end) + L", Light.Step = " +
+                     nu_numberText(step) + L" um (valid range: [0.1 ; 10] um ; min step: " +
+                     nu_numberText(STEP_MIN) + L" um, at most End - Start)");
         return false;
     }
     if (!(flux >= 0.0 && flux <= FLUX_MAX)) {
@@ -287,7 +289,10 @@ bool ekSimulator::setLightEQE(ElecDevice* dev, double start, double end, double 
     }
     const double r = std::round((end - start) / step);
     if (r > ROWS_MAX - 1) {
-        sigma->error(L"invalid wavelength number of points (valid range: [1 ; 5000])");
+        sigma->error(L"invalid wavelength number of points: Light.Step = " + nu_numberText(step) +
+                     L" um gives " + nu_numberText(r + 1) +
+                     L" wavelengths (valid range: [1 ; 5000]; a step of at least " +
+                     nu_numberText((end - start) / (ROWS_MAX - 1)) + L" um)");
         return false;
     }
     const int points = static_cast<int>(r) + 1;
