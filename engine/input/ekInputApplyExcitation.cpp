@@ -178,6 +178,9 @@ bool ekInputReader::applyVoltage()
 std::wstring ekInputReader::sweepStepTooFine(double start, double end, double step)
 {
     constexpr double MOST_STEPS = ElecSweep::MAX_POINTS - 1;
+    if (start == end) {
+        return L"";  // one wavelength: the step makes no sweep
+    }
     if (!(step >= ekLimits::LIGHT_STEP_MIN)) {
         return L"from " + nu_numberText(ekLimits::LIGHT_STEP_MIN) +
                L" um: a finer step is no longer told apart in the result files";

@@ -58,8 +58,7 @@ TEST(RuleBounds, TheDeepestLevelShownLiesInTheGap)
         ASSERT_TRUE(broken.has_value());
         const double shown = numberAfter(broken->accepted, "at most ");
         EXPECT_LE(shown, bandgap / 2.0);
-        EXPECT_FALSE(
-            kov_checkLevelEnergy("Dopant.E", "Layer1", false, shown, bandgap).has_value());
+        EXPECT_FALSE(kov_checkLevelEnergy("Dopant.E", "Layer1", false, shown, bandgap).has_value());
     }
 }
 
