@@ -192,13 +192,6 @@ void ekInputReader::info(const std::wstring& text) const
     }
 }
 
-void ekInputReader::warn(const std::wstring& text) const
-{
-    if (!sigma->isNoWarn()) {
-        sigma->update(text.c_str(), 2);
-    }
-}
-
 int ekInputReader::headerLine(int position) const
 {
     if (position < 0 || position >= ekInput::SECTIONCOUNT) {

@@ -175,6 +175,26 @@ bool ekInputReader::applyVoltage()
     return true;
 }
 
+std::wstring ekInputReader::sweepStepTooFine(double start, double end, double step)
+{
+    constexpr double MOST_STEPS = ElecSweep::MAX_POINTS - 1;
+    if (start == end) {
+        return L"";  // one wavelength: the step makes no sweep
+    }
+    if (!(step >= ekLimits::LIGHT_STEP_MIN)) {
+        return L"from " + nu_numberText(ekLimits::LIGHT_STEP_MIN) +
+               L" um: a finer step is no longer told apart in the result files";
+    }
+    // The sweep takes the rounded count of steps, as the run counts them.
+    if (std::round((end - start) / step) > MOST_STEPS) {
+        const double least = (end - start) / MOST_STEPS;
+        return L"from " + nu_numberText(least) + L" um, End - Start over " +
+               nu_numberText(MOST_STEPS) + L": a wavelength sweep takes at most " +
+               std::to_wstring(ElecSweep::MAX_POINTS) + L" wavelengths";
+    }
+    return L"";
+}
+
 void ekInputReader::lightNotGiven(const wchar_t* key, const std::wstring& rule) const
 {
     const wchar_t* s = L"Light";
@@ -229,6 +249,18 @@ bool ekInputReader::applyLight()
         if (!hasEnd || !hasStep) {
             end = start + 0.1;
             step = 0.01;
+            // End and Step are taken only as a pair: one alone gives way to
+            // the defaults, and a value the run drops is said.
+            if (hasEnd) {
+                unusedValue(s, L"Light.End",
+                            L"without Light.Step the light's band ends at the wavelength + 0.1 "
+                            L"um, with a step of 0.01 um");
+            }
+            if (hasStep) {
+                unusedValue(s, L"Light.Step",
+                            L"without Light.End the light's band ends at the wavelength + 0.1 "
+                            L"um, with a step of 0.01 um");
+            }
         }
     }
 
@@ -274,6 +306,10 @@ bool ekInputReader::applyLight()
     if (type == ekExcitation::LIGHT_SWEEP && inRange(start) && inRange(end)) {
         if (const auto broken = kov_checkLightSweep(start, end, step)) {
             return refuseRule(s, *broken);
+        }
+        const std::wstring fineStep = sweepStepTooFine(start, end, step);
+        if (!fineStep.empty()) {
+            return refuseValue(s, L"Light.Step", fineStep);
         }
     }
     const bool valid = start >= WAVELENGTH_MIN && start <= WAVELENGTH_MAX &&

@@ -4,6 +4,8 @@
 #include <cwchar>
 
 #include "ekLimits.h"
+#include "ekMeshPointsRule.h"
+#include "ekQuietWarnings.h"
 #include "ekFormat.h"
 #include "ekHelpers.h"
 #include "ekInputReader.h"
@@ -49,7 +51,7 @@ bool ekInputReader::applyNumeric()
     if (wordOf(s, L"Numeric.SaveFull", &meaning)) {
         if (meaning == "Yes") {
             sigma->setSaveFull(true);
-            if (verbose && !sigma->isNoWarn()) {
+            if (verbose && !ek_quietWarningDropped(sigma, ekQuietWarning::FullSaving)) {
                 sigma->update(L"[WARNING] setting Numeric.SaveFull to 'Yes' implies saving full "
                               L"output data for every applied voltage and excitation "
                               L"wavelength\n",
@@ -77,6 +79,9 @@ bool ekInputReader::applyNumeric()
             param->mesh = nuParam::MESH_LAYER;
         } else if (meaning == "Uniform") {
             param->setMesh(nuParam::MESH_UNIFORM);
+            if (!uniformMeshFits(s)) {
+                return false;
+            }
         } else {
             // Any other value names a mesh file, which must be there: the
             // per-layer mesh in its place would be a different run.
@@ -212,4 +217,21 @@ bool ekInputReader::applyCommand()
         }
     }
     return true;
+}
+
+bool ekInputReader::uniformMeshFits(const wchar_t* section)
+{
+    double thickness = 0.0;
+    double thinnest = 0.0;
+    ek_layerExtent(device, &thickness, &thinnest);
+    constexpr int MOST = ekLimits::DEVICE_POINTS_MAX;
+    if (!ek_uniformMeshTooCoarse(thickness, thinnest, MOST)) {
+        return true;
+    }
+    // Blamed on the count when the file gives one, else on the mesh choice.
+    const wchar_t* key = has(section, L"Numeric.Points") ? L"Numeric.Points" : L"Numeric.Mesh";
+    const int line = keyLine(section, key);
+    return fail(line, ek_format(L"invalid value at line %d: %ls: ", line + 1,
+                                written(section, key).c_str()) +
+                          ek_uniformMeshRefusal(thickness, thinnest, MOST));
 }

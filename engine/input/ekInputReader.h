@@ -143,6 +143,13 @@ private:
     // A per-layer mesh's raise of a coarse layer's point count
     // (ekMeshPointsRule.h), said with the line of the layer's Mesh.Points.
     void applyMeshPointsRule();
+    // Why a wavelength sweep's step is too fine (below the least step, or
+    // more wavelengths than a sweep holds): the accepted values; empty when
+    // it is not.
+    static std::wstring sweepStepTooFine(double start, double end, double step);
+    // A uniform mesh whose most points still break the thinnest-layer rule
+    // is refused at the key that chose it, with what would help.
+    bool uniformMeshFits(const wchar_t* section);
     // Command.OutDir other than ".": resolved, made when missing.
     bool outputFolder(const std::wstring& name);
 
@@ -232,7 +239,6 @@ private:
     // For a refusal the model has already reported. Returns false.
     bool failReported(int lineIndex);
     void info(const std::wstring& text) const;  // verbose only
-    void warn(const std::wstring& text) const;  // level 2, subject to no-warnings
     // 0-based index of the first header of a section position, -1 when the
     // file has none.
     int headerLine(int position) const;

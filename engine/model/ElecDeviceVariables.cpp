@@ -2,25 +2,17 @@
 // texts ('$name' references expanded, the expression evaluated).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 
 #include "ElecDevice.h"
+#include "kovConstants.h"
 #include "kovbase.h"
 #include "nucore.h"
 
 namespace {
-
-struct Constant {
-    const wchar_t* name;
-    double value;
-};
-
-// Physical constants a value may reference; they cannot be redefined.
-constexpr Constant CONSTANTS[] = {
-    {L"pi", 3.141592653589793}, {L"_q", 1.602176e-19}, {L"_m", 9.109382e-31}, {L"_k", 1.38065e-23},
-    {L"_h", 6.626068e-34},      {L"_c", 299792458.0},  {L"_e", 8.854187e-12}, {L"_n", 6.022141e+23},
-};
 
 constexpr size_t CONSTANT_TEXT_SIZE = 64;
 
@@ -43,20 +35,37 @@ bool sameName(const wchar_t* stored, const wchar_t* name, size_t length)
     return wcslen(stored) == length && wcsncasecmp(stored, name, length) == 0;
 }
 
-const Constant* findConstant(const wchar_t* name, size_t length)
+bool sameAsciiName(const char* stored, const wchar_t* name, size_t length)
 {
-    for (const Constant& constant : CONSTANTS) {
-        if (sameName(constant.name, name, length)) {
+    if (std::strlen(stored) != length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (std::towlower(static_cast<wchar_t>(stored[i])) != std::towlower(name[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The constants are the expression grammar's own, so that "$_k" and a bare
+// "_k" in one value are the same number.
+const kov_Constant* findConstant(const wchar_t* name, size_t length)
+{
+    for (const kov_Constant& constant : KOV_CONSTANTS) {
+        if (sameAsciiName(constant.name, name, length)) {
             return &constant;
         }
     }
     return nullptr;
 }
 
-void constantText(const Constant& constant, wchar_t* out, size_t outSize)
+// A constant put into a value text reads back as the identical double: a
+// rounded one would make "$_q / _q" differ from 1.
+void constantText(const kov_Constant& constant, wchar_t* out, size_t outSize)
 {
     wchar_t text[CONSTANT_TEXT_SIZE];
-    nu_reformatAuto(constant.value, text, CONSTANT_TEXT_SIZE, nullptr, nullptr, 6);
+    nu_reformatAuto(constant.value, text, CONSTANT_TEXT_SIZE, nullptr, nullptr, -1);
     kov_copyW(out, outSize, text);
 }
 
@@ -108,7 +117,7 @@ bool ElecDevice::lookupReference(const wchar_t* name, size_t length, wchar_t* ou
     if (length == 0) {
         return false;
     }
-    if (const Constant* constant = findConstant(name, length)) {
+    if (const kov_Constant* constant = findConstant(name, length)) {
         constantText(*constant, out, outSize < CONSTANT_TEXT_SIZE ? outSize : CONSTANT_TEXT_SIZE);
         return true;
     }

@@ -36,6 +36,10 @@ inline constexpr bool wavelengthStepFits(double start, double end, double step)
     return step <= (end - start) + WAVELENGTH_RANGE_TOLERANCE * scale;
 }
 
+// The smallest wavelength step of a sweep or a spectrum file (um): finer
+// steps are no longer told apart in the result files.
+inline constexpr double LIGHT_STEP_MIN = 1e-6;
+
 // A photon flux below this (1/cm2/s) counts as no light: the generation it
 // gives is lost in the rounding of the dark solution.
 inline constexpr double NO_LIGHT_FLUX = 1000.0;
@@ -72,10 +76,6 @@ inline constexpr bool isLevelKind(unsigned char kind)
 inline constexpr size_t DEVICE_FILE_BYTES_MAX = 16 * 1024 * 1024;
 inline constexpr size_t SWEEP_FILE_BYTES_MAX = 4 * 1024 * 1024;  // bias and spectrum files
 inline constexpr size_t MESH_FILE_BYTES_MAX = 16 * 1024 * 1024;  // mesh and initial-guess files
-
-// Growths of a mesh too coarse for its thinnest layer before a solve
-// gives up on it.
-inline constexpr int MESH_REFINEMENTS = 10;
 
 // A junction zone reaches this many times the depleted width into each
 // layer, so that the start of the equilibrium solve covers the tails; the

@@ -26,3 +26,18 @@ ekMeshPointsRaise ek_meshPointsRaise(const ElecDevice* device);
 ekMeshPointsRaise ek_applyMeshPointsRule(ElecDevice* device);
 // Why the count was raised, for the warning that says so.
 std::wstring ek_meshPointsReason(const ekMeshPointsRaise& raise);
+
+// The uniform mesh's rule: its step, 1.5 times the device thickness over
+// the points, is at most a tenth of the thinnest layer (any one length
+// unit). True when the points break it.
+bool ek_uniformMeshTooCoarse(double thickness, double thinnest, int points);
+// The fewest points that keep the rule, whatever the limits of a run.
+long long ek_uniformPointsNeeded(double thickness, double thinnest);
+// Why a uniform mesh of at most `most` points cannot keep the rule, and
+// what would help, in the words of an error line.
+std::wstring ek_uniformMeshRefusal(double thickness, double thinnest, int most);
+// The error a run on a uniform mesh gives when even its most points
+// cannot keep the rule.
+std::wstring ek_coarseMeshRefusal(const ElecDevice* device);
+// The device's thickness and its thinnest layer, um.
+void ek_layerExtent(const ElecDevice* device, double* thickness, double* thinnest);

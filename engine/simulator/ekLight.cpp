@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ekLimits.h"
+#include "ekQuietWarnings.h"
 #include "ElecDevice.h"
 #include "ElecSweep.h"
 #include "ekContact.h"
@@ -32,7 +33,7 @@ constexpr double THIN_CONTACT = 1e-5;      // um: a thinner contact absorbs noth
 constexpr double WAVELENGTH_MIN = 0.1;     // um
 constexpr double WAVELENGTH_MAX = 10.0;
 constexpr double FLUX_MAX = 1e28;
-constexpr double STEP_MIN = 1e-6;  // um
+constexpr double STEP_MIN = ekLimits::LIGHT_STEP_MIN;  // um
 constexpr int ROWS_MAX = ElecSweep::MAX_POINTS;
 
 double photonPower(double wavelength, double flux)
@@ -279,8 +280,10 @@ bool ekSimulator::setLightEQE(ElecDevice* dev, double start, double end, double 
     if (!(start >= WAVELENGTH_MIN && start <= WAVELENGTH_MAX && end >= WAVELENGTH_MIN &&
           end <= WAVELENGTH_MAX && step >= STEP_MIN &&
           ekLimits::wavelengthStepFits(start, end, step))) {
-        sigma->error(L"invalid wavelength range (valid range: [0.1 ; 10] um ; min "
-                     L"step: 1e-6 um)");
+        sigma->error(L"invalid wavelength range: Light.Start = " + nu_numberText(start) +
+                     L", Light.End = " + nu_numberText(end) + L", Light.Step = " +
+                     nu_numberText(step) + L" um (valid range: [0.1 ; 10] um ; min step: " +
+                     nu_numberText(STEP_MIN) + L" um, at most End - Start)");
         return false;
     }
     if (!(flux >= 0.0 && flux <= FLUX_MAX)) {
@@ -291,7 +294,10 @@ bool ekSimulator::setLightEQE(ElecDevice* dev, double start, double end, double 
     }
     const double r = std::round((end - start) / step);
     if (r > ROWS_MAX - 1) {
-        sigma->error(L"invalid wavelength number of points (valid range: [1 ; 5000])");
+        sigma->error(L"invalid wavelength number of points: Light.Step = " + nu_numberText(step) +
+                     L" um gives " + nu_numberText(r + 1) +
+                     L" wavelengths (valid range: [1 ; 5000]; a step of at least " +
+                     nu_numberText((end - start) / (ROWS_MAX - 1)) + L" um)");
         return false;
     }
     const int points = static_cast<int>(r) + 1;
@@ -355,7 +361,8 @@ bool ekSimulator::setLightMono(ElecDevice* dev, double wavelength, double flux, 
         lightState.totals.transmitted = F * T;
         absorbedFraction = 1.0 - T;
     }
-    if (!sigma->isNoWarn() && ekExcitation::isMonoLight(kind) &&
+    if (!ek_quietWarningDropped(sigma, ekQuietWarning::AlmostNoMonochromaticFlux) &&
+        ekExcitation::isMonoLight(kind) &&
         norm.photonFlux * lightState.totals.transmitted < ekLimits::NO_LIGHT_FLUX) {
         if (norm.photonFlux * lightState.totals.incident > ekLimits::NO_LIGHT_FLUX) {
             sigma->update(L"[WARNING] monochromatic light flux decreases to almost zero (due to "

@@ -12,6 +12,7 @@
 #include "ekHelpers.h"
 #include "ekLayer.h"
 #include "ekLimits.h"
+#include "ekMeshPointsRule.h"
 #include "ekSimulator.h"
 #include "focore.h"
 #include "kovbase.h"
@@ -157,7 +158,8 @@ ekSimulator::MeshGrowth ekSimulator::growCoarseMesh()
 {
     const int given = Points;
     MeshGrowth result = MeshGrowth::Fine;
-    for (int growth = 0; growth < ekLimits::MESH_REFINEMENTS && coarseMesh; ++growth) {
+    // The ladder is finite: the growth ends at its top at the latest.
+    while (coarseMesh) {
         if (!increasePoints()) {
             result = MeshGrowth::LadderEnds;
             break;
@@ -166,7 +168,8 @@ ekSimulator::MeshGrowth ekSimulator::growCoarseMesh()
     if (result == MeshGrowth::Fine && coarseMesh) {
         result = MeshGrowth::StillCoarse;
     }
-    // A count the run changes is said, with or without warnings.
+    // A count the run changes is said, with or without warnings, and the
+    // size line of a verbose run gives the count used.
     if (Points != given) {
         const std::wstring line =
             ek_format(L"[WARNING] Numeric.Points = %d changed to %d (a uniform mesh's step, 1.5 "
@@ -174,6 +177,10 @@ ekSimulator::MeshGrowth ekSimulator::growCoarseMesh()
                       L"thinnest layer; the count climbs the mesh ladder)\n",
                       given, Points);
         sigma->update(line.c_str(), 2);
+        if (sigma->isVerbose()) {
+            sigma->update(
+                (L"[INFO]    total mesh points = " + std::to_wstring(Points) + L"\n").c_str(), 0);
+        }
     }
     return result;
 }
@@ -201,14 +208,12 @@ bool ekSimulator::checkMeshStep()
     switch (growCoarseMesh()) {
     case MeshGrowth::Fine: return true;
     case MeshGrowth::LadderEnds:
+    case MeshGrowth::StillCoarse:
         if (sigma->isOK()) {
-            sigma->error(L"too large spatial step, relatively to the thinnest "
-                         L"layer");
+            sigma->error(ek_coarseMeshRefusal(device));
         }
         return false;
-    case MeshGrowth::StillCoarse: break;
     }
-    sigma->error(L"Too large spatial step, relatively to the thinnest layer");
     return false;
 }
 
@@ -481,6 +486,8 @@ int ekSimulator::refineCoarseMesh()
     }
     // The run ends here: an error line, like the mesh check's own, not an
     // information line that raises the error flag.
-    sigma->error(L"too large spatial step, relatively to the thinnest layer");
+    if (sigma->isOK()) {
+        sigma->error(ek_coarseMeshRefusal(device));
+    }
     return growth == MeshGrowth::LadderEnds ? 0 : -1;
 }

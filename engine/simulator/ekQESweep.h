@@ -47,6 +47,9 @@ struct ekQEOutcome {
     std::vector<double> uncheckedWavelengths;
     // The same check of the dark current at Va failed: no IQE is resolved.
     bool darkUnchecked = false;
+    // Wavelengths (um) that converged but are left out of the file, their
+    // photocurrent lost in the solver's noise: said as the sweep ends.
+    std::vector<double> noiseWavelengths;
 };
 
 // A computed quantum efficiency as stored: one that overshoots 1 by no more

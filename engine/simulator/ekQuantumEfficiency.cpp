@@ -221,6 +221,23 @@ void ekQESweep::warnUncheckedWavelengths(const ekQEOutcome& out) const
                 .c_str(),
             2);
     }
+    if (!out.noiseWavelengths.empty()) {
+        std::vector<double> left = out.noiseWavelengths;
+        std::sort(left.begin(), left.end());
+        left.erase(std::unique(left.begin(), left.end()), left.end());
+        std::wstring list;
+        for (const double wavelength : left) {
+            list += (list.empty() ? L"" : L", ") + nu_numberText(wavelength);
+        }
+        sim.sigma->update(
+            (L"[WARNING] QE spectrum at Va = " + ek_voltageText(sim.Va * sim.norm.Vt) +
+             (left.size() == 1 ? L" V: the wavelength " : L" V: the wavelengths ") + list +
+             L" um left out of the file: the photocurrent there does not stand out of the "
+             L"solver's noise (light near or below the absorption edge of the device, or "
+             L"absorbed too little: a larger Light.Flux may help)\n")
+                .c_str(),
+            2);
+    }
     for (const double wavelength : out.uncheckedWavelengths) {
         sim.sigma->update((L"[WARNING] QE spectrum at " + nu_numberText(wavelength) +
                            L" um: IQE written as 0 (not resolved): the step that checks how "
@@ -415,6 +432,9 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
                 int zeros = 0;
                 for (int j = 0; j < i; ++j) {
                     if (light->getData(4, j) == 0.0 && light->getData(5, j) == 0.0) {
+                        if ((light->getMask(j) & ElecSweep::MASK_COMPUTED) != 0) {
+                            out.noiseWavelengths.push_back(light->getData(0, j));
+                        }
                         light->setMask(j, ElecSweep::MASK_SET);
                         ++zeros;
                     }
@@ -439,6 +459,7 @@ void ekQESweep::run(double bias, bool restart, ekQEOutcome& out)
             reject = true;
         }
         if (reject) {
+            out.noiseWavelengths.push_back(wavelength);
             light->setMask(i, ElecSweep::MASK_SET);
             if (i < count - 1) {
                 sendPoints(sim.sigma, i);

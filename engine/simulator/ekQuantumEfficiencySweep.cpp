@@ -17,6 +17,7 @@
 #include "ekQESweep.h"
 #include "ekResultWriter.h"
 #include "ekExcitation.h"
+#include "ekMeshPointsRule.h"
 #include "ekSimulator.h"
 #include "ekSolvePasses.h"
 #include "nucore.h"
@@ -46,10 +47,10 @@ int ekSimulator::sweepQE(double voltage)
         switch (growCoarseMesh()) {
         case MeshGrowth::Fine: break;
         case MeshGrowth::LadderEnds:
-            sigma->error(L"too large spatial step, relatively to the thinnest layer");
-            return -1;
         case MeshGrowth::StillCoarse:
-            sigma->error(L"Too large spatial step, relatively to the thinnest layer");
+            if (sigma->isOK()) {
+                sigma->error(ek_coarseMeshRefusal(device));
+            }
             return -1;
         }
     }

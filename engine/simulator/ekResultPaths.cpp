@@ -147,8 +147,10 @@ void ekSimulator::setPath(const wchar_t* input, const wchar_t* folder, const wch
         if (FILE* started = kov_FileOpenW(output.logFile, "a")) {
             std::fclose(started);
         }
-        kov_copyW(sigma->logFilename, nuSigma::PATH_SIZE, output.logFile);
-        sigma->outputType |= nuSigma::OUTPUT_LOGFILE;
+        // The lines of the device file's reading come first.
+        sigma->openLog(output.logFile);
+    } else {
+        sigma->openLog(nullptr);
     }
 
     const std::wstring exchange = dir + EXCHANGE_NAME;

@@ -221,8 +221,20 @@ bool ekSimulator::saveSweep(int kind, const wchar_t* prefix)
             const double iqe = sweep->getData(COL_IQE, i);
             // An IQE of 0 beside a non-zero EQE marks light too weakly
             // absorbed for the ratio to mean anything.
-            if (!kov_inRange(eqe, 0.0, 1.0) || !kov_inRange(iqe, 0.0, 1.0) ||
-                (eqe > iqe && iqe != 0.0)) {
+            // A row left out is said with its reason, never dropped silently.
+            const std::wstring where =
+                L"wavelength " + nu_numberText(sweep->getData(COL_WAVELENGTH, i)) + L" um";
+            if (!kov_inRange(eqe, 0.0, 1.0)) {
+                leftOut.add(ekResult::faultText(L"EQE", eqe, where, 0.0, 1.0));
+                continue;
+            }
+            if (!kov_inRange(iqe, 0.0, 1.0)) {
+                leftOut.add(ekResult::faultText(L"IQE", iqe, where, 0.0, 1.0));
+                continue;
+            }
+            if (eqe > iqe && iqe != 0.0) {
+                leftOut.add(L"EQE = " + nu_numberText(eqe) + L" above IQE = " + nu_numberText(iqe) +
+                            L" at " + where + L": more carriers collected than the light absorbed");
                 continue;
             }
             values[count++] = sweep->getData(COL_WAVELENGTH, i);
@@ -237,8 +249,10 @@ bool ekSimulator::saveSweep(int kind, const wchar_t* prefix)
         return false;
     }
     if (leftOut.rows > 0) {
-        ekResult::logUnphysical(sigma, kind == SWEEP_JV ? L"current " : L"charge and capacitance ",
-                                guessExists, path, leftOut.rows, leftOut.first);
+        const wchar_t* what = kind == SWEEP_JV   ? L"current "
+                              : kind == SWEEP_CV ? L"charge and capacitance "
+                                                 : L"quantum efficiency ";
+        ekResult::logUnphysical(sigma, what, guessExists, path, leftOut.rows, leftOut.first);
     }
 
     kov_copyW(name, PATH_SIZE, path.c_str());

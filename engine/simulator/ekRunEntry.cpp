@@ -54,6 +54,9 @@ void configureChannel(ekRun& run, const ekRunRequest& request)
     sigma->debug = request.debug;
     sigma->nowarn = request.nowarn;
     sigma->setOutputType(request.verbose ? nuSigma::OUTPUT_VERBOSE_LOG : 0);
+    // The log is named once the output folder is known; what is said
+    // before (the reading of the device file) goes to it first.
+    sigma->keepLinesUntilLogOpens();
     sigma->version = 108;
     sigma->summaryFilename = request.summaryFile;
     run.param->reset();

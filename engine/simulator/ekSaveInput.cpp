@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ElecDevice.h"
+#include "ekQuietWarnings.h"
 #include "ekHelpers.h"
 #include "ekResultWriter.h"
 #include "ekLimits.h"
@@ -170,7 +171,8 @@ bool ekSimulator::saveInput()
                            i == Points - 1);
 
         if (i >= 1 && i <= Points - 2 &&
-            (mesh.mat.pointKind[i] & ekMeshFields::POINT_INTERFACE) != 0 && !sigma->isNoWarn() &&
+            (mesh.mat.pointKind[i] & ekMeshFields::POINT_INTERFACE) != 0 &&
+            !ek_quietWarningDropped(sigma, ekQuietWarning::InconsistentMobility) &&
             (mesh.mat.Mobp[i - 1] > mesh.mat.Mobn[i - 1] ||
              mesh.mat.Mobp[i + 1] > mesh.mat.Mobn[i + 1])) {
             sigma->update(L"[WARNING] electron/hole mobility values seems to be inconsistent\n", 2);

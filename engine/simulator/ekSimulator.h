@@ -472,8 +472,8 @@ private:
     // ekContactBoundary.cpp, ekNewtonSave.cpp, ekPhotovoltaic.cpp) --
     // What growing a mesh flagged too coarse for the thinnest layer gave.
     enum class MeshGrowth { Fine, LadderEnds, StillCoarse };
-    // Grows a coarse mesh along the ladder until the flag clears, at most
-    // MESH_REFINEMENTS times; each caller reports the outcome in its own words.
+    // Grows a coarse mesh along the ladder until the flag clears or the
+    // ladder ends; each caller reports the outcome in its own words.
     MeshGrowth growCoarseMesh();
     // Generation profile of the installed light (spectrum or one line).
     void generationProfileLight();

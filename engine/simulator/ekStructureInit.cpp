@@ -14,6 +14,7 @@
 #include "ekHelpers.h"
 #include "ekLayer.h"
 #include "ekNeutralLevel.h"
+#include "ekMeshPointsRule.h"
 #include "ekSimulator.h"
 #include "ekStructureBuilder.h"
 #include "kovbase.h"
@@ -273,7 +274,7 @@ bool ekStructureBuilder::prepare(double* deviceLengthOut, bool* coarseMesh)
     const bool fileMesh =
         (mode & nuParam::MESH_EXACT) && in.customMesh != nullptr && in.customMeshCount > 0;
     *coarseMesh = !fileMesh && !(mode & nuParam::MESH_LAYER) && (mode & nuParam::MESH_UNIFORM) &&
-                  10.0 * mesh.baseStep > thinnest;
+                  ek_uniformMeshTooCoarse(total, thinnest, N);
     if (fileMesh && in.customMeshCount > 1) {
         mesh.baseStep = in.customMesh[1] - in.customMesh[0];
     }

@@ -57,7 +57,7 @@ void ekStructureBuilder::warnUnphysicalPolarisation(double scale) const
     }
     // From the normalised sheet to C/cm2, then to the keys' C/m2.
     const double sheetCm2 = largest * norm.sheetCharge * 1e4;
-    if (worst < 0 || !(sheetCm2 > SHEET_CHARGE_MOST) || sigma->isNoWarn()) {
+    if (worst < 0 || !(sheetCm2 > SHEET_CHARGE_MOST)) {
         return;
     }
     const int here = mesh.pointLayer[worst] + 1;

@@ -14,6 +14,7 @@
 
 #include <quadmath.h>
 
+#include "kovConstants.h"
 #include "kovMath.h"
 #include "kovbase.h"
 
@@ -344,22 +345,6 @@ double fYn(double n, double x)
     return besselNotComputed("yn");
 }
 
-// Constants, CODATA 2018 (SI units).
-struct Constant {
-    const char* name;
-    double value;
-};
-const Constant CONSTANTS[] = {
-    {"pi", M_PI},
-    {"_m", 9.1093837015e-31},  // electron mass, kg
-    {"_q", 1.602176634e-19},   // elementary charge, C
-    {"_k", 1.380649e-23},      // Boltzmann constant, J/K
-    {"_h", 6.62607015e-34},    // Planck constant, J s
-    {"_c", 299792458.0},       // speed of light in vacuum, m/s
-    {"_e", 8.8541878128e-12},  // vacuum permittivity, F/m
-    {"_n", 6.02214076e23},     // Avogadro constant, 1/mol
-};
-
 const char* const FUNCTIONS[] = {
     "sin",     "cos",   "tan",  "asin",  "acos", "atan",    "sinh", "cosh", "tanh",  "asinh",
     "acosh",   "atanh", "ceil", "floor", "fabs", "abs",     "fmod", "min",  "max",   "rand",
@@ -566,7 +551,7 @@ void kov_grammarDefine(mu::Parser& p, kov_GrammarContext* context)
     p.DefineFun("y1", fY1);
     p.DefineFun("yn", fYn);
     p.DefineFun("time", fTime, false);
-    for (const Constant& k : CONSTANTS) {
+    for (const kov_Constant& k : KOV_CONSTANTS) {
         p.DefineConst(k.name, k.value);
     }
     // Tried before muparser's own number reading, which would stop at the
@@ -582,7 +567,7 @@ bool kov_grammarIsReserved(const std::string& name)
             return true;
         }
     }
-    for (const Constant& k : CONSTANTS) {
+    for (const kov_Constant& k : KOV_CONSTANTS) {
         if (key == k.name) {
             return true;
         }
@@ -606,6 +591,22 @@ bool kov_grammarIsName(const std::string& name)
         }
     }
     return true;
+}
+
+// True when the name starting at text[start] is one of the constants.
+static bool isConstantAt(const std::string& text, size_t start)
+{
+    size_t end = start;
+    while (end < text.size() && isNameChar(text[end])) {
+        ++end;
+    }
+    const std::string name = kov_toLowerAscii(text.substr(start, end - start));
+    for (const kov_Constant& k : KOV_CONSTANTS) {
+        if (name == k.name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool kov_grammarNormalize(const std::string& text, std::string* normalized, std::string* error,
@@ -675,7 +676,11 @@ bool kov_grammarNormalize(const std::string& text, std::string* normalized, std:
             }
         }
         if (c == '$' && i + 1 < text.size() && isNameStart(text[i + 1])) {
-            out += referencePrefix;  // "$a" names the variable a
+            // "$a" names the variable a; "$_k" is the constant _k, as the
+            // engine reads it, since no variable can take a constant's name.
+            if (!isConstantAt(text, i + 1)) {
+                out += referencePrefix;
+            }
             ++i;
             continue;
         }

@@ -3,6 +3,7 @@
 #include "kovKeyRules.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,35 @@
 namespace {
 
 std::string number(double value) { return kov_limitNumberText(value); }
+
+// A bound worked out from other values (kT at 100 K, a fifth of a gap),
+// printed to the six digits of the other numbers and rounded toward the
+// values it accepts: a lowest accepted value up, a highest down. The
+// number shown is then itself accepted, and a refused value never reads
+// as beyond the bound (0.008617333 refused "from 0.00861733").
+double toSixDigits(double value, bool up)
+{
+    if (!std::isfinite(value) || value == 0.0) {
+        return value;
+    }
+    char text[40];
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 5);
+    double rounded = value;
+    std::from_chars(text, written.ptr, rounded);
+    if (up ? rounded >= value : rounded <= value) {
+        return rounded;
+    }
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(rounded))) - 5.0);
+    const double moved = up ? rounded + unit : rounded - unit;
+    const auto again =
+        std::to_chars(text, text + sizeof text, moved, std::chars_format::scientific, 5);
+    std::from_chars(text, again.ptr, rounded);
+    return rounded;
+}
+
+std::string lowestText(double value) { return number(toSixDigits(value, true)); }
+std::string highestText(double value) { return number(toSixDigits(value, false)); }
 
 std::string bandgapText(double bandgap)
 {
@@ -54,12 +84,12 @@ std::optional<KovRuleBreach> kov_checkBiasSweep(double start, double end, double
     const double stepMin = KOV_BIAS_STEP_MIN * kov_thermalVoltage(temperature);
     const double stepMax = KOV_BIAS_STEP_BANDGAPS * bandgap;
     if (!(step >= stepMin)) {
-        std::string accepted = "from " + number(stepMin) +
+        std::string accepted = "from " + lowestText(stepMin) +
                                " V, a thousandth of the thermal voltage kT/q at " +
                                number(temperature) + " K, to the smaller of End - Start, " +
                                number(end - start) + " V";
         if (layered) {
-            accepted += ", and " + number(stepMax) + " V, a fifth of " + bandgapText(bandgap);
+            accepted += ", and " + highestText(stepMax) + " V, a fifth of " + bandgapText(bandgap);
         }
         return breach(KovRule::BIAS_STEP_MIN, "Voltage.Step", "Temperature", accepted);
     }
@@ -69,7 +99,7 @@ std::optional<KovRuleBreach> kov_checkBiasSweep(double start, double end, double
     }
     if (layered && !(step <= stepMax)) {
         return breach(KovRule::BIAS_STEP_GAP, "Voltage.Step", "Bandgap of Layer1",
-                      "at most " + number(stepMax) + " V, a fifth of " + bandgapText(bandgap));
+                      "at most " + highestText(stepMax) + " V, a fifth of " + bandgapText(bandgap));
     }
     return std::nullopt;
 }
@@ -166,7 +196,7 @@ std::optional<KovRuleBreach> kov_checkContactBarrier(bool anode, bool schottky, 
     if (barrier == schottky || (anode && !schottky)) {
         return std::nullopt;
     }
-    const std::string lowest = number(KOV_CONTACT_BARRIER_MIN);
+    const std::string lowest = lowestText(KOV_CONTACT_BARRIER_MIN);
     const KovKeyLimit& range = kov_keyLimit(KovKeySection::CONTACT, "Phi");
     if (schottky) {
         return breach(KovRule::CONTACT_BARRIER, anode ? "Anode.Phi" : "Cathode.Phi",
@@ -176,7 +206,8 @@ std::optional<KovRuleBreach> kov_checkContactBarrier(bool anode, bool schottky, 
                           "and the run makes the contact ohmic");
     }
     return breach(KovRule::CONTACT_BARRIER, "Cathode.Phi", "Cathode.Type",
-                  "below " + lowest + " eV for an ohmic cathode: a barrier of at least " + lowest +
+                  "below " + highestText(KOV_CONTACT_BARRIER_MIN) +
+                      " eV for an ohmic cathode: a barrier of at least " + lowest +
                       " eV makes the cathode Schottky");
 }
 
@@ -188,7 +219,7 @@ std::optional<KovRuleBreach> kov_checkLevelEnergy(const char* key, const std::st
         return std::nullopt;
     }
     return breach(KovRule::LEVEL_IN_GAP, key, "Bandgap",
-                  "at most " + number(cap) + " eV, half the bandgap of " + section + ", " +
+                  "at most " + highestText(cap) + " eV, half the bandgap of " + section + ", " +
                       number(bandgap) + " eV, from " +
                       (trap ? "the intrinsic level" : "its band edge") +
                       ": the run takes a deeper level as " + number(cap) + " eV");

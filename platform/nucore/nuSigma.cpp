@@ -23,6 +23,10 @@ constexpr double STOP_POLL_MS = 40.0;
 // At most this much of the exchange file is read per poll, however large
 // it grows: a stop line is short and comes last.
 constexpr long long STOP_WINDOW_BYTES = 64 * 1024;
+// Lines printed before the log is named are kept up to this size: reading a
+// device file prints a few hundred lines at most, and a runaway loop before
+// the folder is known must not fill the memory.
+constexpr size_t EARLY_LINES_MAX = 4 * 1024 * 1024;
 
 // One line of output: the text with exactly one line end.
 std::string asLine(const wchar_t* text)
@@ -59,15 +63,32 @@ void nuSigma::reset()
     std::wmemset(caption, L'\0', sizeof caption / sizeof caption[0]);
 }
 
-bool nuSigma::appendLine(const wchar_t* path, const wchar_t* text)
+bool nuSigma::appendBytes(const wchar_t* path, const std::string& bytes)
 {
     FILE* file = kov_FileOpenW(path, "a");
     if (file == nullptr) {
         return false;
     }
-    const std::string line = asLine(text);
-    const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+bool nuSigma::appendLine(const wchar_t* path, const wchar_t* text)
+{
+    return appendBytes(path, asLine(text));
+}
+
+void nuSigma::reportLogLost()
+{
+    // A log cut short on a full disk would read as a run that ended
+    // there: the run fails, said on the console alone.
+    logLost = true;
+    outputLost = true;
+    err = 1;
+    const std::string lost =
+        NU_ERROR_TAG "cannot write the log file \"" + kov_toUtf8(logFilename) + "\"\n";
+    std::fwrite(lost.data(), 1, lost.size(), stdout);
+    std::fflush(stdout);
 }
 
 void nuSigma::update(const wchar_t* text, int level, const wchar_t* captionText)
@@ -86,17 +107,41 @@ void nuSigma::update(const wchar_t* text, int level, const wchar_t* captionText)
     const std::string line = asLine(text);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+    if (keepingEarlyLines) {
+        keepEarlyLine(line);
+        return;
+    }
     if ((outputType & OUTPUT_LOGFILE) != 0 && logFilename[0] != L'\0' && !logLost &&
-        !appendLine(logFilename, text)) {
-        // A log cut short on a full disk would read as a run that ended
-        // there: the run fails, said on the console alone.
-        logLost = true;
-        outputLost = true;
-        err = 1;
-        const std::string lost =
-            NU_ERROR_TAG "cannot write the log file \"" + kov_toUtf8(logFilename) + "\"\n";
-        std::fwrite(lost.data(), 1, lost.size(), stdout);
-        std::fflush(stdout);
+        !appendBytes(logFilename, line)) {
+        reportLogLost();
+    }
+}
+
+void nuSigma::keepEarlyLine(const std::string& line)
+{
+    if (earlyLines.size() + line.size() <= EARLY_LINES_MAX) {
+        earlyLines += line;
+    } else {
+        earlyLinesCut = true;
+    }
+}
+
+void nuSigma::openLog(const wchar_t* path)
+{
+    keepingEarlyLines = false;
+    std::string kept;
+    kept.swap(earlyLines);
+    if (path == nullptr || path[0] == L'\0') {
+        return;
+    }
+    kov_copyW(logFilename, PATH_SIZE, path);
+    outputType |= OUTPUT_LOGFILE;
+    if (earlyLinesCut) {
+        kept += "[WARNING] more than " + std::to_string(EARLY_LINES_MAX / (1024 * 1024)) +
+                " MB were printed before the log was opened: it holds only the first of them\n";
+    }
+    if (!kept.empty() && !logLost && !appendBytes(logFilename, kept)) {
+        reportLogLost();
     }
 }
 

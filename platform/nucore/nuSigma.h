@@ -75,6 +75,15 @@ public:
     // line end, at level 1 (the error flag goes up); caption as update's.
     void error(const std::wstring& what, const wchar_t* caption = nullptr);
 
+    // The log file is named only once the output folder is known, after
+    // the device file has been read: the lines printed before are kept and
+    // written to it first, so that the log holds every message of the run.
+    // keepLinesUntilLogOpens starts keeping them; openLog names the log,
+    // turns logging on and writes the kept lines first; a null path says
+    // the run writes no log. Either way no more lines are kept.
+    void keepLinesUntilLogOpens() { keepingEarlyLines = true; }
+    void openLog(const wchar_t* path);
+
     // Appends one report line to the exchange file; false when there is no
     // exchange file or it cannot be written (said once, as a warning).
     bool writeComm(const wchar_t* line);
@@ -125,6 +134,9 @@ public:
 private:
     // False when the line could not be appended whole.
     bool appendLine(const wchar_t* path, const wchar_t* line);
+    bool appendBytes(const wchar_t* path, const std::string& bytes);
+    void keepEarlyLine(const std::string& line);
+    void reportLogLost();
     void* trackedAlloc(size_t count, size_t elementSize, size_t extraBytes, bool zero);
     void trackedFree(void* block);
 
@@ -132,12 +144,15 @@ private:
     bool memoryReported = false;  // the run has said it is short of memory
     bool stopSeen = false;
     double lastStopCheckMs = -1.0e300;
-    long long stopScanOffset = 0;  // bytes of the exchange file already read
-    std::wstring stopScanFile;     // the exchange file that offset belongs to
-    bool skippingLine = false;     // inside a line too long to be a stop request
-    bool refusedFile = false;      // a non-regular exchange file was reported
-    bool logLost = false;          // the log file failed; said once
-    bool commLost = false;         // the exchange file failed; said once
+    long long stopScanOffset = 0;    // bytes of the exchange file already read
+    std::wstring stopScanFile;       // the exchange file that offset belongs to
+    bool skippingLine = false;       // inside a line too long to be a stop request
+    bool refusedFile = false;        // a non-regular exchange file was reported
+    bool logLost = false;            // the log file failed; said once
+    std::string earlyLines;          // printed before the log was named (UTF-8)
+    bool earlyLinesCut = false;      // more came than earlyLines keeps
+    bool keepingEarlyLines = false;  // lines are kept for a log not yet open
+    bool commLost = false;           // the exchange file failed; said once
 };
 
 // A stop asked by the process itself (a signal handler of the driver):

@@ -94,7 +94,12 @@ std::vector<std::string> probeLines(const KovKeyLimit& limit, const std::string&
                 lines.push_back("Light.Start=0.1");
             }
             unless("Light.End", "Light.End=10");
-            lines.push_back("Light.Step=0");
+            // As for the bias: a sweep of many wavelengths takes a step no
+            // finer than a sweep holds, a sweep of one wavelength none.
+            const bool startProbed = key == "Light.Start" || key == "Light.Wavelength";
+            const double start = startProbed ? std::strtod(value.c_str(), nullptr) : 0.1;
+            const double end = key == "Light.End" ? std::strtod(value.c_str(), nullptr) : 10;
+            lines.push_back(start == end ? "Light.Step=0" : "Light.Step=0.01");
             unless("Light.Flux", "Light.Flux=1e17");
         }
     }

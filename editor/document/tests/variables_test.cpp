@@ -4,6 +4,7 @@
 
 #include "docTestSupport.h"
 #include "engineProbe.h"
+#include "kovConstants.h"
 
 namespace {
 
@@ -253,6 +254,34 @@ TEST_F(DocTest, AVariableNameIsTakenWhereTheEngineTakesIt)
         } else {
             EXPECT_NE(Device_variableNameRefusal(name.c_str()), "");
         }
+    }
+}
+
+// The constants are the engine's: each, written as "$name" and bare in one
+// value, is the same number in the engine's reader, in the editor's reader
+// and in a variable the dialog defines ("$name / name" is exactly 1).
+TEST_F(DocTest, EveryConstantIsTheEnginesExactNumber)
+{
+    for (const kov_Constant& constant : KOV_CONSTANTS) {
+        const std::string name = constant.name;
+        SCOPED_TRACE(name);
+        const std::string ratio = "$" + name + " / " + name;
+        const std::string body =
+            "$d = " + ratio + "\n[Device]\n[Layer1]\n    Dopant.N=1e16\n    Thickness=$d\n";
+        const EngineAnswer engine = engineLoads(folder, body);
+        ASSERT_TRUE(engine.loaded) << engine.log;
+        ASSERT_EQ(engine.thicknesses.size(), 1u);
+        EXPECT_EQ(engine.thicknesses[0], 1.0);
+        ASSERT_EQ(Device_load(document(),
+                              folder.write("constants.kovra", "# Kovra <SL>\n" + body).c_str()),
+                  1)
+            << recorder.console();
+        EXPECT_EQ(Layer_findParam(device()->layers[0], "Thickness")->value.real, 1.0);
+        Document_create(nullptr, nullptr, 0);
+        Device* d = device();
+        ASSERT_NE(Device_setVariable(d, "$e", ratio.c_str()), 0) << Device_variableRefusal();
+        ASSERT_EQ(Layer_setParam(d->layers[0], "Thickness", "$e", nullptr, nullptr, 0), 1);
+        EXPECT_EQ(Layer_findParam(d->layers[0], "Thickness")->value.real, 1.0);
     }
 }
 

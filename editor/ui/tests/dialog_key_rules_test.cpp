@@ -132,11 +132,11 @@ const RuleSide SIDES[] = {
     {"SchottkyAnodeLosingItsBarrier", KovRule::CONTACT_BARRIER,
      with(SILICON, {{"Anode", "Anode.Type", "Schottky"}, {"Anode", "Anode.Phi", "0.8"}}),
      &ContactDialog, "Phi", "Anode.Phi", "Anode", "0", "Anode.Phi",
-     "from 0.00861733 to 5 eV for a Schottky contact: a lower barrier, kT at 100 K, is none, and "
+     "from 0.00861734 to 5 eV for a Schottky contact: a lower barrier, kT at 100 K, is none, and "
      "the run makes the contact ohmic"},
     {"OhmicCathodeGivenABarrier", KovRule::CONTACT_BARRIER, SILICON, &ContactDialog, "Phi",
      "Cathode.Phi", "Cathode", "0.5", "Cathode.Phi",
-     "below 0.00861733 eV for an ohmic cathode: a barrier of at least 0.00861733 eV makes the "
+     "below 0.00861733 eV for an ohmic cathode: a barrier of at least 0.00861734 eV makes the "
      "cathode Schottky"},
 };
 
@@ -338,7 +338,9 @@ const MaterialSide MATERIAL_SIDES[] = {
      nullptr,
      {{"CompositionX", "Composition.x", "0.8"}},
      "Voltage.Step",
-     "at most 0.11344 V, a fifth of the bandgap of Layer1, 0.5672 eV"},
+     // A fifth of 0.5672 is just below 0.11344 in binary: the bound shown
+     // is one that is accepted.
+     "at most 0.113439 V, a fifth of the bandgap of Layer1, 0.5672 eV"},
     {"MaterialNarrowingTheGapBelowFiveSteps",
      KovRule::BIAS_STEP_GAP,
      nullptr,

@@ -56,6 +56,18 @@ const Refusal REFUSALS[] = {
      "[ERROR]   invalid value at line 7: Voltage.Source = \"bias.txt\" (accepted: Sweep, None, or "
      "an existing bias file; looked for {dir}/bias.txt)\n",
      6},
+    {"wavelength step giving more wavelengths than a sweep holds",
+     LAYER + "[Light]\n    Light.Source=\"EQE\"\n    Light.Start=0.1\n    Light.End=10\n"
+             "    Light.Step=0.001\n    Light.Flux=1e16\n",
+     "[ERROR]   invalid value at line 10: Light.Step = \"0.001\" (accepted: from 0.0019804 um, "
+     "End - Start over 4999: a wavelength sweep takes at most 5000 wavelengths)\n",
+     9},
+    {"wavelength step below the least",
+     LAYER + "[Light]\n    Light.Source=\"EQE\"\n    Light.Start=0.4\n    Light.End=0.4000001\n"
+             "    Light.Step=5e-8\n    Light.Flux=1e16\n",
+     "[ERROR]   invalid value at line 10: Light.Step = \"5e-8\" (accepted: from 1e-06 um: a finer "
+     "step is no longer told apart in the result files)\n",
+     9},
     {"layer after a gap", LAYER + "[Layer3]\n    Thickness=1\n    Dopant.N=1e16\n",
      "[ERROR]   invalid device at line 6: [Layer3] without [Layer2] (layers are numbered from "
      "Layer1 without gaps)\n",
@@ -503,6 +515,20 @@ const Change CHANGES[] = {
          "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.6\n    Light.Flux=0\n",
      "[WARNING] at line 13: Light.Flux = \"0\" gives no light (a photon flux below 1000 1/cm2/s "
      "counts as no light): the run has no light\n"},
+    // End and Step are a pair: one alone beside a single wavelength gives way
+    // to the defaults, and is said so.
+    {"end alone beside a single wavelength",
+     LAYER + SWEEP +
+         "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.6\n    Light.Flux=1e17\n"
+         "    Light.End=0.5\n",
+     "[WARNING] at line 14: Light.End = \"0.5\" is not used (without Light.Step the light's band "
+     "ends at the wavelength + 0.1 um, with a step of 0.01 um)\n"},
+    {"step alone beside a single wavelength",
+     LAYER + SWEEP +
+         "[Light]\n    Light.Source=\"Mono\"\n    Light.Wavelength=0.6\n    Light.Flux=1e17\n"
+         "    Light.Step=0.5\n",
+     "[WARNING] at line 14: Light.Step = \"0.5\" is not used (without Light.End the light's band "
+     "ends at the wavelength + 0.1 um, with a step of 0.01 um)\n"},
     {"flux without a wavelength", LAYER + SWEEP + "[Light]\n    Light.Flux=1e17\n",
      "[WARNING] at line 11: Light.Flux = \"1e17\" gives no light (monochromatic light needs both "
      "Light.Wavelength and Light.Flux, or Light.Source): the run has no light\n"},
@@ -860,4 +886,40 @@ TEST(SourceNeeds, ARefusalNamesOnlyTheMissingKey)
             }
         }
     }
+}
+
+// A uniform mesh that even its most points leave too coarse for the
+// thinnest layer is refused while the file is read, at the key that chose
+// it (the count when given, else the mesh word), with what would help.
+TEST(InputRefusedValue, AUniformMeshTooCoarseEvenAtItsMostNamesItsKey)
+{
+    const std::string thin = "[Layer2]\n    Thickness=0.0005\n    Dopant.N=1e18\n";
+    const struct {
+        const char* numeric;
+        int line;  // 0-based
+        const char* written;
+    } cases[] = {
+        {"    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=100\n", 10, "Numeric.Points = \"100\""},
+        {"    Numeric.Mesh=\"Uniform\"\n", 9, "Numeric.Mesh = \"Uniform\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numeric);
+        TempFolder scratch;
+        DeviceRun run;
+        EXPECT_FALSE(run.load(deviceFile(scratch, LAYER + thin + "[Numeric]\n" + c.numeric)));
+        const std::string said = run.message();
+        const std::string start = "[ERROR]   invalid value at line " + std::to_string(c.line + 1) +
+                                  ": " + c.written + ": ";
+        EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+        EXPECT_NE(said.find("Numeric.Mesh=\"Layer\""), std::string::npos) << said;
+        EXPECT_NE(said.find("0.0005 um"), std::string::npos) << said;
+        EXPECT_EQ(run.line, c.line);
+    }
+    // One the ladder can resolve is read as given: the run grows it.
+    TempFolder scratch;
+    DeviceRun run;
+    EXPECT_TRUE(run.load(deviceFile(
+        scratch, LAYER + "[Layer2]\n    Thickness=0.02\n    Dopant.N=1e18\n" +
+                     "[Numeric]\n    Numeric.Mesh=\"Uniform\"\n    Numeric.Points=50\n")))
+        << run.message();
 }

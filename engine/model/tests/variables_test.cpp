@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <ostream>
 #include <string>
 
 #include "caseName.h"
 #include "deviceTestSupport.h"
+#include "kovConstants.h"
+#include "kovKeyRules.h"
 #include "kovbase.h"
 
 namespace {
@@ -75,29 +78,39 @@ TEST_F(VariablesTest, DefinitionRewritesTheCallersText)
     EXPECT_STREQ(device->getVariableValue(0), L"12");
 }
 
-TEST_F(VariablesTest, ConstantsExpandToSixDigitsInExpressions)
-{
-    ASSERT_TRUE(define(L"twoPi", L"2*$pi"));
-    EXPECT_DOUBLE_EQ(numberOf(L"twoPi"), 2 * 3.14159);
+// Every constant of the grammar's table, written as "$name", is the very
+// number the bare name is: a rounded expansion would make "$_q / _q" differ
+// from 1 and "$_c - 299792458" from 0.
+class ConstantReferenceTest : public VariablesTest,
+                              public ::testing::WithParamInterface<kov_Constant> {};
 
-    struct Constant {
-        const wchar_t* name;
-        double value;
-    };
-    const Constant constants[] = {{L"pi", 3.141592653589793}, {L"_q", 1.602176e-19},
-                                  {L"_m", 9.109382e-31},      {L"_k", 1.38065e-23},
-                                  {L"_h", 6.626068e-34},      {L"_c", 299792458.0},
-                                  {L"_e", 8.854187e-12},      {L"_n", 6.022141e+23}};
-    for (const Constant& c : constants) {
-        const double text = numberOf(c.name);
-        EXPECT_NEAR(text, c.value, std::fabs(c.value) * 1e-5);
-        std::wstring result;
-        ASSERT_TRUE(parse(std::wstring(L"$") + c.name + L"*2", &result));
-        EXPECT_DOUBLE_EQ(kov_wcstod(result.c_str(), nullptr), 2 * text);
-    }
+TEST_P(ConstantReferenceTest, ReferenceIsTheExactConstant)
+{
+    const kov_Constant& constant = GetParam();
+    const std::wstring name(constant.name, constant.name + std::strlen(constant.name));
+    EXPECT_EQ(numberOf(name.c_str()), constant.value);
+    std::wstring result;
+    ASSERT_TRUE(parse(L"$" + name + L" - " + name, &result));
+    EXPECT_EQ(kov_wcstod(result.c_str(), nullptr), 0.0)
+        << std::string(result.begin(), result.end());
+    ASSERT_TRUE(parse(L"$" + name + L" / " + name, &result));
+    EXPECT_EQ(kov_wcstod(result.c_str(), nullptr), 1.0)
+        << std::string(result.begin(), result.end());
+    ASSERT_TRUE(define(L"twice", L"2*$" + name));
+    EXPECT_EQ(numberOf(L"twice"), 2 * constant.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Constants, ConstantReferenceTest, ::testing::ValuesIn(KOV_CONSTANTS),
+                         [](const ::testing::TestParamInfo<kov_Constant>& info) {
+                             return caseName(info.param.name);
+                         });
+
+TEST_F(VariablesTest, ConstantsAreFoundWhateverTheLetterCase)
+{
     // Constants are found whatever the letter case, with or without '$'.
     EXPECT_EQ(valueOf(L"$PI"), valueOf(L"pi"));
     EXPECT_EQ(valueOf(L"_Q"), valueOf(L"_q"));
+    EXPECT_NE(valueOf(L"_q"), L"<undefined>");
 }
 
 // Thermal voltage kT/q at 300 K from the constants.
@@ -105,6 +118,9 @@ TEST_F(VariablesTest, ThermalVoltageFromConstants)
 {
     ASSERT_TRUE(define(L"Vt", L"$_k * 300 / $_q"));
     EXPECT_NEAR(numberOf(L"Vt"), 0.025852, 1e-6);
+    // Exactly the suite's k/q, so a step of Vt/1000 is not below the
+    // smallest bias step that is a thousandth of the same thermal voltage.
+    EXPECT_NEAR(numberOf(L"Vt"), 300 * KOV_K_OVER_Q, 300 * KOV_K_OVER_Q * 1e-9);
 }
 
 TEST_F(VariablesTest, LaterVariablesUseEarlierOnesAndKeepTheirValue)

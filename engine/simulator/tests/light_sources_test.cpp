@@ -164,14 +164,19 @@ TEST_F(LightTest, WavelengthGridOfAQuantumEfficiencySweep)
         const wchar_t* message;
     };
     const Refusal refusals[] = {
+        // Each refusal names the values it refuses and the bound.
         {0.1, 10.0, 0.001, 1e17,
-         L"[ERROR]   invalid wavelength number of points (valid range: [1 ; 5000])\n"},
+         L"[ERROR]   invalid wavelength number of points: Light.Step = 0.001 um gives 9901 "
+         L"wavelengths (valid range: [1 ; 5000]; a step of at least 0.0019804 um)\n"},
         {0.3, 1.2, 2e-7, 1e17,
-         L"[ERROR]   invalid wavelength range (valid range: [0.1 ; 10] um ; min step: 1e-6 um)\n"},
+         L"[ERROR]   invalid wavelength range: Light.Start = 0.3, Light.End = 1.2, Light.Step = "
+         L"2e-07 um (valid range: [0.1 ; 10] um ; min step: 1e-06 um, at most End - Start)\n"},
         {0.3, 1.2, 1.0, 1e17,
-         L"[ERROR]   invalid wavelength range (valid range: [0.1 ; 10] um ; min step: 1e-6 um)\n"},
+         L"[ERROR]   invalid wavelength range: Light.Start = 0.3, Light.End = 1.2, Light.Step = "
+         L"1 um (valid range: [0.1 ; 10] um ; min step: 1e-06 um, at most End - Start)\n"},
         {0.05, 1.2, 0.01, 1e17,
-         L"[ERROR]   invalid wavelength range (valid range: [0.1 ; 10] um ; min step: 1e-6 um)\n"},
+         L"[ERROR]   invalid wavelength range: Light.Start = 0.05, Light.End = 1.2, Light.Step = "
+         L"0.01 um (valid range: [0.1 ; 10] um ; min step: 1e-06 um, at most End - Start)\n"},
         {0.3, 1.2, 0.01, 1e29,
          L"[ERROR]   light spectrum not set: invalid flux (valid range: [0 ; 1e28] 1/cm2/s)\n"},
     };

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "caseName.h"
 #include "simulatorFixture.h"
 
 namespace {
@@ -205,17 +206,65 @@ TEST_F(MeshTest, EveryTotalTheRunChangesIsSaidWithTheGivenAndTheUsed)
     }
 }
 
-TEST_F(MeshTest, CoarseMeshThatTenGrowthsCannotResolveFails)
+// A coarse uniform mesh climbs its ladder as far as the thinnest layer
+// needs, however many counts that takes: the count used is the first of the
+// ladder with 15 T / N <= t (T the device, t its thinnest layer), worked
+// out here from the ladder itself, and the warning and the verbose size
+// line give that count.
+struct CoarseCase {
+    const char* name;
+    double thick;
+    double thin;
+    int given;
+};
+
+class CoarseMeshGrowth : public MeshTest, public testing::WithParamInterface<CoarseCase> {};
+
+TEST_P(CoarseMeshGrowth, GrowsToTheFirstCountThatResolvesTheThinnestLayer)
 {
-    addLayer(L"Si", 10.0, 0x20, 1e16);
-    addLayer(L"Si", 0.01, 0x10, 1e18);
-    build(nuParam::MESH_UNIFORM, 50);
-    EXPECT_FALSE(sim.checkMeshStep());
-    EXPECT_EQ(sim.getPoints(), 1000);
-    EXPECT_EQ(lastMessage(),
-              L"[ERROR]   Too large spatial step, relatively to the thinnest layer\n");
+    const CoarseCase& c = GetParam();
+    addLayer(L"Si", c.thin, 0x10, 1e18);
+    addLayer(L"Si", c.thick, 0x20, 1e16);
+    sigma.setOutputType(nuSigma::OUTPUT_VERBOSE);
+    build(nuParam::MESH_UNIFORM, c.given);
+    ASSERT_TRUE(sigma.isOK());
+    ASSERT_TRUE(sim.isCoarseMesh());
+    const double T = c.thick + c.thin;
+    int expected = 0;
+    for (int size : ekSimulator::MESH_LADDER) {
+        if (size >= c.given && 15.0 * T / size <= c.thin * (1 + 1e-12)) {
+            expected = size;
+            break;
+        }
+    }
+    ASSERT_GT(expected, 0) << "the case must be one the ladder resolves";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(sim.checkMeshStep()) << std::string(lastMessage().begin(), lastMessage().end());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(sim.isCoarseMesh());
+    EXPECT_EQ(sim.getPoints(), expected);
+    EXPECT_NE(out.find("Numeric.Points = " + std::to_string(c.given) + " changed to " +
+                       std::to_string(expected) + " "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[INFO]    total mesh points = " + std::to_string(expected) + "\n"),
+              std::string::npos)
+        << out;
 }
 
+const CoarseCase COARSE_CASES[] = {
+    {"thin layer of 0.02 um on 5 um from 50", 5.0, 0.02, 50},
+    {"thin layer of 0.02 um on 5 um from 100", 5.0, 0.02, 100},
+    {"thin layer of 0.01 um on 10 um from 50", 10.0, 0.01, 50},
+    {"thin layer of 0.1 um on 10 um from 1000", 10.0, 0.1, 1000},
+};
+INSTANTIATE_TEST_SUITE_P(Ladder, CoarseMeshGrowth, testing::ValuesIn(COARSE_CASES),
+                         [](const testing::TestParamInfo<CoarseCase>& info) {
+                             return caseName(info.param.name);
+                         });
+
+// Even the top of the ladder leaves the step too coarse: the error names
+// Numeric.Points and what would help.
 TEST_F(MeshTest, CoarseMeshAtTheTopOfTheLadderFails)
 {
     addLayer(L"Si", 10.0, 0x20, 1e16);
@@ -223,8 +272,15 @@ TEST_F(MeshTest, CoarseMeshAtTheTopOfTheLadderFails)
     build(nuParam::MESH_UNIFORM, 18000);
     EXPECT_FALSE(sim.checkMeshStep());
     EXPECT_EQ(sim.getPoints(), 20000);
-    EXPECT_EQ(lastMessage(),
-              L"[ERROR]   too large spatial step, relatively to the thinnest layer\n");
+    const std::wstring said = lastMessage();
+    EXPECT_EQ(said.rfind(L"[ERROR]   too large spatial step, relatively to the thinnest layer: "
+                         L"Numeric.Points: ",
+                         0),
+              0u)
+        << std::string(said.begin(), said.end());
+    for (const wchar_t* part : {L"0.001 um", L"Numeric.Mesh=\"Layer\"", L"150015 points"}) {
+        EXPECT_NE(said.find(part), std::wstring::npos) << std::string(said.begin(), said.end());
+    }
 }
 
 TEST_F(MeshTest, EquilibriumOnAMeshTooCoarseToGrowSaysItAsAnError)
@@ -235,8 +291,9 @@ TEST_F(MeshTest, EquilibriumOnAMeshTooCoarseToGrowSaysItAsAnError)
     addLayer(L"Si", 0.001, 0x10, 1e18);
     build(nuParam::MESH_UNIFORM, 18000);
     EXPECT_LT(sim.solvePoisson(), 1);
-    EXPECT_EQ(lastMessage(),
-              L"[ERROR]   too large spatial step, relatively to the thinnest layer\n");
+    EXPECT_EQ(lastMessage().rfind(
+                  L"[ERROR]   too large spatial step, relatively to the thinnest layer: ", 0),
+              0u);
     EXPECT_EQ(sigma.err, 1);
 }
 

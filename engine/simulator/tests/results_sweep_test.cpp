@@ -283,7 +283,15 @@ TEST_F(ResultsSweep, QuantumEfficiencyRowsOnlyWhereEqeNeverExceedsIqe)
         light->setData(5, i, iqe[i]);
         light->setMask(i, ElecSweep::MASK_COMPUTED);
     }
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(d.sim->saveSweep(ekSimulator::SWEEP_QW, nullptr));
+    const std::string said = testing::internal::GetCapturedStdout();
+    // The three rows left out are said, with the first reason.
+    EXPECT_NE(said.find("[WARNING] unphysical quantum efficiency values"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("3 rows of"), std::string::npos) << said;
+    EXPECT_NE(said.find("EQE = 0.6 above IQE = 0.5 at wavelength 0.5 um"), std::string::npos)
+        << said;
     const std::string file = text("simulout_qw.txt");
     EXPECT_EQ(splitLines(file)[0], "# Kovra <QW>");
     EXPECT_EQ(splitLines(file)[9], "# Wavelength (um)\tEQE\tIQE");

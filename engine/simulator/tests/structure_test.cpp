@@ -913,7 +913,8 @@ TEST_F(StructureTest, PolarisationChargeSitsAtTheInterface)
 // layer strained to the mean lattice constant: GaN on AlN gives some
 // 0.09 C/m2 and stays quiet at a scale of 1, not at 3; a GaN layer whose
 // Psp was written as -290 (C/m2: the old -0.029 C/m2 in units of 1e-4) is
-// named at any scale.
+// named at any scale, also when warnings are switched off (it catches a
+// unit mistake, not a choice).
 struct PolarCase {
     const char* name;
     const wchar_t* lower;
@@ -921,6 +922,7 @@ struct PolarCase {
     double lowerPsp;  // C/m2 as the key gives it; NaN keeps the material's
     double scale;
     bool warned;
+    bool nowarn = false;
 };
 
 class PolarisationWarningTest : public StructureTest,
@@ -948,6 +950,7 @@ TEST_P(PolarisationWarningTest, SheetBeyondAnyCrystalIsWarnedWithItsKeys)
     const double sheet = std::fabs(c.scale * (P(b) - P(a))) * 1e4;  // C/m2
     EXPECT_EQ(sheet > 0.2, c.warned) << sheet << " C/m2";
 
+    sigma.nowarn = c.nowarn;
     testing::internal::CaptureStdout();
     build(nuParam::MESH_LAYER, 1000);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -976,6 +979,8 @@ const PolarCase POLAR_CASES[] = {
     {"GaNOnGaN", L"GaN", L"GaN", NAN, 1.0, false},
     {"PspOfMinus290OnGaN", L"GaN", L"GaN", -290.0, 1.0, true},
     {"PspOfMinus290AtATenthOfTheScale", L"GaN", L"GaN", -290.0, 0.1, true},
+    {"PspOfMinus290WithWarningsOff", L"GaN", L"GaN", -290.0, 1.0, true, true},
+    {"GaNOnAlNAtScaleThreeWithWarningsOff", L"GaN", L"AlN", NAN, 3.0, true, true},
 };
 INSTANTIATE_TEST_SUITE_P(Polarisation, PolarisationWarningTest, testing::ValuesIn(POLAR_CASES),
                          [](const testing::TestParamInfo<PolarCase>& info) {

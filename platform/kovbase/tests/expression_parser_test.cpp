@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "caseName.h"
+#include "kovConstants.h"
 #include "kovbase.h"
 #include "kovParser.h"
 #include "tempFolder.h"
@@ -484,6 +486,35 @@ TEST(KovParser, ADevicesParserTakesTheNamesOfTheDeviceFile)
     EXPECT_STREQ(text, "4");
     kov_ParserDelete(&parser);
 }
+
+// In a device's parser "$_k" is the constant _k, as the engine reads it
+// (no variable may take a constant's name): every constant of the table,
+// with and without '$', is one exact number, in a value and in a variable.
+class DeviceParserConstant : public ::testing::TestWithParam<kov_Constant> {};
+
+TEST_P(DeviceParserConstant, DollarNameIsTheExactConstant)
+{
+    const std::string name = GetParam().name;
+    kov_Parser* parser = kov_ParserCreate();
+    kov_ParserUseReferences(parser);
+    char text[KOV_PARSER_LINE];
+    kov_copyA(text, sizeof text, ("$" + name + " - " + name).c_str());
+    ASSERT_EQ(kov_ParserParseValue(parser, text), 1) << kov_ParserLastError(parser);
+    EXPECT_EQ(kov_strtod(text, nullptr), 0.0) << text;
+    kov_copyA(text, sizeof text, ("$" + name).c_str());
+    ASSERT_EQ(kov_ParserParseValue(parser, text), 1) << kov_ParserLastError(parser);
+    EXPECT_EQ(kov_strtod(text, nullptr), GetParam().value) << text;
+    ASSERT_EQ(kov_ParserSetVariable(parser, "$d", ("$" + name + " * 2").c_str()), 1) << name;
+    kov_copyA(text, sizeof text, "$d");
+    ASSERT_EQ(kov_ParserParseValue(parser, text), 1) << kov_ParserLastError(parser);
+    EXPECT_EQ(kov_strtod(text, nullptr), 2 * GetParam().value) << text;
+    kov_ParserDelete(&parser);
+}
+
+INSTANTIATE_TEST_SUITE_P(Constants, DeviceParserConstant, ::testing::ValuesIn(KOV_CONSTANTS),
+                         [](const ::testing::TestParamInfo<kov_Constant>& info) {
+                             return caseName(info.param.name);
+                         });
 
 TEST(KovParser, VariablesByIndexAndDeletion)
 {

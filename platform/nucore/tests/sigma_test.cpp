@@ -74,6 +74,36 @@ TEST(NuSigmaUpdate, LogFileOnlyWithBitZero)
     EXPECT_EQ(kov_fileExistsA(folder.file("simulog.txt").c_str()), 0);
 }
 
+// Lines said before the log is named reach it first, in their order, and
+// then the lines said after; a run that writes no log forgets them.
+TEST(NuSigmaUpdate, LinesBeforeTheLogOpensAreWrittenToItFirst)
+{
+    TempFolder folder;
+    nuSigma sigma;
+    sigma.keepLinesUntilLogOpens();
+    testing::internal::CaptureStdout();
+    sigma.update(L"[WARNING] at line 7: changed\n", 2);
+    sigma.update(L"[INPUT]   read", 0);
+    const std::string log = folder.file("simulog.txt");
+    sigma.openLog(kov_toWide(log).c_str());
+    sigma.update(L"[INFO]    after\n", 0);
+    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string expected = "[WARNING] at line 7: changed\n[INPUT]   read\n[INFO]    after\n";
+    EXPECT_EQ(console, expected);
+    EXPECT_EQ(readAll(log), expected);
+
+    nuSigma noLog;
+    noLog.keepLinesUntilLogOpens();
+    testing::internal::CaptureStdout();
+    noLog.update(L"[WARNING] early\n", 2);
+    noLog.openLog(nullptr);
+    noLog.setOutputType(nuSigma::OUTPUT_LOGFILE);
+    pointAt(noLog.logFilename, folder.file("later.txt"));
+    noLog.update(L"[INFO]    later\n", 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readAll(folder.file("later.txt")), "[INFO]    later\n");
+}
+
 // /dev/full takes a file open but fails every write that reaches it, as a
 // full disk does.
 constexpr const char* FULL_DEVICE = "/dev/full";
