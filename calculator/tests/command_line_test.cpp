@@ -21,6 +21,7 @@
 
 #include "kovraVersion.h"
 #include "tempFolder.h"
+#include "unprivileged.h"
 
 extern char** environ;
 
@@ -413,13 +414,18 @@ TEST_F(CalcCommandLine, FilesThatCannotBeOpenedAreReported)
     EXPECT_EQ(runProgram({"-run", "1+1", "-out", "/no/such/folder/out.txt"}, &out), 1);
     EXPECT_EQ(out, "\n! Cannot create file '/no/such/folder/out.txt': cannot write in folder "
                    "'/no/such/folder': No such file or directory\n");
+    // A file no one may read, tried as an ordinary user: root reads every
+    // file.
     const std::string locked = file("locked.txt", "1+1\n");
+    shareWithUnprivileged(folder.path());
     chmod(locked.c_str(), 0);
-    if (access(locked.c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "running as a user who reads every file";
-    }
-    EXPECT_EQ(runProgram({"-run", locked}, &out), 1);
-    EXPECT_EQ(out, "\n! Cannot open file '" + locked + "': Permission denied\n");
+    const std::optional<std::string> said = runUnprivileged([&locked] {
+        std::string text;
+        const int status = runProgram({"-run", locked}, &text);
+        return std::to_string(status) + text;
+    });
+    ASSERT_TRUE(said.has_value());
+    EXPECT_EQ(*said, "1\n! Cannot open file '" + locked + "': Permission denied\n");
 }
 
 TEST_F(CalcCommandLine, VersionAndHelp)
