@@ -68,7 +68,8 @@ protected:
             openings.clear();
             IupTestKey(name, iup_XkeyAlt(std::toupper(m.letter)));
             IupFlush();
-            EXPECT_EQ(openings[m.submenu], 1) << after << ": Alt+" << m.letter << " opens " << m.title;
+            EXPECT_EQ(openings[m.submenu], 1)
+                << after << ": Alt+" << m.letter << " opens " << m.title;
             EXPECT_EQ(IupGetAttribute(name, "VALUE"), before)
                 << after << ": Alt+" << m.letter << " typed into the name";
         }
@@ -105,7 +106,8 @@ TEST_F(MainWindowKeysTest, NoAltKeyTypesIntoAField)
                 IupTestKey(text, code);
                 IupFlush();
                 EXPECT_EQ(IupGetAttribute(text, "VALUE"), before)
-                    << field << ": Alt+" << static_cast<char>(c) << " shift " << iup_isShiftXkey(code);
+                    << field << ": Alt+" << static_cast<char>(c) << " shift "
+                    << iup_isShiftXkey(code);
             }
         }
         // Close any menu the mnemonics opened.
