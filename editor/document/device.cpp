@@ -9,6 +9,7 @@
 #include "docHooks.h"
 #include "document.h"
 #include "kovbase.h"
+#include "kovMeshLadder.h"
 #include "kovParser.h"
 #include "settings.h"
 
@@ -302,10 +303,15 @@ int uniformLayerPoints(Device* device, Layer* layer)
     for (int i = 0; i < device->layerCount; ++i) {
         total += recordNumber(Layer_findParam(device->layers[i], "Thickness"));
     }
-    const double points = recordNumber(Device_findNumericParam(device, "Numeric.Points"));
-    if (!(total > 0.0) || !(points > 0.0)) {
+    const ParamRecord* asked = Device_findNumericParam(device, "Numeric.Points");
+    if (asked == nullptr || !(total > 0.0) || !(recordNumber(asked) > 0.0)) {
         return -1;
     }
+    // The run builds the uniform mesh with the next size of its ladder, and
+    // the layer's share is shown of the count the run uses.
+    const double points =
+        kov_uniformMeshPoints(static_cast<int>(std::lround(recordNumber(asked))),
+                              KOV_MESH_LADDER[0], KOV_MESH_LADDER[KOV_MESH_LADDER_SIZE - 1]);
     const double thickness = recordNumber(Layer_findParam(layer, "Thickness"));
     return static_cast<int>(std::lround(thickness / (total / points)));
 }

@@ -1,7 +1,8 @@
 // The mesh points a layer gets, as the canvas shows them: its own
 // Mesh.Points under a mesh by layer, and under a uniform mesh its share of
-// Numeric.Points by thickness, round(t / (S / P)), S the device's
-// thickness and P its Numeric.Points.
+// the points the run uses by thickness, round(t / (S / N)), S the device's
+// thickness and N the count a uniform mesh takes for its Numeric.Points
+// (the next size of the run's ladder: 1500 asked is run with 2000).
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -17,6 +18,7 @@ namespace {
 struct MeshCase {
     const char* mesh;
     int points;                       // Numeric.Points
+    int used;                         // the count the run builds the mesh with
     std::vector<double> thicknesses;  // um, from the anode on
 };
 
@@ -47,18 +49,18 @@ TEST_P(MeshPoints, EachLayerHasTheEnginesCount)
     const bool uniform = std::string(c.mesh) == "Uniform";
     for (size_t i = 0; i < c.thicknesses.size(); ++i) {
         const int expected =
-            uniform ? static_cast<int>(std::lround(c.thicknesses[i] / (total / c.points))) : 77;
+            uniform ? static_cast<int>(std::lround(c.thicknesses[i] / (total / c.used))) : 77;
         EXPECT_EQ(Device_getLayerMeshPoints(document(), device()->layers[i]), expected)
             << "layer " << i + 1;
     }
     // Under a uniform mesh the layers share the device's points: together
-    // they hold Numeric.Points, give or take the rounding of each.
+    // they hold the run's count, give or take the rounding of each.
     if (uniform) {
         int sum = 0;
         for (int i = 0; i < device()->layerCount; ++i) {
             sum += Device_getLayerMeshPoints(document(), device()->layers[i]);
         }
-        EXPECT_LE(std::abs(sum - c.points), device()->layerCount) << sum;
+        EXPECT_LE(std::abs(sum - c.used), device()->layerCount) << sum;
     }
 }
 
@@ -72,11 +74,13 @@ std::string meshCaseName(const ::testing::TestParamInfo<MeshCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, MeshPoints,
-                         ::testing::Values(MeshCase{"Uniform", 1500, {3.0, 0.3}},
-                                           MeshCase{"Uniform", 1500, {0.3, 3.0}},
-                                           MeshCase{"Uniform", 200, {1.0, 1.0, 2.0}},
-                                           MeshCase{"Uniform", 101, {0.05, 2.5}},
-                                           MeshCase{"Layer", 1500, {3.0, 0.3}}),
+                         ::testing::Values(MeshCase{"Uniform", 1500, 2000, {3.0, 0.3}},
+                                           MeshCase{"Uniform", 1500, 2000, {0.3, 3.0}},
+                                           MeshCase{"Uniform", 200, 200, {1.0, 1.0, 2.0}},
+                                           MeshCase{"Uniform", 101, 200, {0.05, 2.5}},
+                                           MeshCase{"Uniform", 20, 50, {1.0, 1.0}},
+                                           MeshCase{"Uniform", 20000, 20000, {1.0, 3.0}},
+                                           MeshCase{"Layer", 1500, 1500, {3.0, 0.3}}),
                          meshCaseName);
 
 }  // namespace
