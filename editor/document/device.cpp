@@ -10,6 +10,7 @@
 #include "document.h"
 #include "kovbase.h"
 #include "kovMeshLadder.h"
+#include "kovMeshPointsRule.h"
 #include "kovParser.h"
 #include "settings.h"
 
@@ -339,7 +340,20 @@ int Device_getLayerMeshPoints(Document* document, Layer* layer)
             }
         }
     }
-    return layer->records[LR_MESH_POINTS]->value.integer;
+    const int own = layer->records[LR_MESH_POINTS]->value.integer;
+    if (device == nullptr) {
+        return own;
+    }
+    // A per-layer mesh: the run raises the count of the layer whose step is
+    // too coarse next to the thinnest layer, and the canvas shows the count
+    // the run uses.
+    const ParamRecord* most = Layer_findParam(layer, "Mesh.Points");
+    const KovMeshPointsRaise raise = kov_meshPointsRaise(
+        device->layerCount,
+        [device](int l) { return recordNumber(Layer_findParam(device->layers[l], "Thickness")); },
+        [device](int l) { return device->layers[l]->records[LR_MESH_POINTS]->value.integer; },
+        most != nullptr && most->maximum.integer > 0 ? most->maximum.integer : own);
+    return raise.layer >= 0 && device->layers[raise.layer] == layer ? raise.used : own;
 }
 
 int Device_keepLine(Device* device, int section, const char* key, const char* value,

@@ -64,6 +64,30 @@ TEST_P(MeshPoints, EachLayerHasTheEnginesCount)
     }
 }
 
+// Under a per-layer mesh a layer whose step is above a fifth of the
+// thinnest layer is run with more points: its count times the ratio of its
+// step to that bound, rounded up and at least 5. A 10 um layer of 77 points
+// next to a 0.1 um one: step 10/77 um against 0.02 um, a ratio of 6.49, so
+// 7 times 77 = 539; a ratio below 5 still multiplies by 5 (4 um: 4/77 um
+// against 0.02 um, 2.6, so 385); the thin layer keeps its own count.
+TEST_F(DocTest, ACoarseLayerShowsTheCountTheRunRaisesItTo)
+{
+    for (const auto& [thick, raised] :
+         {std::pair{10.0, 539}, std::pair{4.0, 385}, std::pair{0.3, 77}}) {
+        SCOPED_TRACE(thick);
+        const std::string body =
+            "# Kovra <SL>\n[Device]\n    Name=\"mesh\"\n"
+            "[Layer1]\n    Material=\"Si\"\n    Mesh.Points=77\n    Thickness=" +
+            std::to_string(thick) +
+            "\n[Layer2]\n    Material=\"Si\"\n    Mesh.Points=77\n"
+            "    Thickness=0.1\n[Numeric]\n    Numeric.Mesh=\"Layer\"\n";
+        const std::string path = folder.write("raise.kovra", body);
+        ASSERT_EQ(Device_load(document(), path.c_str()), 1) << recorder.console();
+        EXPECT_EQ(Device_getLayerMeshPoints(document(), device()->layers[0]), raised);
+        EXPECT_EQ(Device_getLayerMeshPoints(document(), device()->layers[1]), 77);
+    }
+}
+
 std::string meshCaseName(const ::testing::TestParamInfo<MeshCase>& info)
 {
     std::string text = std::string(info.param.mesh) + " " + std::to_string(info.param.points);
