@@ -7,9 +7,9 @@
 
 #include <iterator>
 
-inline constexpr int KOV_MESH_LADDER[] = {
-    50,   100,  200,  300,  400,  500,  600,   700,   800,   900,   1000,  2000, 3000,
-    4000, 5000, 6000, 7000, 8000, 9000, 10000, 12000, 14000, 16000, 18000, 20000};
+inline constexpr int KOV_MESH_LADDER[] = {50,   100,   200,   300,   400,   500,   600,  700,  800,
+                                          900,  1000,  2000,  3000,  4000,  5000,  6000, 7000, 8000,
+                                          9000, 10000, 12000, 14000, 16000, 18000, 20000};
 inline constexpr int KOV_MESH_LADDER_SIZE = static_cast<int>(std::size(KOV_MESH_LADDER));
 
 // The count a uniform mesh takes for the count asked: the device's limits
