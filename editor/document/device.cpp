@@ -9,6 +9,8 @@
 #include "docHooks.h"
 #include "document.h"
 #include "kovbase.h"
+#include "kovMeshLadder.h"
+#include "kovMeshPointsRule.h"
 #include "kovParser.h"
 #include "settings.h"
 
@@ -302,10 +304,15 @@ int uniformLayerPoints(Device* device, Layer* layer)
     for (int i = 0; i < device->layerCount; ++i) {
         total += recordNumber(Layer_findParam(device->layers[i], "Thickness"));
     }
-    const double points = recordNumber(Device_findNumericParam(device, "Numeric.Points"));
-    if (!(total > 0.0) || !(points > 0.0)) {
+    const ParamRecord* asked = Device_findNumericParam(device, "Numeric.Points");
+    if (asked == nullptr || !(total > 0.0) || !(recordNumber(asked) > 0.0)) {
         return -1;
     }
+    // The run builds the uniform mesh with the next size of its ladder, and
+    // the layer's share is shown of the count the run uses.
+    const double points =
+        kov_uniformMeshPoints(static_cast<int>(std::lround(recordNumber(asked))),
+                              KOV_MESH_LADDER[0], KOV_MESH_LADDER[KOV_MESH_LADDER_SIZE - 1]);
     const double thickness = recordNumber(Layer_findParam(layer, "Thickness"));
     return static_cast<int>(std::lround(thickness / (total / points)));
 }
@@ -333,7 +340,20 @@ int Device_getLayerMeshPoints(Document* document, Layer* layer)
             }
         }
     }
-    return layer->records[LR_MESH_POINTS]->value.integer;
+    const int own = layer->records[LR_MESH_POINTS]->value.integer;
+    if (device == nullptr) {
+        return own;
+    }
+    // A per-layer mesh: the run raises the count of the layer whose step is
+    // too coarse next to the thinnest layer, and the canvas shows the count
+    // the run uses.
+    const ParamRecord* most = Layer_findParam(layer, "Mesh.Points");
+    const KovMeshPointsRaise raise = kov_meshPointsRaise(
+        device->layerCount,
+        [device](int l) { return recordNumber(Layer_findParam(device->layers[l], "Thickness")); },
+        [device](int l) { return device->layers[l]->records[LR_MESH_POINTS]->value.integer; },
+        most != nullptr && most->maximum.integer > 0 ? most->maximum.integer : own);
+    return raise.layer >= 0 && device->layers[raise.layer] == layer ? raise.used : own;
 }
 
 int Device_keepLine(Device* device, int section, const char* key, const char* value,

@@ -186,7 +186,8 @@ Ihandle* buildLeftColumn()
     IupSetAttribute(name, "PARAMTIP", "Device Name");
     IupSetAttribute(name, "CUEBANNER", "Device Name");
     IupSetCallback(name, "GETFOCUS_CB", WindowMain_onParamFocus);
-    IupSetCallback(name, "KILLFOCUS_CB", WindowMain_onFieldLeave);
+    IupSetCallback(name, "KILLFOCUS_CB", WindowMain_onNameLeave);
+    IupSetCallback(name, "K_ANY", WindowMain_onNameKey);
     Ihandle* left = IupVbox(name, DeviceCanvas_create(), nullptr);
     IupSetAttributes(left, "EXPAND=VERTICAL, ALIGNMENT=ACENTER, MARGIN=5x10, GAP=10");
     return left;

@@ -126,6 +126,10 @@ void WindowMain_updateVoltageControls();
 int WindowMain_commitField(Ihandle* control);
 int WindowMain_onFieldKey(Ihandle* control, int key);
 int WindowMain_onFieldLeave(Ihandle* control);
+// The device name field: Enter and leaving it enter the name.
+int WindowMain_commitName(Ihandle* control);
+int WindowMain_onNameKey(Ihandle* control, int key);
+int WindowMain_onNameLeave(Ihandle* control);
 int WindowMain_applyFields(int redraw, int report);
 // After applyFields refused: the field that holds the refused value and
 // why ("Thickness (um): invalid value for Thickness: ..."), else empty.

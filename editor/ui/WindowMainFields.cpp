@@ -206,7 +206,7 @@ void WindowMain_showLayer()
         char text[PARAM_VALUE_SIZE] = {};
         Params_getValueText(device->records, device->recordCount, "Name", text);
         IupSetStrAttribute(name, "VALUE", text);
-        ParamControl_bind(name, Params_find(device->records, device->recordCount, "Temperature"));
+        ParamControl_bind(name, Params_find(device->records, device->recordCount, "Name"));
     }
     Params_fillControls(layerFields, layer->records, layer->count);
     if (Layer_getDopantType(layer) == DOPANT_INTRINSIC) {
@@ -334,6 +334,63 @@ int WindowMain_onFieldKey(Ihandle* control, int key)
     return IUP_CONTINUE;
 }
 
+namespace {
+
+// The device name as the field holds it, entered into its record. A
+// refused name is said where the user looks, once: in the status line and
+// as one console line, also when nothing asked for a report (a click on the
+// canvas, a save); the record keeps its value, the field the text.
+int enterName(Device* device, Ihandle* control, int* changed)
+{
+    ParamRecord* record = Params_find(device->records, device->recordCount, "Name");
+    const char* value = IupGetAttribute(control, "VALUE");
+    if (record == nullptr || value == nullptr || value[0] == '\0') {
+        return 1;
+    }
+    const bool refusedBefore = (record->status & PARAM_REFUSED) != 0;
+    const std::string saidBefore = record->message.c_str();
+    // The name is taken whole: a '#' or ';' in it is no comment, blanks
+    // around it stay.
+    const std::string text = Param_fieldText(record, value);
+    if (Device_setDeviceParam(device->records, "Name", text.c_str(), "", changed, 0)) {
+        return 1;
+    }
+    kovraShowInfo(record->message.c_str(), 0, 1);
+    if (!refusedBefore || saidBefore != record->message.c_str()) {
+        Doc_print(record->message.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int WindowMain_commitName(Ihandle* control)
+{
+    Device* device = currentDevice();
+    if (device == nullptr || control == nullptr) {
+        return IUP_DEFAULT;
+    }
+    int changed = 0;
+    if (enterName(device, control, &changed) && changed) {
+        Document_setModified(App_getDocument(), 1);
+    }
+    return IUP_DEFAULT;
+}
+
+int WindowMain_onNameKey(Ihandle* control, int key)
+{
+    if (App_getDocument() != nullptr && iup_XkeyBase(key) == K_CR) {
+        WindowMain_commitName(control);
+    }
+    return IUP_CONTINUE;
+}
+
+int WindowMain_onNameLeave(Ihandle* control)
+{
+    WindowMain_clearStatusPane();
+    return WindowMain_commitName(control);
+}
+
 int WindowMain_onFieldLeave(Ihandle* control)
 {
     WindowMain_clearStatusPane();
@@ -431,17 +488,9 @@ int WindowMain_applyFields(int redraw, int report)
     const DeviceSnapshot snapshot(device);
     const std::vector<DeviceRuleBreach> breaches = Device_ruleBreaches(device);
     if (Ihandle* name = IupGetHandle(KOV_DeviceName)) {
-        const char* value = IupGetAttribute(name, "VALUE");
         int nameChanged = 0;
-        if (value != nullptr && value[0] != '\0') {
-            // The name is taken whole: a '#' or ';' in it is no comment,
-            // blanks around it stay.
-            const std::string text =
-                Param_fieldText(Params_find(device->records, device->recordCount, "Name"), value);
-            if (!Device_setDeviceParam(device->records, "Name", text.c_str(), "", &nameChanged,
-                                       report)) {
-                return 0;
-            }
+        if (!enterName(device, name, &nameChanged)) {
+            return 0;
         }
         changed += nameChanged ? 1 : 0;
     }

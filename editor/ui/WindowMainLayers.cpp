@@ -435,20 +435,21 @@ void WindowMain_updateTitle()
             title = std::string(document->filename) + " - KovraDevice";
             if (IupGetHandle(KOV_Actionbar_Info) != nullptr) {
                 std::string info = FileNames_fileName(document->filename).substr(0, 48);
-                const char* marker = nullptr;
+                std::string marker;
                 if (runLive(document)) {
                     marker = "  [running] ";
                 } else if (isReadOnly(document->filename)) {
                     marker = "  [readonly] ";
                 } else if (Document_isChangedOnDisk(document)) {
                     marker = " *[outside] ";
-                } else if (Document_isModified(document)) {
-                    marker = " * ";
                 }
-                if (marker != nullptr) {
-                    info += marker;
+                // Unsaved changes are said whatever else is: a read-only or
+                // running device can still be saved under another name.
+                if (Document_isModified(document) && marker.find('*') == std::string::npos) {
+                    marker = marker.empty() ? " * " : " *" + marker.substr(1);
                 }
-                kovraShowActionbarInfo(info.c_str(), marker ? "180 100 10" : "60 100 170");
+                info += marker;
+                kovraShowActionbarInfo(info.c_str(), marker.empty() ? "60 100 170" : "180 100 10");
             }
         } else {
             if (Document_isModified(document)) {

@@ -10,15 +10,12 @@
 
 #include <string>
 
+#include "kovMeshPointsRule.h"
+
 class ElecDevice;
 
-struct ekMeshPointsRaise {
-    int layer = -1;         // 0-based layer raised; -1 when none needs it
-    int given = 0;          // its count before
-    int used = 0;           // its count after
-    double step = 0.0;      // its step before, um
-    double thinnest = 0.0;  // the thinnest layer, um
-};
+// The rule itself is kovbase's, shared with the editor's canvas.
+using ekMeshPointsRaise = KovMeshPointsRaise;
 
 // What the rule asks of the device's layers, without changing them.
 ekMeshPointsRaise ek_meshPointsRaise(const ElecDevice* device);

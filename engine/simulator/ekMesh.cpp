@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ekPointLimits.h"
+#include "kovMeshLadder.h"
 #include "ElecDevice.h"
 #include "ekFormat.h"
 #include "ekHelpers.h"
@@ -66,18 +67,7 @@ int decidePoints(nuSigma* sigma, const ElecDevice* device, uint8_t mode, int cur
         }
         N = sum;
     } else if (mode & nuParam::MESH_UNIFORM) {
-        if (total <= ekLimits::DEVICE_POINTS_MIN) {
-            N = ekLimits::DEVICE_POINTS_MIN;
-        } else if (total >= ekLimits::DEVICE_POINTS_MAX) {
-            N = ekLimits::DEVICE_POINTS_MAX;
-        } else {
-            for (int size : ekSimulator::MESH_LADDER) {
-                if (size >= total) {
-                    N = size;
-                    break;
-                }
-            }
-        }
+        N = kov_uniformMeshPoints(total, ekLimits::DEVICE_POINTS_MIN, ekLimits::DEVICE_POINTS_MAX);
         // A count the run changes is said, with or without warnings.
         if (N != total) {
             const std::wstring line =

@@ -10,10 +10,6 @@
 #include "ekStructureBuilder.h"
 #include "nucore.h"
 
-const int ekSimulator::MESH_LADDER[ekSimulator::LADDER_SIZE] = {
-    50,   100,  200,  300,  400,  500,  600,   700,   800,   900,   1000,  2000, 3000,
-    4000, 5000, 6000, 7000, 8000, 9000, 10000, 12000, 14000, 16000, 18000, 20000};
-
 ekSimulator::ekSimulator(nuSigma* sigmaIn, nuParam* paramIn) : sigma(sigmaIn), param(paramIn)
 {
     calcNorm(300.0);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ekBiasSweepState.h"
+#include "kovMeshLadder.h"
 #include "ekEquilibriumRoad.h"
 #include "ekInterfaceResolution.h"
 #include "ekExcitationState.h"
@@ -73,8 +74,8 @@ public:
     static constexpr int LAYERS_MAX = ekMeshFields::LAYERS_MAX;
     static constexpr int TRAPS = ekMeshFields::TRAPS;
     // Sizes the uniform mesh is rounded up to, and grows along.
-    static constexpr int LADDER_SIZE = 25;
-    static const int MESH_LADDER[LADDER_SIZE];
+    static constexpr int LADDER_SIZE = KOV_MESH_LADDER_SIZE;
+    static constexpr const int* MESH_LADDER = KOV_MESH_LADDER;
 
     ekSimulator(nuSigma* sigma, nuParam* param);
     // Virtual: a run may be handed a simulator of a derived kind, which it

@@ -341,6 +341,14 @@ void DialogWidget::showEvent(QShowEvent* event)
 void DialogWidget::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
+    // The window this one was opened over takes the keyboard back: without a
+    // window manager to hand it on, no window would be active and the
+    // window's shortcuts (its menu mnemonics among them) would not answer.
+    if (QWidget* over = parentWidget();
+        over != nullptr && over->window()->isVisible() &&
+        (QApplication::activeWindow() == nullptr || QApplication::activeWindow() == this)) {
+        over->window()->activateWindow();
+    }
     if (!owner->destroyed) {
         owner->call("SHOW_CB", IUP_HIDE);
     }

@@ -2,11 +2,15 @@
 // callbacks from the focused element up to its dialog; focus changes run
 // GETFOCUS_CB and KILLFOCUS_CB.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <cstdio>
 #include <cstring>
@@ -241,6 +245,69 @@ bool firstReceiver(QObject* object, QEvent* event)
     return true;
 }
 
+// Alt with a letter opens the menu of the window's bar that has the letter
+// as its mnemonic. Qt's own mnemonic shortcuts only answer while the window
+// is the active one, which it is not always after another window (a dialog)
+// has closed over it, and the key must then still open the menu.
+bool openMenuByMnemonic(QObject* object, const QKeyEvent* key)
+{
+    const int k = key->key();
+    if (!((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))) {
+        return false;
+    }
+    QWidget* window = static_cast<QWidget*>(object)->window();
+    const QChar wanted = QChar(k).toLower();
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (bar->window() != window || !bar->isEnabled()) {
+            continue;
+        }
+        for (QAction* action : bar->actions()) {
+            if (!action->isVisible() || !action->isEnabled()) {
+                continue;
+            }
+            const QString text = action->text();
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != QLatin1Char('&')) {
+                    continue;
+                }
+                if (text[i + 1] == QLatin1Char('&')) {
+                    ++i;
+                    continue;
+                }
+                if (text[i + 1].toLower() != wanted) {
+                    break;
+                }
+                bar->setActiveAction(action);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Widgets that take typed characters as text.
+bool takesText(QObject* object)
+{
+    if (qobject_cast<QLineEdit*>(object) != nullptr ||
+        qobject_cast<QAbstractSpinBox*>(object) != nullptr) {
+        return true;
+    }
+    auto* combo = qobject_cast<QComboBox*>(object);
+    return combo != nullptr && combo->isEditable();
+}
+
+// A key held with Alt or Ctrl is a command. Qt lets a text field insert the
+// character of an Alt key (for keyboards whose Alt composes characters), so
+// a mnemonic that found no menu would end up in the field's text.
+bool commandKeyWithText(const QKeyEvent* key)
+{
+    if (!(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        return false;
+    }
+    const QString text = key->text();
+    return !text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F;
+}
+
 bool EventFilter::eventFilter(QObject* object, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -282,6 +349,13 @@ bool EventFilter::eventFilter(QObject* object, QEvent* event)
         return true;
     }
     if (iupRouteKey(ih, code)) {
+        return true;
+    }
+    if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
+        openMenuByMnemonic(object, key)) {
+        return true;
+    }
+    if (commandKeyWithText(key) && takesText(object)) {
         return true;
     }
     if ((code == K_CR) && ih->kind != "scintilla" && defaultEnter(ih)) {
@@ -349,8 +423,12 @@ void IupTestKey(Ihandle* ih, int code)
         } else {
             qtKey = base;
         }
-        if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-            text = QString(QChar(base));
+        // The window system gives an Alt key the character of its key, as
+        // without Alt; a Ctrl key gives a control character or none.
+        if (!(modifiers & Qt::ControlModifier)) {
+            text = QString(QChar(base >= 'A' && base <= 'Z' && (modifiers & Qt::AltModifier)
+                                     ? base - 'A' + 'a'
+                                     : base));
         }
     }
     if (qtKey == 0) {

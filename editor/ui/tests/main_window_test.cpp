@@ -161,10 +161,13 @@ TEST_F(MainWindowTest, TitleMarkersForReadOnlyAndChangedOutside)
     ASSERT_EQ(utime(file.c_str(), &later), 0);
     WindowMain_updateTitle();
     EXPECT_NE(info().find("*[outside]"), std::string::npos) << info();
-    // Read-only wins over a modification.
+    // Read-only is said, and the modification with it: the changes can
+    // still be saved under another name and must not be forgotten.
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     type(KOV_WindowMain_Thickness, "0.6");
     EXPECT_NE(info().find("[readonly]"), std::string::npos) << info();
+    ASSERT_TRUE(Document_isModified(doc()));
+    EXPECT_NE(info().find(" * "), std::string::npos) << info();
     chmod(file.c_str(), 0644);
 }
 

@@ -315,6 +315,61 @@ TEST_F(TextValues, EveryDialogsTextFieldTakesTheValueWhole)
     }
 }
 
+// A double quote typed into any text field of any dialog is refused where
+// it was typed: Enter in the field, or OK, says why in the dialog's message
+// line and as a console line, and the record keeps its value.
+TEST_F(TextValues, EveryDialogsTextFieldRefusesAQuoteAloud)
+{
+    const std::string path = example("silicon-pn.kovra", "quotes.kovra");
+    start({path});
+    int tried = 0;
+    for (const std::string& dialog : WindowMain_dialogNames()) {
+        for (const char* finish : {"Enter", "OK"}) {
+            WindowMain_openDialog(dialog.c_str());
+            IupFlush();
+            std::vector<std::pair<Ihandle*, ParamRecord*>> fields;
+            textFields(IupGetHandle(dialog.c_str()), &fields);
+            for (const auto& [field, record] : fields) {
+                SCOPED_TRACE(dialog + " " + record->key + " " + finish);
+                char before[PARAM_VALUE_SIZE] = "";
+                Param_valueText(record, before, sizeof before);
+                Output_clear();
+                IupSetFocus(field);
+                IupSetStrAttribute(field, "VALUE", "Cell \"x\" #3");
+                if (std::strcmp(finish, "Enter") == 0) {
+                    IupTestKey(field, K_CR);
+                } else if (Ihandle* ok = IupGetHandle((dialog + "_OK").c_str())) {
+                    pressButton(ok);
+                }
+                IupFlush();
+                const std::string refusal =
+                    std::string(record->key) + " cannot hold a double quote";
+                Ihandle* message = IupGetHandle((dialog + "_Message").c_str());
+                const char* shown =
+                    message != nullptr ? IupGetAttribute(message, "TITLE") : nullptr;
+                EXPECT_NE(std::string(shown != nullptr ? shown : "").find(refusal),
+                          std::string::npos)
+                    << (shown != nullptr ? shown : "(no message line)");
+                EXPECT_NE(attr(KOV_Output, "VALUE").find("[ERROR]   " + refusal), std::string::npos)
+                    << attr(KOV_Output, "VALUE");
+                char after[PARAM_VALUE_SIZE] = "";
+                Param_valueText(record, after, sizeof after);
+                EXPECT_STREQ(after, before);
+                ++tried;
+                if (IupGetHandle(dialog.c_str()) == nullptr) {
+                    ADD_FAILURE() << "the dialog closed on a refused value";
+                    break;
+                }
+            }
+            if (Ihandle* open = IupGetHandle(dialog.c_str())) {
+                IupTestKey(open, K_ESC);
+                IupFlush();
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "some dialog shows a text field";
+}
+
 // Typed into the device name field, each value is saved whole and read so
 // by the engine; one with a double quote is refused there and says why.
 TEST_F(TextValues, ATypedDeviceNameIsSavedWholeAndAQuoteIsRefused)
