@@ -75,7 +75,7 @@ public:
     static constexpr int TRAPS = ekMeshFields::TRAPS;
     // Sizes the uniform mesh is rounded up to, and grows along.
     static constexpr int LADDER_SIZE = KOV_MESH_LADDER_SIZE;
-    static constexpr const int* MESH_LADDER = KOV_MESH_LADDER;
+    static constexpr const auto& MESH_LADDER = KOV_MESH_LADDER;
 
     ekSimulator(nuSigma* sigma, nuParam* param);
     // Virtual: a run may be handed a simulator of a derived kind, which it

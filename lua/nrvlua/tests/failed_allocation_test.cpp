@@ -19,54 +19,7 @@
 
 #include <unistd.h>
 
-namespace {
-
-long failCountdown = 0;  // 0: allocations succeed; n: the n-th from now fails
-bool failureHit = false;
-long liveBlocks = 0;
-
-void* allocate(size_t size)
-{
-    if (failCountdown > 0 && --failCountdown == 0) {
-        failureHit = true;
-        throw std::bad_alloc();
-    }
-    void* p = std::malloc(size > 0 ? size : 1);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    ++liveBlocks;
-    return p;
-}
-
-void release(void* p) noexcept
-{
-    if (p != nullptr) {
-        --liveBlocks;
-        std::free(p);
-    }
-}
-
-}  // namespace
-
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, size_t) noexcept { release(p); }
-void operator delete[](void* p, size_t) noexcept { release(p); }
+#include "failingAllocator.h"
 
 namespace {
 
