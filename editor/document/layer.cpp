@@ -44,7 +44,11 @@ void text(Layer* l, int n, const char* key, const char* value, bool live)
 // Writes a value into a record directly: no revision, no range check.
 void put(Layer* l, int n, double value)
 {
-    rec(l, n)->expression.clear();  // the value no longer comes from it
+    // The value no longer comes from an expression or a variable: both are
+    // replaced alike, so the file never pairs a reference with another value.
+    rec(l, n)->expression.clear();
+    rec(l, n)->variableRef[0] = '\0';
+    rec(l, n)->flags &= ~PARAM_FROM_VARIABLE;
     if (rec(l, n)->type == PARAM_INTEGER) {
         rec(l, n)->value.integer = static_cast<int>(value);
     } else {

@@ -241,26 +241,80 @@ bool refuseAlloyBreach(Layer* layer, Layer* s)
     return false;
 }
 
-// Another material makes the layer's Lua models (written for the material
-// it had) "None": the user is told which, and may keep the layer as it is.
-bool confirmDroppedModels(Layer* layer, const std::string& material)
+// How a record reads to the user: the variable or expression it was
+// given, else its value.
+std::string givenText(const ParamRecord* record)
 {
-    const std::vector<std::string> models = Layer_modelsInUse(layer);
-    if (models.empty()) {
+    if (record->variableRef[0] != '\0' && record->expression.empty()) {
+        return std::string("$") +
+               (record->variableRef[0] == '$' ? record->variableRef + 1 : record->variableRef);
+    }
+    if (!record->expression.empty()) {
+        return std::string(record->expression);
+    }
+    return Dialog_valueText(record);
+}
+
+bool isModelKey(const char* key)
+{
+    for (const char* const* model = LayerModelKeys; *model != nullptr; ++model) {
+        if (std::strcmp(key, *model) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A trap record the user gave (the new material brings its own trap
+// proposal, which would otherwise quietly take its place).
+bool userTrapRecord(const ParamRecord* record)
+{
+    return std::strncmp(record->key, "Trap", 4) == 0 && !isModelKey(record->key) &&
+           (record->revision != 0 || record->variableRef[0] != '\0' || !record->expression.empty());
+}
+
+// Another material replaces the layer's Lua models (written for the
+// material it had) and the traps the user gave: every such record that
+// would change is named with the value it has now, and only a Yes takes
+// the change.
+bool confirmReplacedRecords(Layer* layer, Layer* s)
+{
+    Layer* after = Layer_create();
+    if (after == nullptr) {
+        return false;
+    }
+    Layer_copyKeepingModels(layer, after, 0, 0, nullptr);
+    Layer_copy(s, after, 1, 1, nullptr);
+    std::string listed;
+    auto name = [&](const ParamRecord* was, const ParamRecord* becomes) {
+        if (was != nullptr && becomes != nullptr && givenText(was) != givenText(becomes)) {
+            listed += "\n    " + std::string(was->key) + " = " + givenText(was);
+        }
+    };
+    // The models first, in their own order, then the traps as the layer
+    // holds them.
+    for (const char* const* key = LayerModelKeys; *key != nullptr; ++key) {
+        name(Layer_findParam(layer, *key), Layer_findParam(after, *key));
+    }
+    for (int i = 0; i < layer->count && i < after->count; ++i) {
+        const ParamRecord* was = layer->records[i];
+        if (was != nullptr && userTrapRecord(was)) {
+            name(was, after->records[i]);
+        }
+    }
+    Layer_free(&after);
+    if (listed.empty()) {
         return true;
     }
-    std::string question = "Layer " + std::to_string(targetNumber) + " becomes " + material +
-                           ": its Lua models are made for " + layerText(layer, "Material") +
-                           " and are set to None:";
-    for (const std::string& key : models) {
-        question += "\n    " + key + " = " + layerText(layer, key.c_str());
-    }
-    question += "\nChange the material?";
-    // Enter and Escape keep the models: only a Yes drops them.
+    const std::string question = "Layer " + std::to_string(targetNumber) + " becomes " +
+                                 layerText(s, "Material") + ": these records of " +
+                                 layerText(layer, "Material") + " are replaced:" + listed +
+                                 "\nChange the material?";
+    // Enter and Escape keep the layer: only a Yes replaces them.
     if (kovraAskQuestion(question.c_str(), "KovraDevice", 4, KOV_WindowMain) == 3) {
         return true;
     }
-    Dialog_showMessage(&MaterialDialog, "Material not changed: the layer keeps its Lua models");
+    Dialog_showMessage(&MaterialDialog, "Material not changed: the layer keeps its records");
     return false;
 }
 
@@ -342,7 +396,7 @@ int store(const DialogDescription* description, int* changed)
     // anything else than before (the scratch layer's own differences, its
     // place on the canvas, are none of the document's).
     const bool newMaterial = layerText(s, "Material") != layerText(layer, "Material");
-    if (newMaterial && !confirmDroppedModels(layer, layerText(s, "Material"))) {
+    if (newMaterial && !confirmReplacedRecords(layer, s)) {
         return 0;
     }
     const DeviceState before(Dialog_device());

@@ -317,4 +317,126 @@ TEST_F(DialogTest, MaterialScreenshot)
     screenshot(M);
 }
 
+// Everything of a layer that its file and its dialogs show, record by
+// record: two layers with the same picture were left alike.
+std::string layerPicture(Layer* layer)
+{
+    std::string picture = std::string(layer->name) + "|" + layer->label + "\n";
+    for (int i = 0; i < layer->count; ++i) {
+        const ParamRecord* r = layer->records[i];
+        char text[PARAM_VALUE_SIZE] = "";
+        Param_valueText(r, text, sizeof text);
+        picture += std::string(r->key) + "=" + text + "|" + r->variableRef + "|" +
+                   std::string(r->expression) + "|" + std::to_string(r->revision) + "|" +
+                   std::to_string(r->flags) + "\n";
+    }
+    return picture;
+}
+
+// The user's own records of each kind a new material replaces: the keys
+// (with the text they were given) the question must name, and the keys
+// that must take the new material's values on a Yes.
+struct ReplacedCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> given;  // key, text entered
+    std::vector<std::string> named;                          // lines the question holds
+    std::vector<const char*> takeMaterial;                   // keys with the material's value
+    std::vector<const char*> becomeNone;                     // model keys set to None
+};
+
+std::vector<ReplacedCase> replacedCases()
+{
+    std::vector<ReplacedCase> cases = {
+        {"TrapBehindModel",
+         {{"Trap.Model", "\"traps.lua\""},
+          {"Trap.Count", "2"},
+          {"Trap1.Type", "D"},
+          {"Trap1.N", "1e14"},
+          {"Trap1.Nr", "1e19"},
+          {"Trap1.E", "0.1"},
+          {"Trap1.Taun", "1e-9"},
+          {"Trap1.Taup", "1e-8"}},
+         {"Trap.Model = traps.lua", "Trap1.N = 1e+14", "Trap1.E = 0.1", "Trap1.Taun = 1e-09"},
+         {"Trap1.N", "Trap1.E", "Trap1.Taun"},
+         {"Trap.Model"}},
+        {"TrapVariable", {{"Trap1.Taun", "$tau"}}, {"Trap1.Taun = $tau"}, {"Trap1.Taun"}, {}},
+        {"TrapExpression",
+         {{"Trap1.Taup", "$tau / 2"}},
+         {"Trap1.Taup = $tau / 2"},
+         {"Trap1.Taup"},
+         {}},
+        {"LuaModels", {}, {}, {}, {}},
+    };
+    ReplacedCase& models = cases.back();
+    for (const char* const* key = LayerModelKeys; *key != nullptr; ++key) {
+        models.given.emplace_back(*key, nullptr);  // a script of its own name
+        models.named.push_back(std::string(*key) + " = " + *key + ".lua");
+        models.becomeNone.push_back(*key);
+    }
+    return cases;
+}
+
+// Another material names every record of the user it replaces, each with
+// the value it has now; Yes takes the material's own records, No leaves
+// the layer exactly as it was.
+class MaterialReplaces : public DialogTest,
+                         public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(MaterialReplaces, NamesEachReplacedRecordAndAnswersHold)
+{
+    const ReplacedCase c = replacedCases()[std::get<0>(GetParam())];
+    const bool yes = std::get<1>(GetParam());
+    recorder.mainLayer = 1;
+    ASSERT_EQ(Device_setVariable(device(), "$tau", "1e-9"), 1);
+    for (const auto& [key, text] : c.given) {
+        const std::string entered =
+            text != nullptr ? std::string(text) : "\"" + std::string(key) + ".lua\"";
+        ASSERT_EQ(Layer_setParam(layer(1), key, entered.c_str(), nullptr, nullptr, 0), 1) << key;
+    }
+    const std::string material = recordText(Layer_findParam(layer(1), "Material"));
+    ASSERT_NE(material, "GaAs");
+    const std::string before = layerPicture(layer(1));
+    Document_setModified(document(), 0);
+    WindowMaterial_show();
+    choose("GaAs");
+    const int asked = IupScriptAskedCount();
+    IupScriptAnswer(nullptr, yes ? "YES" : "NO");
+    click(M, "OK");
+    ASSERT_EQ(IupScriptAskedCount(), asked + 1) << "no question was asked";
+    const char* text = nullptr;
+    IupScriptLastAsked(nullptr, &text);
+    for (const std::string& line : c.named) {
+        EXPECT_NE(std::string(text).find("\n    " + line + "\n"), std::string::npos)
+            << line << " is not named in:\n"
+            << text;
+    }
+    if (!yes) {
+        EXPECT_TRUE(Dialog_isOpen(&M));
+        EXPECT_EQ(layerPicture(layer(1)), before);
+        EXPECT_FALSE(Document_isModified(document()));
+        Dialog_close(&M);
+        return;
+    }
+    EXPECT_FALSE(Dialog_isOpen(&M));
+    EXPECT_EQ(recordText(Layer_findParam(layer(1), "Material")), "GaAs");
+    for (const char* key : c.takeMaterial) {
+        const ParamRecord* r = Layer_findParam(layer(1), key);
+        EXPECT_DOUBLE_EQ(r->value.real, valueOf("GaAs", key)) << key;
+        EXPECT_STREQ(r->variableRef, "") << key << " keeps a variable for another value";
+        EXPECT_EQ(std::string(r->expression), "") << key;
+    }
+    for (const char* key : c.becomeNone) {
+        EXPECT_EQ(recordText(Layer_findParam(layer(1), key)), "None") << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordKinds, MaterialReplaces,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(replacedCases().size())),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+        return std::string(replacedCases()[std::get<0>(info.param)].name) +
+               (std::get<1>(info.param) ? "_Yes" : "_No");
+    });
+
 }  // namespace
