@@ -14,6 +14,7 @@
 #include "device.h"
 #include "document.h"
 #include "iup.h"
+#include "iupScintillaMessages.h"
 #include "settings.h"
 #include "tempFolder.h"
 #include "kovraHandles.h"
@@ -44,6 +45,18 @@ protected:
         std::filesystem::copy_file(std::string(KOVRA_SOURCE_DIR) + "/examples/" + name, target,
                                    std::filesystem::copy_options::overwrite_existing);
         return target;
+    }
+
+    // The whole text of the output console.
+    std::string consoleText()
+    {
+        Ihandle* view = IupGetHandle(KOV_Output);
+        const long length = IupScintillaSendMessage(view, SCI_GETLENGTH, 0, 0);
+        std::string out;
+        for (long p = 0; p < length; ++p) {
+            out += static_cast<char>(IupScintillaSendMessage(view, SCI_GETCHARAT, p, 0));
+        }
+        return out;
     }
 
     void start(const std::vector<std::string>& arguments = {})

@@ -26,16 +26,6 @@ const Finish FINISHES[] = {
 
 class MainWindowNameTest : public MainWindowTest, public testing::WithParamInterface<Finish> {
 protected:
-    std::string console()
-    {
-        Ihandle* view = IupGetHandle(KOV_Output);
-        const long length = IupScintillaSendMessage(view, SCI_GETLENGTH, 0, 0);
-        std::string out;
-        for (long p = 0; p < length; ++p) {
-            out += static_cast<char>(IupScintillaSendMessage(view, SCI_GETCHARAT, p, 0));
-        }
-        return out;
-    }
     static size_t count(const std::string& text, const std::string& part)
     {
         size_t n = 0;
@@ -61,7 +51,7 @@ TEST_P(MainWindowNameTest, AQuoteInTheNameIsRefusedWhereItWasTyped)
     const std::string refusal = "Name cannot hold a double quote";
     EXPECT_NE(status().find(refusal), std::string::npos) << status();
     const std::string line = "[ERROR]   " + refusal;
-    EXPECT_EQ(count(console(), line), 1U) << console();
+    EXPECT_EQ(count(consoleText(), line), 1U) << consoleText();
     EXPECT_EQ(attr(KOV_DeviceName, "VALUE"), "Cell \"x\" #3") << "the field keeps the text";
     EXPECT_FALSE(Document_isModified(doc()));
 
@@ -69,7 +59,7 @@ TEST_P(MainWindowNameTest, AQuoteInTheNameIsRefusedWhereItWasTyped)
     key(K_cS);
     EXPECT_NE(status().find("Not saved"), std::string::npos) << status();
     EXPECT_EQ(readAll(file).find("Cell"), std::string::npos) << "nothing written";
-    EXPECT_EQ(count(console(), line), 1U) << "said once: " << console();
+    EXPECT_EQ(count(consoleText(), line), 1U) << "said once: " << consoleText();
 
     // A name without the quote is taken.
     IupSetFocus(name);

@@ -86,17 +86,6 @@ protected:
             limit, std::chrono::milliseconds(5));
     }
 
-    std::string console()
-    {
-        Ihandle* view = IupGetHandle(KOV_Output);
-        const long length = IupScintillaSendMessage(view, SCI_GETLENGTH, 0, 0);
-        std::string out;
-        for (long p = 0; p < length; ++p) {
-            out += static_cast<char>(IupScintillaSendMessage(view, SCI_GETCHARAT, p, 0));
-        }
-        return out;
-    }
-
     std::string plotArgs() { return readAll(bin + "plot-args.txt"); }
     bool buttonActive(const char* name) { return attr(name, "ACTIVE") != "NO"; }
 };
@@ -109,11 +98,11 @@ TEST_F(MainWindowRunTest, F12RunsTheShownDeviceAndThePlotToolGetsItsResults)
 
     key(K_F12);
     // The run ends at the first look after the driver has exited.
-    ASSERT_TRUE(loopUntil([&] { return console().find("ended at") != std::string::npos; },
+    ASSERT_TRUE(loopUntil([&] { return consoleText().find("ended at") != std::string::npos; },
                           std::chrono::seconds(60)))
-        << console();
+        << consoleText();
     EXPECT_FALSE(running());
-    const std::string text = console();
+    const std::string text = consoleText();
     EXPECT_NE(text.find("[SIMUL]   started at"), std::string::npos) << text;
     EXPECT_NE(text.find("[SIMUL]   ended at"), std::string::npos) << text;
     EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
@@ -141,9 +130,9 @@ TEST_F(MainWindowRunTest, AltF12EndsALongRunAndNoDriverProcessIsLeft)
     useScratchPrograms();
 
     key(K_F12);
-    ASSERT_TRUE(loopUntil([&] { return console().find("computing") != std::string::npos; },
+    ASSERT_TRUE(loopUntil([&] { return consoleText().find("computing") != std::string::npos; },
                           std::chrono::seconds(10)))
-        << console() << status();
+        << consoleText() << status();
     EXPECT_TRUE(running());
     EXPECT_NE(info().find("[running]"), std::string::npos) << info();
     EXPECT_TRUE(buttonActive(KOV_Actionbar_Btn_Stop));
@@ -156,12 +145,12 @@ TEST_F(MainWindowRunTest, AltF12EndsALongRunAndNoDriverProcessIsLeft)
     // The driver sees the request at its next check and ends by itself; the
     // window notices its end at a tick of its poll, not by ending it.
     ASSERT_TRUE(loopUntil([&] { return !running(); }, WAIT_DEADLINE));
-    EXPECT_EQ(console().find("did not stop by itself"), std::string::npos) << console();
+    EXPECT_EQ(consoleText().find("did not stop by itself"), std::string::npos) << consoleText();
     EXPECT_FALSE(processAlive(bin + "driver.pid"));
     ASSERT_TRUE(loopUntil([&] { return buttonActive(KOV_Actionbar_Btn_Run); }, WAIT_DEADLINE));
     EXPECT_FALSE(buttonActive(KOV_Actionbar_Btn_Stop));
     EXPECT_EQ(info().find("[running]"), std::string::npos) << info();
-    EXPECT_NE(console().find("stopped by the user"), std::string::npos) << console();
+    EXPECT_NE(consoleText().find("stopped by the user"), std::string::npos) << consoleText();
     // A stopped run is not plotted.
     EXPECT_EQ(plotArgs(), "");
 }
@@ -186,11 +175,11 @@ TEST_F(MainWindowRunTest, OneF12StartsOneRunWhileItsReleaseArrivesDuringTheRun)
     QMetaObject::invokeMethod(
         field, [field] { field->clearFocus(); }, Qt::QueuedConnection);
     IupTestKey(h(KOV_WindowMain_Thickness), K_F12);
-    ASSERT_TRUE(loopUntil([&] { return console().find("computing") != std::string::npos; },
+    ASSERT_TRUE(loopUntil([&] { return consoleText().find("computing") != std::string::npos; },
                           std::chrono::seconds(10)))
-        << console();
+        << consoleText();
     EXPECT_EQ(status().find("Already running"), std::string::npos) << status();
-    const std::string text = console();
+    const std::string text = consoleText();
     EXPECT_EQ(text.find("[SIMUL]   started at"), text.rfind("[SIMUL]   started at")) << text;
     key(K_mF12);
     ASSERT_TRUE(loopUntil([&] { return !running(); }, WAIT_DEADLINE));
@@ -231,13 +220,13 @@ TEST_F(MainWindowRunTest, EachBuiltInExampleOpensFromTheMenuAndRunsToAConvergedR
         const std::string file = folder.file(std::string(c.handle) + ".kovra");
         IupScriptAnswer("Save file", file.c_str());
         key(K_F12);
-        ASSERT_TRUE(loopUntil([&] { return console().find("ended at") != std::string::npos; },
+        ASSERT_TRUE(loopUntil([&] { return consoleText().find("ended at") != std::string::npos; },
                               std::chrono::seconds(120)))
-            << console();
+            << consoleText();
         EXPECT_EQ(doc()->filename, file);
         EXPECT_NE(readAll(file).find(c.name), std::string::npos);
-        EXPECT_EQ(console().find("[ERROR]"), std::string::npos) << console();
-        EXPECT_EQ(doc()->results.flags & c.results, c.results) << console();
+        EXPECT_EQ(consoleText().find("[ERROR]"), std::string::npos) << consoleText();
+        EXPECT_EQ(doc()->results.flags & c.results, c.results) << consoleText();
         EXPECT_GE(doc()->results.meshPoints, 50);
         // The clean run was handed to the plot tool.
         ASSERT_TRUE(loopUntil([&] { return !plotArgs().empty(); }, WAIT_DEADLINE));
@@ -270,9 +259,9 @@ TEST_F(MainWindowRunTest, ARunAsksOnceBeforeOverwritingAFileChangedOnDisk)
     key(K_F12);
     EXPECT_EQ(IupScriptAskedCount(), asked + 2) << "one question per run";
     EXPECT_EQ(readAll(file).find("# changed by another program"), std::string::npos);
-    ASSERT_TRUE(loopUntil([&] { return console().find("ended at") != std::string::npos; },
+    ASSERT_TRUE(loopUntil([&] { return consoleText().find("ended at") != std::string::npos; },
                           std::chrono::seconds(60)))
-        << console();
+        << consoleText();
 }
 
 // The Tools menu starts each sibling program from the programs' folder; one
@@ -313,9 +302,9 @@ TEST_F(MainWindowRunTest, PlotIsOfferedOnlyForTheDeviceThatHasResults)
     start({device});
     useScratchPrograms();
     key(K_F12);
-    ASSERT_TRUE(loopUntil([&] { return console().find("ended at") != std::string::npos; },
+    ASSERT_TRUE(loopUntil([&] { return consoleText().find("ended at") != std::string::npos; },
                           std::chrono::seconds(60)))
-        << console();
+        << consoleText();
     ASSERT_TRUE(loopUntil([&] { return !plotArgs().empty(); }, WAIT_DEADLINE));
     ASSERT_TRUE(buttonActive(KOV_Actionbar_Btn_Plot));
     std::filesystem::remove(bin + "plot-args.txt");
