@@ -216,8 +216,8 @@ int Config_loadText(const ConfigSection* /*schema*/, Config* config, const char*
         more = end != std::string::npos;
         line.assign(content, start, more ? end - start : std::string::npos);
         start = more ? end + 1 : content.size();
-        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            line.erase(0, 3);
+        if (first) {
+            line = std::string(kov_withoutByteOrderMark(line));
         }
         first = false;
         const std::string text = kov_trimmed(line);
